@@ -1,0 +1,24 @@
+# lintra_add_headers(TARGET <target> MODULE <Lintra|LintraHost> HEADERS <public headers...>)
+#
+# Public headers stay in their source folders. For each one a forwarding header
+# is written to <build>/include/<MODULE>/, so that code inside and outside the
+# tree includes <MODULE/name.h>; the real header is installed there.
+function(lintra_add_headers)
+    cmake_parse_arguments(ARG "" "TARGET;MODULE" "HEADERS" ${ARGN})
+    foreach(header ${ARG_HEADERS})
+        get_filename_component(abs "${header}" ABSOLUTE)
+        get_filename_component(name "${header}" NAME)
+        set(fwd "${PROJECT_BINARY_DIR}/include/${ARG_MODULE}/${name}")
+        set(content "#include \"${abs}\"\n")
+        if(EXISTS "${fwd}")
+            file(READ "${fwd}" old)
+        else()
+            set(old "")
+        endif()
+        if(NOT old STREQUAL content)
+            file(WRITE "${fwd}" "${content}")
+        endif()
+        install(FILES "${abs}" DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/${ARG_MODULE}")
+    endforeach()
+    target_sources(${ARG_TARGET} PRIVATE ${ARG_HEADERS})
+endfunction()

@@ -1,0 +1,39 @@
+#ifndef LINTRA_PARTBASE_H
+#define LINTRA_PARTBASE_H
+
+#include <Lintra/lintra_export.h>
+#include <LintraHost/guiclient.h>
+
+#include <memory>
+
+class QObject;
+
+namespace Lintra {
+
+class PartBasePrivate;
+
+// The GUI-client side shared by parts and by the shell's main window. It ties
+// the client to the QObject that carries it.
+class LINTRA_EXPORT PartBase : virtual public GuiClient
+{
+public:
+    PartBase();
+    virtual ~PartBase();
+
+    void setPartObject(QObject *object);
+    QObject *partObject() const;
+
+protected:
+    // Adopts a record created by a derived class; PartBase owns it.
+    explicit PartBase(PartBasePrivate &dd);
+
+    std::unique_ptr<PartBasePrivate> const d_ptr;
+
+private:
+    Q_DECLARE_PRIVATE(PartBase)
+    Q_DISABLE_COPY(PartBase)
+};
+
+} // namespace Lintra
+
+#endif

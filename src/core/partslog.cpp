@@ -1,0 +1,3 @@
+#include "partslog_p.h"
+
+Q_LOGGING_CATEGORY(LINTRA_LOG, "zel.parts", QtInfoMsg)
