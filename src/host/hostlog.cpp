@@ -1,0 +1,3 @@
+#include "hostlog_p.h"
+
+Q_LOGGING_CATEGORY(LINTRAHOST_LOG, "zel.host", QtInfoMsg)

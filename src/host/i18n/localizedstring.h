@@ -1,0 +1,44 @@
+#ifndef LINTRAHOST_LOCALIZEDSTRING_H
+#define LINTRAHOST_LOCALIZEDSTRING_H
+
+#include <LintraHost/lintrahost_export.h>
+
+#include <QtCore/QSharedDataPointer>
+#include <QtCore/QString>
+
+class LocalizedStringPrivate;
+
+// An English text that is translated through a gettext catalog when it is
+// turned into a string, with %1, %2, ... filled in by subs(). The catalogs of
+// this project ("lintra6") are found beside the library, in the build tree as
+// well as under the install prefix; LINTRA_LOCALEDIR overrides the folder.
+//
+//     LocalizedString("lintra6", "Save changes to %1?").subs(name).toString()
+class LINTRAHOST_EXPORT LocalizedString
+{
+public:
+    LocalizedString();
+    LocalizedString(const char *catalog, const char *text);
+    LocalizedString(const LocalizedString &other);
+    LocalizedString &operator=(const LocalizedString &other);
+    ~LocalizedString();
+
+    bool isEmpty() const;
+
+    // The next placeholder (%1, then %2, ...) takes this argument.
+    LocalizedString subs(const QString &argument) const;
+    LocalizedString subs(int argument) const;
+    LocalizedString subs(qlonglong argument) const;
+
+    QString toString() const;
+    // The English text with the arguments filled in.
+    QString untranslatedText() const;
+
+    // Translation of text in catalog, without arguments.
+    static QString translate(const char *catalog, const char *text);
+
+private:
+    QSharedDataPointer<LocalizedStringPrivate> d;
+};
+
+#endif
