@@ -4,6 +4,7 @@
 
 #include <LintraHost/localizedstring.h>
 #include <LintraHost/pluginfactory.h>
+#include <LintraHost/sharedconfig.h>
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonObject>
@@ -73,9 +74,10 @@ LocalizedString errorMessage(Private::ErrorType type)
 // The plugin file names the user associated with mimeType, and the file they come from.
 QStringList userAssociations(const QString &mimeType, QString *file)
 {
-    Q_UNUSED(mimeType)
-    Q_UNUSED(file)
-    return {};
+    const SharedConfig::Ptr config = SharedConfig::openConfig(
+        QStringLiteral("lintrarc"), SharedConfig::OpenFlags(2), QStandardPaths::GenericConfigLocation);
+    *file = config->filePath();
+    return config->group(QStringLiteral("Added Orvel Part Associations")).readXdgListEntry(mimeType);
 }
 
 } // namespace

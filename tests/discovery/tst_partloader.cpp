@@ -6,6 +6,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QTemporaryDir>
@@ -49,6 +50,10 @@ private Q_SLOTS:
     void initTestCase();
     void partsForMimeType_data();
     void partsForMimeType();
+    void userAssociations_data();
+    void userAssociations();
+    void junkSettingsFile_data();
+    void junkSettingsFile();
     void mimeTypeDistance_data();
     void mimeTypeDistance();
     void initialPreference_data();
@@ -60,6 +65,9 @@ private Q_SLOTS:
     void instantiateFailures();
 
 private:
+    void writeSettings(const QByteArray &contents);
+    QString settingsFile() const { return m_home.path() + QStringLiteral("/config/lintrarc"); }
+
     QTemporaryDir m_home;
 };
 
@@ -95,6 +103,70 @@ void tst_PartLoader::partsForMimeType()
     LogCapture log;
     QCOMPARE(testIds(PartLoader::partsForMimeType(mimeType)), expected);
     QCOMPARE(log.count(), 0);
+}
+
+void tst_PartLoader::writeSettings(const QByteArray &contents)
+{
+    QDir().mkpath(QFileInfo(settingsFile()).absolutePath());
+    QFile file(settingsFile());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(contents);
+}
+
+void tst_PartLoader::userAssociations_data()
+{
+    QTest::addColumn<QString>("mimeType");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<bool>("fromUser");
+
+    QTest::newRow("installed and missing") << "text/x-csrc" << QStringList{"exactlow"} << true;
+    QTest::newRow("only missing") << "text/plain" << QStringList{"parentonly", "subtype"} << false;
+    QTest::newRow("kept as listed") << "application/x-lintra-test"
+                                    << QStringList{"unknowntype", "exactlow", "unknowntype"} << true;
+    QTest::newRow("canonical name") << "text/csv" << QStringList{"exactlow"} << true;
+    QTest::newRow("alias finds no entry") << "text/x-csv" << QStringList{"parentonly", "subtype"} << false;
+    QTest::newRow("file name with suffix") << "image/png" << QStringList{"nested"} << true;
+}
+
+void tst_PartLoader::userAssociations()
+{
+    QFETCH(QString, mimeType);
+    QFETCH(QStringList, expected);
+    QFETCH(bool, fromUser);
+    writeSettings("[General]\nother=1\n\n"
+                  "[Added Orvel Part Associations]\n"
+                  "text/x-csrc=missing;exactlow;\n"
+                  "text/plain=missing1;missing2\n"
+                  "application/x-lintra-test=unknowntype;exactlow;unknowntype\n"
+                  "text/csv=exactlow\n"
+                  "image/png=nested.so\n");
+    LogCapture log;
+    const PartLoader::Private::PartList list = PartLoader::Private::findPartsForMimeType(mimeType);
+    QCOMPARE(testIds(list.parts), expected);
+    QCOMPARE(list.fromUserAssociations, fromUser);
+    QCOMPARE(list.associationsFile, settingsFile());
+    QCOMPARE(testIds(PartLoader::partsForMimeType(mimeType)), expected);
+    QCOMPARE(log.count(), 0);
+    QFile::remove(settingsFile());
+}
+
+void tst_PartLoader::junkSettingsFile_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::newRow("binary") << QByteArray("\x00\xff\xfe[\x01=\n\x00\x00]]]=;;;\n", 17);
+    QTest::newRow("broken group") << QByteArray("[Added Orvel Part Associations\ntext/x-csrc=exactlow\n");
+    QTest::newRow("no values") << QByteArray("[Added Orvel Part Associations]\ntext/x-csrc\n=\n;;;\n");
+    QTest::newRow("separators only") << QByteArray("[Added Orvel Part Associations]\ntext/x-csrc=;;\\;;\n");
+    QTest::newRow("long line") << "[Added Orvel Part Associations]\ntext/x-csrc=" + QByteArray(1 << 20, 'x') + "\n";
+}
+
+void tst_PartLoader::junkSettingsFile()
+{
+    QFETCH(QByteArray, contents);
+    writeSettings(contents);
+    const QStringList discovered = {"exacthigh", "exactlow", "lintrazero", "subtype", "parentonly", "nested"};
+    QCOMPARE(testIds(PartLoader::partsForMimeType(QStringLiteral("text/x-csrc"))), discovered);
+    QFile::remove(settingsFile());
 }
 
 void tst_PartLoader::mimeTypeDistance_data()
