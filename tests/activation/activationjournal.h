@@ -111,6 +111,7 @@ public:
 
     QList<QWidget *> extraWidgets;
     std::function<void(Lintra::PartActivateEvent *)> onActivate;
+    std::function<void(Lintra::PartActivateEvent *)> onDeactivate;
 
     Lintra::Part *hitTest(QWidget *widget, const QPoint &globalPos) override
     {
@@ -128,8 +129,9 @@ protected:
                         .arg(nameOf(m_journal->manager->activePart()), nameOf(m_journal->manager->activeWidget()));
         }
         m_journal->add(line);
-        if (event->activated() && onActivate)
-            onActivate(event);
+        const auto &hook = event->activated() ? onActivate : onDeactivate;
+        if (hook)
+            hook(event);
     }
 
 private:

@@ -278,6 +278,16 @@ void tst_PartManager::eventAndSignalOrder_data()
         << aActive << Step([](Fixture &f) { f.manager->setActivePart(f.a, f.wa2); })
         << QStringList{"a:off[a,wa] now=a,wa2", "wa:off[a,wa]", "a:on[a,wa2]", "wa2:on[a,wa2]", "changed(a)"} << "a"
         << "wa2";
+    // The new values are put back after the deactivation events, whatever
+    // their handlers did to the manager.
+    QTest::newRow("deactivation handler calls back")
+        << aActiveBAdded << Step([](Fixture &f) {
+               f.a->onDeactivate = [&f](PartActivateEvent *) { f.manager->setActivePart(nullptr, nullptr); };
+               f.manager->setActivePart(f.b);
+           })
+        << QStringList{"a:off[a,wa] now=b,-", "b:off[b,-] now=-,-", "changed(-)", "wa:off[a,wa]", "b:on[b,wb]",
+                       "wb:on[b,wb]", "changed(b)"}
+        << "b" << "wb";
     QTest::newRow("same part, null widget")
         << aActive << Step([](Fixture &f) { f.manager->setActivePart(f.a, nullptr); }) << QStringList{} << "a"
         << "wa";
