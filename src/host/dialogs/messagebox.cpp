@@ -48,6 +48,14 @@ QString defaultTitle(MessageBoxDialog::Kind kind)
     return tr("Error");
 }
 
+// Only a text that begins with a tag is rich text, so that plain text with a
+// '<' inside (a file name, say) is never taken for markup.
+bool isRichText(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    return trimmed.startsWith(QLatin1Char('<')) && Qt::mightBeRichText(trimmed);
+}
+
 // Remembered answers: "primary" or "secondary" under the dialog's name.
 const char answersGroup[] = "Notification Messages";
 
@@ -131,7 +139,7 @@ MessageBoxDialog::MessageBoxDialog(Kind kind, QWidget *parent, const QString &te
     auto *label = new QLabel(this);
     label->setObjectName(QStringLiteral("text"));
     label->setWordWrap(true);
-    if (Qt::mightBeRichText(text)) {
+    if (isRichText(text)) {
         label->setTextFormat(Qt::RichText);
         QString html = text;
         label->setText(html.replace(QLatin1Char('\n'), QLatin1String("<br/>")));

@@ -20,8 +20,8 @@ class QWidget;
 // it at once without showing anything. Cancel is never remembered, and an
 // empty name never remembers or looks anything up.
 //
-// The text is shown as rich text when it looks like rich text (as decided by
-// Qt::mightBeRichText), else as plain text with its line breaks.
+// A text that begins with a tag ("<qt>", "<html>", ...) is shown as rich text;
+// any other text as plain text with its line breaks.
 namespace MessageBox {
 
 enum ButtonCode {
