@@ -1,0 +1,108 @@
+#include "documentpane.h"
+
+#include <Lintra/navigationextension.h>
+#include <Lintra/readonlypart.h>
+#include <LintraHost/localizedstring.h>
+
+#include <QtCore/QDataStream>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QVBoxLayout>
+
+DocumentPane::DocumentPane(QWidget *parent)
+    : QFrame(parent)
+    , m_header(new QLabel(this))
+    , m_layout(new QVBoxLayout(this))
+{
+    setObjectName(QStringLiteral("documentPane"));
+    setFrameShape(QFrame::Box);
+    setFrameShadow(QFrame::Plain);
+    setLineWidth(2);
+    m_header->setObjectName(QStringLiteral("paneTitle"));
+    m_header->setTextFormat(Qt::PlainText);
+    m_header->setContentsMargins(4, 2, 4, 2);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    m_layout->addWidget(m_header);
+    setActive(false);
+}
+
+DocumentPane::~DocumentPane() = default;
+
+Lintra::ReadOnlyPart *DocumentPane::part() const
+{
+    return m_part;
+}
+
+void DocumentPane::setPart(Lintra::ReadOnlyPart *part)
+{
+    if (m_part && m_part->widget()) {
+        m_layout->removeWidget(m_part->widget());
+        m_part->widget()->hide();
+    }
+    m_part = part;
+    if (part && part->widget()) {
+        QWidget *widget = part->widget();
+        widget->setParent(this);
+        m_layout->addWidget(widget, 1);
+        widget->show();
+    }
+    updateTitle();
+}
+
+QString DocumentPane::title() const
+{
+    if (!m_part || m_part->url().isEmpty())
+        return LocalizedString::translate("lintra6", "Untitled");
+    const QUrl url = m_part->url();
+    // A folder's URL may end in a slash; its name is the last segment before it.
+    QString name = url.adjusted(QUrl::StripTrailingSlash).fileName(QUrl::FullyDecoded);
+    if (name.isEmpty())
+        name = url.toDisplayString(QUrl::PreferLocalFile | QUrl::RemovePassword);
+    return name;
+}
+
+void DocumentPane::updateTitle()
+{
+    QString text = title();
+    if (m_part && !m_part->url().isEmpty()) {
+        const QString where = m_part->url().toDisplayString(QUrl::PreferLocalFile | QUrl::RemovePassword);
+        if (where != text)
+            text = LocalizedString("lintra6", "%1 — %2").subs(text).subs(where).toString();
+    }
+    m_header->setText(text);
+    Q_EMIT titleChanged(this);
+}
+
+void DocumentPane::setActive(bool active)
+{
+    m_active = active;
+    QPalette pal = palette();
+    const QPalette base;
+    pal.setColor(QPalette::WindowText, active ? base.color(QPalette::Highlight) : base.color(QPalette::Mid));
+    setPalette(pal);
+    QPalette headerPalette = m_header->palette();
+    headerPalette.setColor(QPalette::WindowText, base.color(QPalette::WindowText));
+    m_header->setPalette(headerPalette);
+    QFont font = m_header->font();
+    font.setBold(active);
+    m_header->setFont(font);
+}
+
+bool DocumentPane::isActive() const
+{
+    return m_active;
+}
+
+HistoryEntry DocumentPane::currentEntry() const
+{
+    HistoryEntry entry;
+    if (!m_part)
+        return entry;
+    entry.url = m_part->url();
+    entry.pluginId = m_part->metaData().pluginId();
+    if (Lintra::NavigationExtension *navigation = Lintra::NavigationExtension::childObject(m_part)) {
+        QDataStream stream(&entry.state, QIODevice::WriteOnly);
+        navigation->saveState(stream);
+    }
+    return entry;
+}

@@ -1,0 +1,72 @@
+#ifndef DOCUMENTPANE_H
+#define DOCUMENTPANE_H
+
+#include <QtCore/QByteArray>
+#include <QtCore/QList>
+#include <QtCore/QPointer>
+#include <QtCore/QUrl>
+#include <QtWidgets/QFrame>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace Lintra {
+class ReadOnlyPart;
+}
+
+// One place in the history of a pane: the document, the part that showed it
+// and that part's navigation state (empty when the part keeps none).
+struct HistoryEntry
+{
+    QUrl url;
+    QString pluginId;
+    QByteArray state;
+};
+
+// A frame in the shell's window that shows one part's widget under a title
+// line, and remembers where the user has been in it.
+class DocumentPane : public QFrame
+{
+    Q_OBJECT
+
+public:
+    enum class LoadState { Idle, Loading, Loaded, Failed };
+
+    explicit DocumentPane(QWidget *parent = nullptr);
+    ~DocumentPane() override;
+
+    Lintra::ReadOnlyPart *part() const;
+    // Shows the new part's widget in place of the old part's; the old part
+    // is not deleted here.
+    void setPart(Lintra::ReadOnlyPart *part);
+
+    // The document's file name, for the title line and tabs.
+    QString title() const;
+    void updateTitle();
+
+    void setActive(bool active);
+    bool isActive() const;
+
+    HistoryEntry currentEntry() const;
+    QList<HistoryEntry> back;
+    QList<HistoryEntry> forward;
+
+    LoadState loadState = LoadState::Idle;
+    bool saving = false;
+    // Set when the user stopped the running transfer.
+    bool cancelledByUser = false;
+    // The first error text reported for the running operation, shown once.
+    QString pendingError;
+    bool errorPending = false;
+
+Q_SIGNALS:
+    void titleChanged(DocumentPane *pane);
+
+private:
+    QPointer<Lintra::ReadOnlyPart> m_part;
+    QLabel *m_header;
+    QVBoxLayout *m_layout;
+    bool m_active = false;
+};
+
+#endif

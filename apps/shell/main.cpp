@@ -1,0 +1,173 @@
+// lintra-shell: opens documents with the best installed part for each.
+#include "shellwindow.h"
+
+#include <Lintra/readonlypart.h>
+#include <LintraHost/localizedstring.h>
+
+#include <QtCore/QCommandLineParser>
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QTimer>
+#include <QtGui/QPixmap>
+#include <QtWidgets/QApplication>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+QString localized(const char *text)
+{
+    return LocalizedString::translate("lintra6", text);
+}
+
+// Writes the window into a PNG file once its documents have loaded or
+// failed, then ends the program.
+class ScreenshotTaker : public QObject
+{
+public:
+    ScreenshotTaker(ShellWindow *window, const QString &fileName)
+        : QObject(window)
+        , m_window(window)
+        , m_fileName(fileName)
+    {
+        connect(window, &ShellWindow::idle, this, &ScreenshotTaker::schedule);
+        // A document that never finishes must not keep a headless run alive.
+        QTimer::singleShot(120000, this, [this] {
+            std::fprintf(stderr, "lintra-shell: documents still loading, taking the screenshot anyway\n");
+            take();
+        });
+    }
+
+    void schedule()
+    {
+        if (m_scheduled)
+            return;
+        m_scheduled = true;
+        // Let layouts settle and the window paint once first.
+        QTimer::singleShot(200, this, [this] {
+            if (m_window->isBusy()) {
+                m_scheduled = false;
+                return;
+            }
+            take();
+        });
+    }
+
+private:
+    void take()
+    {
+        const QPixmap shot = m_window->grab();
+        if (shot.isNull() || !shot.save(m_fileName, "PNG")) {
+            std::fprintf(stderr, "lintra-shell: could not write the screenshot %s\n", qPrintable(m_fileName));
+            QCoreApplication::exit(1);
+            return;
+        }
+        QCoreApplication::exit(0);
+    }
+
+    ShellWindow *m_window;
+    QString m_fileName;
+    bool m_scheduled = false;
+};
+
+// For start-up benchmarks: reports the first paint of a document and ends
+// the process at once.
+class FirstPaintReporter : public QObject
+{
+public:
+    explicit FirstPaintReporter(ShellWindow *window)
+        : QObject(window)
+        , m_window(window)
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint || m_reported || !watched->isWidgetType())
+            return false;
+        auto *widget = static_cast<QWidget *>(watched);
+        for (DocumentPane *pane : m_window->panes()) {
+            QWidget *view = pane->part() ? pane->part()->widget() : nullptr;
+            if (view && (view == widget || view->isAncestorOf(widget))) {
+                m_reported = true;
+                QTimer::singleShot(0, [] {
+                    std::fputs("first-paint\n", stdout);
+                    std::fflush(stdout);
+                    ::_exit(0);
+                });
+                break;
+            }
+        }
+        return false;
+    }
+
+private:
+    ShellWindow *m_window;
+    bool m_reported = false;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("lintra-shell"));
+    QApplication::setApplicationDisplayName(localized("Lintra Shell"));
+    QApplication::setApplicationVersion(QStringLiteral(LINTRA_VERSION));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(localized("Opens documents with the best installed part for each."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption partOption(QStringLiteral("part"), localized("Open every document with the part ID."),
+                                        QStringLiteral("ID"));
+    const QCommandLineOption tabsOption(QStringLiteral("tabs"), localized("Show the documents in tabs."));
+    const QCommandLineOption screenshotOption(
+        QStringLiteral("screenshot"), localized("Write the window to FILE (PNG) once the documents have loaded, then quit."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption sizeOption(QStringLiteral("size"), localized("Window size, for example 1280x800."),
+                                        QStringLiteral("WIDTHxHEIGHT"));
+    QCommandLineOption firstPaintOption(QStringLiteral("exit-after-first-paint"));
+    firstPaintOption.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOptions({partOption, tabsOption, screenshotOption, sizeOption, firstPaintOption});
+    parser.addPositionalArgument(QStringLiteral("documents"), localized("Files or URLs to open."),
+                                 QStringLiteral("[documents…]"));
+    parser.process(app);
+
+    ShellWindow::Options options;
+    options.mode = parser.isSet(tabsOption) ? PaneArea::Tabs : PaneArea::SideBySide;
+    options.partId = parser.value(partOption);
+    options.quietErrors = parser.isSet(screenshotOption) || parser.isSet(firstPaintOption);
+
+    ShellWindow window(options);
+    QSize size(1200, 800);
+    if (parser.isSet(sizeOption)) {
+        const QRegularExpressionMatch match =
+            QRegularExpression(QStringLiteral("^(\\d+)x(\\d+)$")).match(parser.value(sizeOption));
+        if (!match.hasMatch()) {
+            std::fprintf(stderr, "lintra-shell: --size wants WIDTHxHEIGHT, for example 1280x800\n");
+            return 2;
+        }
+        size = QSize(match.captured(1).toInt(), match.captured(2).toInt());
+    }
+    window.resize(size);
+
+    ScreenshotTaker *screenshot = nullptr;
+    if (parser.isSet(screenshotOption))
+        screenshot = new ScreenshotTaker(&window, parser.value(screenshotOption));
+    if (parser.isSet(firstPaintOption))
+        new FirstPaintReporter(&window);
+
+    window.show();
+    const QStringList documents = parser.positionalArguments();
+    for (const QString &document : documents)
+        window.openUrl(QUrl::fromUserInput(document, QDir::currentPath(), QUrl::AssumeLocalFile));
+    if (screenshot && !window.isBusy())
+        screenshot->schedule();
+
+    return app.exec();
+}

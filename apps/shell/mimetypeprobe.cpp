@@ -1,0 +1,66 @@
+#include "mimetypeprobe.h"
+
+#include <LintraHost/filecopyjob.h>
+#include <LintraHost/jobwidgets.h>
+#include <LintraHost/localizedstring.h>
+
+#include <QtCore/QMimeDatabase>
+#include <QtCore/QTemporaryFile>
+#include <QtCore/QTimer>
+
+MimeTypeProbe::MimeTypeProbe(const QUrl &url, QWidget *window, QObject *parent)
+    : QObject(parent)
+    , m_url(url)
+    , m_target(new QTemporaryFile(this))
+{
+    if (!m_target->open()) {
+        QMetaObject::invokeMethod(this, [this] {
+            done(QString(), LocalizedString::translate("lintra6", "Could not create a temporary file."));
+        }, Qt::QueuedConnection);
+        return;
+    }
+    Fetch::FileCopyJob *job = Fetch::file_copy(url, QUrl::fromLocalFile(m_target->fileName()), 0600,
+                                               Fetch::Overwrite | Fetch::HideProgressInfo);
+    JobWidgets::setWindow(job, window);
+    m_job = job;
+    connect(job, &Fetch::FileCopyJob::mimeTypeFound, this, [this](Fetch::Job *found, const QString &type) {
+        // Stopped from the event loop, not from inside the job's own signal.
+        QTimer::singleShot(0, found, [found] { found->kill(Fetch::Job::Quietly); });
+        done(type, QString());
+    });
+    connect(job, &Fetch::Job::result, this, [this](Fetch::Job *job) {
+        if (job->error() != Fetch::NoError) {
+            done(QString(), job->errorText());
+            return;
+        }
+        // The whole document came before its type: ask the database.
+        done(QMimeDatabase().mimeTypeForFile(m_target->fileName()).name(), QString());
+    });
+}
+
+MimeTypeProbe::~MimeTypeProbe()
+{
+    if (m_job)
+        m_job->kill(Fetch::Job::Quietly);
+}
+
+QUrl MimeTypeProbe::url() const
+{
+    return m_url;
+}
+
+void MimeTypeProbe::cancel()
+{
+    if (m_job)
+        m_job->kill(Fetch::Job::Quietly);
+    m_done = true;
+}
+
+void MimeTypeProbe::done(const QString &mimeType, const QString &errorText)
+{
+    if (m_done)
+        return;
+    m_done = true;
+    m_job.clear();
+    Q_EMIT finished(this, mimeType, errorText);
+}

@@ -1,0 +1,129 @@
+#include "panearea.h"
+#include "documentpane.h"
+
+#include <LintraHost/localizedstring.h>
+
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QSplitter>
+#include <QtWidgets/QStackedLayout>
+#include <QtWidgets/QTabWidget>
+
+#include <cmath>
+
+PaneArea::PaneArea(Mode mode, QWidget *parent)
+    : QWidget(parent)
+    , m_mode(mode)
+    , m_stack(new QStackedLayout(this))
+    , m_hint(new QLabel(this))
+{
+    setObjectName(QStringLiteral("paneArea"));
+    m_hint->setObjectName(QStringLiteral("emptyHint"));
+    m_hint->setAlignment(Qt::AlignCenter);
+    m_hint->setWordWrap(true);
+    m_hint->setText(LocalizedString::translate(
+        "lintra6", "Open a document with File > Open, or drop files here."));
+    m_stack->addWidget(m_hint);
+
+    if (mode == Tabs) {
+        m_tabs = new QTabWidget(this);
+        m_tabs->setObjectName(QStringLiteral("paneTabs"));
+        m_tabs->setDocumentMode(true);
+        m_stack->addWidget(m_tabs);
+        connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
+            if (auto *pane = qobject_cast<DocumentPane *>(m_tabs->widget(index)))
+                Q_EMIT paneSelected(pane);
+        });
+    } else {
+        m_rows = new QSplitter(Qt::Vertical, this);
+        m_rows->setObjectName(QStringLiteral("paneRows"));
+        m_rows->setChildrenCollapsible(false);
+        m_stack->addWidget(m_rows);
+    }
+}
+
+PaneArea::Mode PaneArea::mode() const
+{
+    return m_mode;
+}
+
+QList<DocumentPane *> PaneArea::panes() const
+{
+    return m_panes;
+}
+
+void PaneArea::addPane(DocumentPane *pane)
+{
+    m_panes.append(pane);
+    connect(pane, &DocumentPane::titleChanged, this, &PaneArea::updateTabTitle);
+    if (m_tabs) {
+        m_tabs->addTab(pane, pane->title());
+        m_tabs->setCurrentWidget(pane);
+    }
+    relayout();
+}
+
+void PaneArea::removePane(DocumentPane *pane)
+{
+    if (!m_panes.removeOne(pane))
+        return;
+    disconnect(pane, nullptr, this, nullptr);
+    pane->hide();
+    pane->setParent(nullptr);
+    relayout();
+}
+
+void PaneArea::showPane(DocumentPane *pane)
+{
+    if (m_tabs && m_tabs->indexOf(pane) >= 0)
+        m_tabs->setCurrentWidget(pane);
+}
+
+void PaneArea::updateTabTitle(DocumentPane *pane)
+{
+    if (!m_tabs)
+        return;
+    const int index = m_tabs->indexOf(pane);
+    if (index >= 0) {
+        m_tabs->setTabText(index, pane->title());
+        m_tabs->setTabToolTip(index, pane->title());
+    }
+}
+
+void PaneArea::relayout()
+{
+    m_stack->setCurrentIndex(m_panes.isEmpty() ? 0 : 1);
+    if (m_tabs)
+        return;
+
+    // Up to three panes share one row; more go into a grid that is about as
+    // wide as it is high.
+    const int count = m_panes.size();
+    const int columns = count <= 3 ? qMax(1, count) : int(std::ceil(std::sqrt(double(count))));
+    const int rowCount = count == 0 ? 0 : (count + columns - 1) / columns;
+
+    QList<QSplitter *> rows;
+    for (int i = 0; i < m_rows->count(); ++i) {
+        if (auto *row = qobject_cast<QSplitter *>(m_rows->widget(i)))
+            rows.append(row);
+    }
+    while (rows.size() < rowCount) {
+        auto *row = new QSplitter(Qt::Horizontal, m_rows);
+        row->setChildrenCollapsible(false);
+        m_rows->addWidget(row);
+        rows.append(row);
+    }
+    for (int i = 0; i < count; ++i) {
+        QSplitter *row = rows.at(i / columns);
+        const int column = i % columns;
+        if (row->indexOf(m_panes.at(i)) != column)
+            row->insertWidget(column, m_panes.at(i));
+        m_panes.at(i)->show();
+    }
+    // Rows that lost all their panes go; their panes have moved on already.
+    while (rows.size() > rowCount)
+        delete rows.takeLast();
+
+    for (QSplitter *row : std::as_const(rows))
+        row->setSizes(QList<int>(row->count(), 1000));
+    m_rows->setSizes(QList<int>(m_rows->count(), 1000));
+}

@@ -1,0 +1,49 @@
+#ifndef PANEAREA_H
+#define PANEAREA_H
+
+#include <QtCore/QList>
+#include <QtWidgets/QWidget>
+
+class DocumentPane;
+class QLabel;
+class QSplitter;
+class QStackedLayout;
+class QTabWidget;
+
+// The central widget of the shell: its document panes side by side (in
+// rows of splitters) or as tabs, and a hint while there is none.
+class PaneArea : public QWidget
+{
+    Q_OBJECT
+
+public:
+    enum Mode { SideBySide, Tabs };
+
+    explicit PaneArea(Mode mode, QWidget *parent = nullptr);
+
+    Mode mode() const;
+    QList<DocumentPane *> panes() const;
+
+    void addPane(DocumentPane *pane);
+    // Takes the pane out; the caller deletes it.
+    void removePane(DocumentPane *pane);
+    // Brings the pane to the front (the current tab).
+    void showPane(DocumentPane *pane);
+
+Q_SIGNALS:
+    // The user chose another tab.
+    void paneSelected(DocumentPane *pane);
+
+private:
+    void relayout();
+    void updateTabTitle(DocumentPane *pane);
+
+    Mode m_mode;
+    QList<DocumentPane *> m_panes;
+    QStackedLayout *m_stack;
+    QLabel *m_hint;
+    QTabWidget *m_tabs = nullptr;
+    QSplitter *m_rows = nullptr;
+};
+
+#endif

@@ -1,0 +1,135 @@
+#ifndef SHELLWINDOW_H
+#define SHELLWINDOW_H
+
+#include "documentpane.h"
+#include "panearea.h"
+
+#include <Lintra/mainwindow.h>
+#include <Lintra/openurlarguments.h>
+#include <LintraHost/fileitemlist.h>
+#include <LintraHost/pluginmetadata.h>
+
+#include <QtCore/QPointer>
+#include <QtCore/QUrl>
+
+class MimeTypeProbe;
+class QMenu;
+
+namespace Fetch {
+class Job;
+class JobStatusWidget;
+}
+
+namespace Lintra {
+class NavigationExtension;
+class Part;
+class PartManager;
+class ReadOnlyPart;
+class ReadWritePart;
+}
+
+// The window of lintra-shell: document panes side by side or in tabs, each
+// showing its document with the best part for its type, and the active
+// part's menus, tool bars and status bar merged into the window.
+class ShellWindow : public Lintra::MainWindow
+{
+    Q_OBJECT
+
+public:
+    struct Options
+    {
+        PaneArea::Mode mode = PaneArea::SideBySide;
+        // Plugin id of the part that opens every document, when set.
+        QString partId;
+        // Errors go to the status bar and the log instead of message boxes
+        // (for unattended runs).
+        bool quietErrors = false;
+    };
+
+    explicit ShellWindow(const Options &options = Options(), QWidget *parent = nullptr);
+    ~ShellWindow() override;
+
+    // Opens url in a new pane. Errors are shown to the user.
+    void openUrl(const QUrl &url, const Lintra::OpenUrlArguments &arguments = Lintra::OpenUrlArguments());
+
+    QList<DocumentPane *> panes() const;
+    DocumentPane *activePane() const;
+    Lintra::PartManager *partManager() const;
+
+    // True while a document is being found, loaded or saved.
+    bool isBusy() const;
+
+    // The parts that can show the active document, best first.
+    QList<PluginMetaData> partsForActiveDocument() const;
+
+public Q_SLOTS:
+    void fileOpen();
+    void fileOpenLocation();
+    bool fileSave();
+    bool fileSaveAs();
+    void fileClose();
+    void goBack();
+    void goForward();
+    // Shows the active document with the part of that plugin id.
+    void openActiveWith(const QString &pluginId);
+
+Q_SIGNALS:
+    // Nothing is being loaded or saved any more.
+    void idle();
+    // An error was shown (or, with quiet errors, logged).
+    void errorReported(const QString &text);
+
+protected:
+    bool queryClose() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    enum class History { None, Push, Back, Forward };
+    struct Request
+    {
+        QUrl url;
+        Lintra::OpenUrlArguments arguments;
+        QString partId;
+        QPointer<DocumentPane> pane;
+        History history = History::None;
+        QByteArray state;
+    };
+
+    void setupActions();
+    void open(Request request);
+    void openWithType(Request request);
+    bool closeDocumentOf(DocumentPane *pane);
+    DocumentPane *createPane();
+    void removePane(DocumentPane *pane);
+    void connectPart(Lintra::ReadOnlyPart *part, DocumentPane *pane);
+    void retirePart(Lintra::ReadOnlyPart *part);
+    void recordHistory(DocumentPane *pane, History history, const HistoryEntry &previous);
+    void goInHistory(bool back);
+
+    void reportError(DocumentPane *pane, const QString &text);
+    void showError(const QString &text);
+    void flushPaneError(DocumentPane *pane);
+    void loadFinished(DocumentPane *pane);
+    void checkIdle();
+
+    void activePartChanged(Lintra::Part *part);
+    void updateActions();
+    void updateEditAction(const char *name);
+    void updateOpenWithMenu();
+    void showItemMenu(DocumentPane *pane, const QPoint &globalPos, const FileItemList &items);
+    DocumentPane *paneOf(const Lintra::Part *part) const;
+    Lintra::ReadWritePart *activeReadWritePart() const;
+    PluginMetaData partById(const QString &pluginId) const;
+
+    Options m_options;
+    Lintra::PartManager *m_manager;
+    PaneArea *m_area;
+    Fetch::JobStatusWidget *m_jobs;
+    QPointer<DocumentPane> m_activePane;
+    QPointer<Lintra::NavigationExtension> m_activeNavigation;
+    QList<MimeTypeProbe *> m_probes;
+    QMenu *m_openWithMenu = nullptr;
+    bool m_closing = false;
+};
+
+#endif

@@ -1,0 +1,139 @@
+#include "imageview.h"
+
+#include <QtGui/QPainter>
+#include <QtGui/QWheelEvent>
+#include <QtWidgets/QScrollBar>
+
+#include <cmath>
+
+class ImageCanvas : public QWidget
+{
+public:
+    explicit ImageCanvas(QWidget *parent)
+        : QWidget(parent)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent, false);
+    }
+
+    QImage image;
+    qreal zoom = 1;
+
+    QSize scaledSize() const
+    {
+        if (image.isNull())
+            return QSize(0, 0);
+        return QSize(qMax(1, qRound(image.width() * zoom)), qMax(1, qRound(image.height() * zoom)));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (image.isNull())
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, zoom < 1);
+        painter.drawImage(QRect(QPoint(0, 0), scaledSize()), image);
+    }
+};
+
+ImageView::ImageView(QWidget *parent)
+    : QScrollArea(parent)
+    , m_canvas(new ImageCanvas(this))
+{
+    setObjectName(QStringLiteral("imageView"));
+    setAlignment(Qt::AlignCenter);
+    setBackgroundRole(QPalette::Dark);
+    setFocusPolicy(Qt::StrongFocus);
+    setWidget(m_canvas);
+    setWidgetResizable(false);
+}
+
+void ImageView::setImage(const QImage &image)
+{
+    m_canvas->image = image;
+    m_fit = true;
+    applyZoom(fittingZoom());
+}
+
+QImage ImageView::image() const
+{
+    return m_canvas->image;
+}
+
+qreal ImageView::zoom() const
+{
+    return m_zoom;
+}
+
+bool ImageView::isFitToView() const
+{
+    return m_fit;
+}
+
+void ImageView::zoomIn()
+{
+    setZoom(m_zoom * 1.25);
+}
+
+void ImageView::zoomOut()
+{
+    setZoom(m_zoom / 1.25);
+}
+
+void ImageView::setZoom(qreal zoom)
+{
+    m_fit = false;
+    applyZoom(zoom);
+}
+
+void ImageView::fitToView()
+{
+    m_fit = true;
+    applyZoom(fittingZoom());
+}
+
+void ImageView::actualSize()
+{
+    setZoom(1);
+}
+
+qreal ImageView::fittingZoom() const
+{
+    const QImage &image = m_canvas->image;
+    if (image.isNull())
+        return 1;
+    const QSize room = maximumViewportSize();
+    const qreal fit = qMin(qreal(room.width()) / image.width(), qreal(room.height()) / image.height());
+    return qMin<qreal>(1, fit);
+}
+
+void ImageView::applyZoom(qreal zoom)
+{
+    zoom = qBound(minimumZoom, zoom, maximumZoom);
+    const bool changed = !qFuzzyCompare(zoom, m_zoom);
+    m_zoom = zoom;
+    m_canvas->zoom = zoom;
+    m_canvas->resize(m_canvas->scaledSize());
+    m_canvas->update();
+    if (changed)
+        Q_EMIT zoomChanged(zoom);
+}
+
+void ImageView::resizeEvent(QResizeEvent *event)
+{
+    QScrollArea::resizeEvent(event);
+    if (m_fit)
+        applyZoom(fittingZoom());
+}
+
+void ImageView::wheelEvent(QWheelEvent *event)
+{
+    if (!(event->modifiers() & Qt::ControlModifier)) {
+        QScrollArea::wheelEvent(event);
+        return;
+    }
+    const int steps = event->angleDelta().y() / 120;
+    if (steps != 0)
+        setZoom(m_zoom * std::pow(1.25, steps));
+    event->accept();
+}

@@ -1,0 +1,51 @@
+#ifndef IMAGEVIEW_H
+#define IMAGEVIEW_H
+
+#include <QtGui/QImage>
+#include <QtWidgets/QScrollArea>
+
+class ImageCanvas;
+
+// Shows one image, scaled by a zoom factor or fitted into the view.
+class ImageView : public QScrollArea
+{
+    Q_OBJECT
+
+public:
+    explicit ImageView(QWidget *parent = nullptr);
+
+    void setImage(const QImage &image);
+    QImage image() const;
+
+    // The zoom now in use; in fit mode it follows the view's size.
+    qreal zoom() const;
+    bool isFitToView() const;
+
+    static constexpr qreal minimumZoom = 1.0 / 16;
+    static constexpr qreal maximumZoom = 16;
+
+public Q_SLOTS:
+    void zoomIn();
+    void zoomOut();
+    void setZoom(qreal zoom);
+    // Shows the whole image; small images stay at their actual size.
+    void fitToView();
+    void actualSize();
+
+Q_SIGNALS:
+    void zoomChanged(qreal zoom);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+
+private:
+    void applyZoom(qreal zoom);
+    qreal fittingZoom() const;
+
+    ImageCanvas *m_canvas;
+    qreal m_zoom = 1;
+    bool m_fit = true;
+};
+
+#endif

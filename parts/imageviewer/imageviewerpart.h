@@ -1,0 +1,38 @@
+#ifndef IMAGEVIEWERPART_H
+#define IMAGEVIEWERPART_H
+
+#include <Lintra/readonlypart.h>
+
+#include <QtCore/QVariantList>
+
+class ImageView;
+class QLabel;
+
+namespace Lintra {
+class StatusBarExtension;
+}
+
+// Shows the images that Qt's image readers understand, with zoom actions and
+// the image's size in the window's status bar.
+class ImageViewerPart : public Lintra::ReadOnlyPart
+{
+    Q_OBJECT
+
+public:
+    ImageViewerPart(QWidget *parentWidget, QObject *parent, const PluginMetaData &metaData,
+                    const QVariantList &args = {});
+    ~ImageViewerPart() override;
+
+protected:
+    bool openFile() override;
+
+private:
+    void setupActions();
+    void updateStatus();
+
+    ImageView *m_view = nullptr;
+    QLabel *m_size = nullptr;
+    Lintra::StatusBarExtension *m_statusBar = nullptr;
+};
+
+#endif

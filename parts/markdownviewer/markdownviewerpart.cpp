@@ -1,0 +1,138 @@
+#include "markdownviewerpart.h"
+#include "markdownnavigation.h"
+#include "markdownview.h"
+
+#include <LintraHost/actioncollection.h>
+#include <LintraHost/localizedstring.h>
+#include <LintraHost/pluginfactory.h>
+
+#include <QtCore/QFile>
+#include <QtCore/QMimeDatabase>
+#include <QtCore/QStringDecoder>
+#include <QtGui/QAction>
+#include <QtGui/QIcon>
+
+namespace {
+
+QString localized(const char *text)
+{
+    return LocalizedString::translate("lintra6", text);
+}
+
+bool isHtml(const QMimeType &type)
+{
+    return type.inherits(QStringLiteral("text/html")) || type.inherits(QStringLiteral("application/xhtml+xml"));
+}
+
+} // namespace
+
+MarkdownViewerPart::MarkdownViewerPart(QWidget *parentWidget, QObject *parent, const PluginMetaData &metaData,
+                                       const QVariantList &args)
+    : Lintra::ReadOnlyPart(parent, metaData)
+{
+    Q_UNUSED(args)
+
+    m_view = new MarkdownView(parentWidget);
+    setWidget(m_view);
+    m_navigation = new MarkdownNavigation(this, m_view);
+
+    connect(m_view, &QTextBrowser::anchorClicked, this, &MarkdownViewerPart::linkClicked);
+    connect(m_view, qOverload<const QUrl &>(&QTextBrowser::highlighted), this, &MarkdownViewerPart::linkHovered);
+    connect(m_view, &MarkdownView::middleClicked, m_navigation, &Lintra::NavigationExtension::pasteRequest);
+
+    setupActions();
+    setXMLFile(QStringLiteral(":/lintra/parts/markdownviewer/markdownviewerui.rc"));
+}
+
+MarkdownViewerPart::~MarkdownViewerPart() = default;
+
+void MarkdownViewerPart::setupActions()
+{
+    ActionCollection *actions = actionCollection();
+
+    QAction *larger =
+        actions->addAction(QStringLiteral("view_text_larger"), new QAction(localized("&Larger Text"), this));
+    larger->setIcon(QIcon::fromTheme(QStringLiteral("zoom-in")));
+    larger->setShortcut(QKeySequence::ZoomIn);
+    connect(larger, &QAction::triggered, m_view, [this] { m_view->zoomIn(1); });
+
+    QAction *smaller =
+        actions->addAction(QStringLiteral("view_text_smaller"), new QAction(localized("S&maller Text"), this));
+    smaller->setIcon(QIcon::fromTheme(QStringLiteral("zoom-out")));
+    smaller->setShortcut(QKeySequence::ZoomOut);
+    connect(smaller, &QAction::triggered, m_view, [this] { m_view->zoomOut(1); });
+
+    QAction *top = actions->addAction(QStringLiteral("go_top"), new QAction(localized("&Top of Page"), this));
+    top->setIcon(QIcon::fromTheme(QStringLiteral("go-top")));
+    top->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Home));
+    connect(top, &QAction::triggered, m_view, [this] { m_view->scrollToOffsets(0, 0); });
+}
+
+bool MarkdownViewerPart::closeUrl()
+{
+    m_view->clearPage();
+    return Lintra::ReadOnlyPart::closeUrl();
+}
+
+bool MarkdownViewerPart::openFile()
+{
+    QFile file(localFilePath());
+    if (!file.open(QIODevice::ReadOnly)) {
+        Q_EMIT canceled(LocalizedString("lintra6", "Could not read %1: %2")
+                            .subs(localFilePath())
+                            .subs(file.errorString())
+                            .toString());
+        return false;
+    }
+    const QByteArray data = file.readAll();
+
+    QMimeDatabase db;
+    QMimeType type = db.mimeTypeForName(arguments().mimeType());
+    if (!type.isValid())
+        type = db.mimeTypeForFileNameAndData(localFilePath(), data);
+
+    if (isHtml(type)) {
+        QStringDecoder decoder = QStringDecoder::decoderForHtml(data);
+        if (!decoder.isValid())
+            decoder = QStringDecoder(QStringDecoder::Utf8);
+        m_view->setPage(decoder.decode(data), true, url());
+    } else {
+        m_view->setPage(QString::fromUtf8(data), false, url());
+    }
+
+    const OpenUrlArguments args = arguments();
+    if (args.xOffset() != 0 || args.yOffset() != 0)
+        m_view->scrollToOffsets(args.xOffset(), args.yOffset());
+    else if (url().hasFragment())
+        m_view->scrollToAnchor(url().fragment(QUrl::FullyDecoded));
+    return true;
+}
+
+bool MarkdownViewerPart::scrollToFragment(const QUrl &target)
+{
+    if (!target.hasFragment())
+        return false;
+    if (target.adjusted(QUrl::RemoveFragment) != url().adjusted(QUrl::RemoveFragment))
+        return false;
+    m_view->scrollToAnchor(target.fragment(QUrl::FullyDecoded));
+    return true;
+}
+
+void MarkdownViewerPart::linkClicked(const QUrl &link)
+{
+    const QUrl target = url().resolved(link);
+    if (scrollToFragment(target))
+        return;
+    Q_EMIT m_navigation->openUrlRequest(target);
+}
+
+void MarkdownViewerPart::linkHovered(const QUrl &link)
+{
+    const QString text =
+        link.isEmpty() ? QString() : url().resolved(link).toDisplayString(QUrl::PreferLocalFile | QUrl::RemovePassword);
+    Q_EMIT m_navigation->infoMessage(text);
+}
+
+LINTRA_PLUGIN_FACTORY_WITH_JSON(MarkdownViewerFactory, "markdownviewer.json", MarkdownViewerPart)
+
+#include "markdownviewerpart.moc"

@@ -1,0 +1,71 @@
+#ifndef TEXTEDITORPART_H
+#define TEXTEDITORPART_H
+
+#include "textfileformat.h"
+
+#include <Lintra/readwritepart.h>
+
+#include <QtCore/QVariantList>
+
+class QAction;
+class QLabel;
+class QPlainTextEdit;
+class TextEditorNavigation;
+
+namespace Lintra {
+class StatusBarExtension;
+}
+
+// A plain-text editor. Saves are atomic: the new text goes to a temporary
+// file beside the document, which replaces the document only once it is
+// complete, so a failed save leaves the old file as it was.
+class TextEditorPart : public Lintra::ReadWritePart
+{
+    Q_OBJECT
+
+public:
+    TextEditorPart(QWidget *parentWidget, QObject *parent, const PluginMetaData &metaData,
+                   const QVariantList &args = {});
+    ~TextEditorPart() override;
+
+    void setReadWrite(bool readWrite) override;
+    void setModified(bool modified) override;
+    using Lintra::ReadWritePart::setModified;
+
+protected:
+    bool openFile() override;
+    bool saveToLocalFile() override;
+
+    bool handleOpenStream(const QString &mimeType) override;
+    bool handleWriteStream(const QByteArray &data) override;
+    bool handleCloseStream() override;
+
+private:
+    void setupActions();
+    void showText(const QByteArray &data);
+    void updateEditActions();
+    void updateCursorPosition();
+    void setFontSize(int pointSize);
+    bool fail(const QString &message);
+
+    QPlainTextEdit *m_editor = nullptr;
+    QLabel *m_position = nullptr;
+    TextEditorNavigation *m_navigation = nullptr;
+    Lintra::StatusBarExtension *m_statusBar = nullptr;
+    QAction *m_undo = nullptr;
+    QAction *m_redo = nullptr;
+    QAction *m_wordWrap = nullptr;
+    int m_defaultFontSize = 10;
+
+    TextFileFormat m_format;
+    QByteArray m_stream;
+    bool m_streaming = false;
+    bool m_showingText = false;
+
+    // The document revision that the last save wrote, while that save may
+    // still end later (an upload): edits made meanwhile keep it modified.
+    int m_savedRevision = -1;
+    bool m_saveRunning = false;
+};
+
+#endif
