@@ -87,7 +87,7 @@ protected Q_SLOTS:
     void slotManagedTopLevelWidgetDestroyed();
 
 private:
-    Q_DECL_COLD_FUNCTION bool filterHandledEvent(QObject *object, QEvent *event);
+    bool filterHandledEvent(QObject *object, QEvent *event);
     Part *partAtPosition(QWidget *widget, const QPoint &globalPos);
     Part *partWithWidget(QWidget *widget);
     void forgetActivePart();

@@ -85,7 +85,8 @@ bool PartManager::eventFilter(QObject *object, QEvent *event)
     return filterHandledEvent(object, event);
 }
 
-bool PartManager::filterHandledEvent(QObject *object, QEvent *event)
+// Kept out of line so that eventFilter itself stays a leaf without a frame.
+Q_NEVER_INLINE bool PartManager::filterHandledEvent(QObject *object, QEvent *event)
 {
     if (!object->isWidgetType())
         return false;
