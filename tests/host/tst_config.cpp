@@ -75,6 +75,7 @@ private Q_SLOTS:
     void typedRoundTrip_data();
     void typedRoundTrip();
     void unparsableValuesGiveDefault();
+    void otherIntegerTypes();
     void xdgList_data();
     void xdgList();
     void groupsAndKeys();
@@ -178,6 +179,24 @@ void ConfigTest::unparsableValuesGiveDefault()
     QCOMPARE(group.readEntry(QStringLiteral("r"), QRect(0, 0, 1, 1)), QRect(0, 0, 1, 1));
     QCOMPARE(group.readEntry(QStringLiteral("missing"), "fallback"), QStringLiteral("fallback"));
     QCOMPARE(group.readEntry(QStringLiteral("n"), 1.5), 1.5);
+}
+
+void ConfigTest::otherIntegerTypes()
+{
+    const QString path = m_dir->filePath(QStringLiteral("integersrc"));
+    SharedConfig::Ptr config = SharedConfig::openConfig(path, SharedConfig::SimpleConfig);
+    ConfigGroup group(config, QString());
+    const QStringList list{QStringLiteral("a"), QStringLiteral("b")};
+    group.writeEntry(QStringLiteral("size"), list.size());
+    group.writeEntry(QStringLiteral("unsigned"), 4000000000u);
+    group.writeEntry(QStringLiteral("huge"), std::numeric_limits<quint64>::max());
+    group.writeEntry(QStringLiteral("negative"), short(-5));
+    QCOMPARE(group.readEntry(QStringLiteral("size"), qsizetype(0)), qsizetype(2));
+    QCOMPARE(group.readEntry(QStringLiteral("unsigned"), 0u), 4000000000u);
+    QCOMPARE(group.readEntry(QStringLiteral("huge")), QStringLiteral("18446744073709551615"));
+    QCOMPARE(group.readEntry(QStringLiteral("negative"), short(0)), short(-5));
+    QCOMPARE(group.readEntry(QStringLiteral("negative"), 7u), 7u); // out of range
+    QCOMPARE(group.readEntry(QStringLiteral("unsigned"), short(3)), short(3));
 }
 
 void ConfigTest::xdgList_data()
