@@ -293,9 +293,8 @@ void ConfigTest::damagedFile_data()
         << QByteArray("[Good]\nk=1\n[Broken\nlost=1\n[Next]\nm=2\n")
         << QStringList{"Good:k=1", "Next:m=2"};
     QTest::newRow("text after header") << QByteArray("[A] x\nk=1\n[B]\nk=2\n") << QStringList{"B:k=2"};
-    QTest::newRow("binary junk lines")
-        << QByteArray("[G]\nk=v\n\x00\x01\x02=\xff\xfe\n\x80\x81\nnul=a\x00" "b\nz=9\n", 40)
-        << QStringList{"G:k=v", "G:z=9"};
+    static const char junk[] = "[G]\nk=v\n\x00\x01\x02=\xff\xfe\n\x80\x81\nnul=a\x00" "b\nz=9\n";
+    QTest::newRow("binary junk lines") << QByteArray(junk, sizeof(junk) - 1) << QStringList{"G:k=v", "G:z=9"};
     QByteArray random(8192, Qt::Uninitialized);
     QRandomGenerator generator(20240601);
     for (char &c : random)
