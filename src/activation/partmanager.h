@@ -87,6 +87,7 @@ protected Q_SLOTS:
     void slotManagedTopLevelWidgetDestroyed();
 
 private:
+    bool filterHandledEvent(QObject *object, QEvent *event);
     Part *partAtPosition(QWidget *widget, const QPoint &globalPos);
     Part *partWithWidget(QWidget *widget);
     void forgetActivePart();

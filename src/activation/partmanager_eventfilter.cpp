@@ -77,11 +77,17 @@ void PartManagerPrivate::setReason(const QEvent *event)
 bool PartManager::eventFilter(QObject *object, QEvent *event)
 {
     // Every event of the application passes here: one comparison and one bit
-    // test turn away all but the three handled types.
+    // test turn away all but the three handled types, before any register is
+    // saved or any stack frame set up.
     const unsigned type = event->type();
-    if (type > QEvent::FocusIn || !(handledTypes & (1u << type)))
+    if (Q_LIKELY(type > QEvent::FocusIn || !(handledTypes & (1u << type))))
         return false;
+    return filterHandledEvent(object, event);
+}
 
+// Kept out of line so that eventFilter itself stays a leaf without a frame.
+Q_NEVER_INLINE bool PartManager::filterHandledEvent(QObject *object, QEvent *event)
+{
     if (!object->isWidgetType())
         return false;
     QWidget *w = static_cast<QWidget *>(object);

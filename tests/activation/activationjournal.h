@@ -5,6 +5,7 @@
 #include <Lintra/partactivateevent.h>
 #include <Lintra/partmanager.h>
 
+#include <QtCore/QDebug>
 #include <QtCore/QStringList>
 #include <QtGui/QFocusEvent>
 #include <QtGui/QMouseEvent>
@@ -19,6 +20,15 @@
 inline QString nameOf(const QObject *object)
 {
     return object ? object->objectName() : QStringLiteral("-");
+}
+
+// An object as the debug stream prints it in log lines.
+template<typename T>
+QString debugText(const T *object)
+{
+    QString text;
+    QDebug(&text).nospace() << object;
+    return text;
 }
 
 class Journal : public QObject
@@ -54,6 +64,17 @@ public:
     // Watches a widget: its activation events go to lines, the presses,
     // double-clicks and focus gains that reach it go to inputs.
     void watch(QWidget *widget) { widget->installEventFilter(this); }
+
+    // The activePartChanged lines only.
+    QStringList changes() const
+    {
+        QStringList result;
+        for (const QString &line : lines) {
+            if (line.startsWith(QLatin1String("changed(")))
+                result.append(line);
+        }
+        return result;
+    }
 
     QStringList inputsOf(const QObject *object) const
     {

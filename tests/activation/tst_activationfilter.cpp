@@ -53,14 +53,6 @@ bool isFocusInput(Input input)
     return input >= ClickFocus;
 }
 
-template<typename T>
-QString debugText(const T *object)
-{
-    QString text;
-    QDebug(&text).nospace() << object;
-    return text;
-}
-
 // A managed window with parts a (inactive, widget wa with a child, a scroll
 // bar and a child of that) and b (active through wb; its hitTest also claims
 // wb2), widgets start and free that belong to no part, and, when a row needs
@@ -212,7 +204,9 @@ public:
             break;
         case TabFocus:
         case TabFocusIgnoringExplicit: {
-            QWidget *before = target->window() == window.get() ? start.data() : other->findChild<QWidget *>(QStringLiteral("uStart"));
+            QWidget *before = target->window() == window.get()
+                ? start.data()
+                : other->findChild<QWidget *>(QStringLiteral("uStart"));
             QWidget::setTabOrder(before, target);
             QCOMPARE(QApplication::focusWidget(), before);
             QTest::keyClick(before, Qt::Key_Tab);
@@ -436,15 +430,10 @@ void tst_ActivationFilter::input()
     QCOMPARE(nameOf(scene.manager->activePart()), part);
     QCOMPARE(nameOf(scene.manager->activeWidget()), widget);
     QCOMPARE(scene.journal.inputsOf(receiver), received);
-    QStringList changes;
-    for (const QString &line : std::as_const(scene.journal.lines)) {
-        if (line.startsWith(QLatin1String("changed(")))
-            changes.append(line);
-    }
     if (reason < 0)
-        QCOMPARE(changes, QStringList());
+        QCOMPARE(scene.journal.changes(), QStringList());
     else
-        QCOMPARE(changes, QStringList{QStringLiteral("changed(%1) reason=%2").arg(part).arg(reason)});
+        QCOMPARE(scene.journal.changes(), QStringList{QStringLiteral("changed(%1) reason=%2").arg(part).arg(reason)});
     QCOMPARE(scene.manager->reason(), int(PartManager::NoActivationReason));
 }
 
@@ -677,12 +666,7 @@ void tst_ActivationFilter::nestedPass()
     QTest::mousePress(scene.wa, Qt::LeftButton);
     QTest::mouseRelease(scene.wa, Qt::LeftButton);
 
-    QStringList seen;
-    for (const QString &line : std::as_const(scene.journal.lines)) {
-        if (line.startsWith(QLatin1String("changed(")))
-            seen.append(line);
-    }
-    QCOMPARE(seen, changes);
+    QCOMPARE(scene.journal.changes(), changes);
     QCOMPARE(nameOf(scene.manager->activePart()), part);
     QCOMPARE(nameOf(scene.manager->activeWidget()), widget);
     QCOMPARE(QApplication::focusWidget(), focusTarget);
@@ -739,8 +723,10 @@ void tst_ActivationFilter::debugLines()
 
         QStringList filterLines;
         for (const QString &line : log.debugs()) {
-            if (!line.startsWith(QLatin1String("PartManager::setActivePart")) && !line.contains(QLatin1String("emitting activePartChanged")))
+            if (!line.startsWith(QLatin1String("PartManager::setActivePart"))
+                && !line.contains(QLatin1String("emitting activePartChanged"))) {
                 filterLines.append(line);
+            }
         }
         const QString partText = debugText(static_cast<const QObject *>(scene.a.data()));
         for (QString &line : expected)

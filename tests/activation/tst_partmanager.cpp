@@ -22,14 +22,6 @@ using namespace Lintra;
 
 namespace {
 
-template<typename T>
-QString debugText(const T *object)
-{
-    QString text;
-    QDebug(&text).nospace() << object;
-    return text;
-}
-
 // One window with a manager and parts a, b, c; n is a child part of a and nn
 // a child part of n; o is never registered.
 class Fixture
@@ -412,7 +404,8 @@ void tst_PartManager::addPartFocusPolicy_data()
     QTest::addColumn<QStringList>("warnings");
 
     const QString prefix = QStringLiteral("Part ' \"a\" ' has a widget  \"wa\" with a focus policy of ");
-    const QString suffix = QStringLiteral(". It should have at least a ClickFocus policy, for part activation to work well.");
+    const QString suffix =
+        QStringLiteral(". It should have at least a ClickFocus policy, for part activation to work well.");
     QTest::newRow("NoFocus") << Qt::NoFocus << QStringList{prefix + "NoFocus" + suffix};
     QTest::newRow("TabFocus") << Qt::TabFocus << QStringList{prefix + "TabFocus" + suffix};
     QTest::newRow("ClickFocus") << Qt::ClickFocus << QStringList{};

@@ -93,7 +93,7 @@ private:
 // Declares a plugin's factory class that creates a className from the
 // metadata in jsonFile. Use it once in a source file of the plugin and
 // include that file's .moc; add LINTRA_PLUGIN_FACTORY_WITH_JSON to the
-// target's AUTOMOC_MACRO_NAMES (lintra_add_plugin does).
+// target's AUTOMOC_MACRO_NAMES (lintra_add_plugin does that in this tree).
 //
 //     LINTRA_PLUGIN_FACTORY_WITH_JSON(TextPartFactory, "textpart.json", TextPart)
 //     #include "textpart.moc"
