@@ -136,10 +136,11 @@ void tst_ReadOnlyPart::mimeType_data()
     QTest::addColumn<QString>("given");
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("nextDocument");
 
-    QTest::newRow("detected") << QString() << "a.txt" << "text/plain";
-    QTest::newRow("given wins") << "text/x-special" << "b.txt" << "text/x-special";
-    QTest::newRow("unknown stays empty") << QString() << "c.zzqqunknown" << QString();
+    QTest::newRow("detected") << QString() << "a.txt" << "text/plain" << QString();
+    QTest::newRow("given wins") << "text/x-special" << "b.txt" << "text/x-special" << "text/x-special";
+    QTest::newRow("unknown stays empty") << QString() << "c.zzqqunknown" << QString() << QString();
 }
 
 void tst_ReadOnlyPart::mimeType()
@@ -147,18 +148,20 @@ void tst_ReadOnlyPart::mimeType()
     QFETCH(QString, given);
     QFETCH(QString, fileName);
     QFETCH(QString, expected);
+    QFETCH(QString, nextDocument);
 
     TestViewer part;
     OpenUrlArguments args;
     args.setMimeType(given);
     part.setArguments(args);
-    QVERIFY(part.openUrl(QUrl::fromLocalFile(writeFile(m_dir, fileName, "data"))));
+    // Binary contents, so that only the name can tell the type.
+    const QByteArray binary("\x01\x02\x00\xff", 4);
+    QVERIFY(part.openUrl(QUrl::fromLocalFile(writeFile(m_dir, fileName, binary))));
     QCOMPARE(part.arguments().mimeType(), expected);
 
-    // A detected type goes with its document; a given one would have been
-    // reset by the close anyway.
-    QVERIFY(part.openUrl(QUrl::fromLocalFile(writeFile(m_dir, QStringLiteral("d.zzqqunknown"), "data"))));
-    QVERIFY(part.arguments().mimeType().isEmpty());
+    // A detected type goes with its document; a given one stays for the next.
+    QVERIFY(part.openUrl(QUrl::fromLocalFile(writeFile(m_dir, QStringLiteral("d.zzqqunknown"), binary))));
+    QCOMPARE(part.arguments().mimeType(), nextDocument);
 }
 
 void tst_ReadOnlyPart::closeUrl()
