@@ -1,5 +1,7 @@
+#include <LintraHost/configgroup.h>
 #include <LintraHost/guiitem.h>
 #include <LintraHost/messagebox.h>
+#include <LintraHost/sharedconfig.h>
 #include <LintraHost/standardguiitem.h>
 
 #include "modaldriver.h"
@@ -79,11 +81,27 @@ private Q_SLOTS:
     void options();
     void errorBox();
     void parentGoesAway();
+    void rememberedAnswers_data();
+    void rememberedAnswers();
+    void germanTexts();
 };
+
+namespace {
+
+ConfigGroup answers()
+{
+    return ConfigGroup(SharedConfig::openConfig(), QStringLiteral("Notification Messages"));
+}
+
+} // namespace
 
 void tst_MessageBox::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
+    // Answers of an earlier run must not answer for this one.
+    ConfigGroup group = answers();
+    group.deleteGroup();
+    QVERIFY(group.sync());
 }
 
 void tst_MessageBox::guiItems()
@@ -235,6 +253,83 @@ void tst_MessageBox::parentGoesAway()
     QCOMPARE(driver->count(), 1);
     delete driver;
     QCOMPARE(result, int(MessageBox::Cancel));
+}
+
+void tst_MessageBox::rememberedAnswers_data()
+{
+    QTest::addColumn<bool>("withCancel");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("button");
+    QTest::addColumn<bool>("tick");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<QString>("stored");
+
+    QTest::newRow("question primary") << false << "askA" << QByteArray("primaryAction") << true << 3 << "primary";
+    QTest::newRow("warning secondary") << true << "askB" << QByteArray("secondaryAction") << true << 4 << "secondary";
+    QTest::newRow("not ticked") << false << "askC" << QByteArray("primaryAction") << false << 3 << "";
+    QTest::newRow("cancel is never kept") << true << "askD" << QByteArray("cancel") << true << 2 << "";
+    QTest::newRow("closed is never kept") << false << "askE" << QByteArray("escape") << true << 2 << "";
+    QTest::newRow("empty name") << true << "" << QByteArray("primaryAction") << true << 3 << "";
+}
+
+void tst_MessageBox::rememberedAnswers()
+{
+    QFETCH(bool, withCancel);
+    QFETCH(QString, name);
+    QFETCH(QByteArray, button);
+    QFETCH(bool, tick);
+    QFETCH(int, first);
+    QFETCH(QString, stored);
+
+    auto ask = [&] {
+        return withCancel ? MessageBox::warningTwoActionsCancel(nullptr, QStringLiteral("T"), QString(), yes(), no(),
+                                                                StandardGuiItem::cancel(), name)
+                          : MessageBox::questionTwoActions(nullptr, QStringLiteral("T"), QString(), yes(), no(), name);
+    };
+
+    Seen seen;
+    auto driver = answer(&seen, button.constData(), tick);
+    QCOMPARE(int(ask()), first);
+    delete driver;
+    QCOMPARE(seen.hasCheckBox, !name.isEmpty());
+    QCOMPARE(answers().readEntry(name, QString()), stored);
+
+    // Asked again: a kept answer comes back without a dialog.
+    Seen again;
+    driver = answer(&again, "secondaryAction");
+    const int second = ask();
+    const int shown = driver->count();
+    delete driver;
+    if (stored.isEmpty()) {
+        QCOMPARE(shown, 1);
+        QCOMPARE(second, 4);
+    } else {
+        QCOMPARE(shown, 0);
+        QCOMPARE(second, first);
+    }
+}
+
+void tst_MessageBox::germanTexts()
+{
+    if (!qgetenv("LANGUAGE").startsWith("de"))
+        QSKIP("runs under LANGUAGE=de");
+    QCOMPARE(StandardGuiItem::save().text(), QStringLiteral("&Speichern"));
+    QCOMPARE(StandardGuiItem::discard().text(), QStringLiteral("&Verwerfen"));
+    QCOMPARE(StandardGuiItem::cancel().text(), QStringLiteral("&Abbrechen"));
+
+    QString checkBox;
+    QString title;
+    auto driver = ModalDriver::whenShown<QDialog>([&](QDialog *dialog) {
+        title = dialog->windowTitle();
+        if (auto *check = dialog->findChild<QCheckBox *>(QStringLiteral("dontAskAgain")))
+            checkBox = check->text();
+        ModalDriver::click(dialog, "cancel");
+    });
+    MessageBox::warningTwoActionsCancel(nullptr, QStringLiteral("T"), QString(), yes(), no(),
+                                        StandardGuiItem::cancel(), QStringLiteral("askGerman"));
+    delete driver;
+    QCOMPARE(checkBox, QStringLiteral("Nicht mehr fragen"));
+    QCOMPARE(title, QStringLiteral("Warnung"));
 }
 
 QTEST_MAIN(tst_MessageBox)

@@ -1,8 +1,9 @@
 #include "messagebox.h"
 #include "messagebox_p.h"
 
-#include "hostlog_p.h"
+#include "configgroup.h"
 #include "localizedstring.h"
+#include "sharedconfig.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QTextDocument>
@@ -16,11 +17,6 @@
 #include <QtWidgets/QVBoxLayout>
 
 namespace {
-
-QString tr(const char *text)
-{
-    return LocalizedString::translate("lintra6", text);
-}
 
 QStyle::StandardPixmap pixmapOf(MessageBoxDialog::Kind kind)
 {
@@ -39,13 +35,13 @@ QString defaultTitle(MessageBoxDialog::Kind kind)
 {
     switch (kind) {
     case MessageBoxDialog::Question:
-        return tr("Question");
+        return LocalizedString::translate("lintra6", "Question");
     case MessageBoxDialog::Warning:
-        return tr("Warning");
+        return LocalizedString::translate("lintra6", "Warning");
     case MessageBoxDialog::Error:
         break;
     }
-    return tr("Error");
+    return LocalizedString::translate("lintra6", "Error");
 }
 
 // Only a text that begins with a tag is rich text, so that plain text with a
@@ -56,22 +52,34 @@ bool isRichText(const QString &text)
     return trimmed.startsWith(QLatin1Char('<')) && Qt::mightBeRichText(trimmed);
 }
 
-// Remembered answers: "primary" or "secondary" under the dialog's name.
-const char answersGroup[] = "Notification Messages";
+// Remembered answers: "primary" or "secondary" under the dialog's name in the
+// application's own settings file.
+ConfigGroup answers()
+{
+    return ConfigGroup(SharedConfig::openConfig(), QStringLiteral("Notification Messages"));
+}
 
 bool rememberedAnswer(const QString &name, MessageBox::ButtonCode *code)
 {
     if (name.isEmpty())
         return false;
-    Q_UNUSED(code)
-    return false;
+    const QString answer = answers().readEntry(name, QString());
+    if (answer == QLatin1String("primary"))
+        *code = MessageBox::PrimaryAction;
+    else if (answer == QLatin1String("secondary"))
+        *code = MessageBox::SecondaryAction;
+    else
+        return false;
+    return true;
 }
 
 void rememberAnswer(const QString &name, MessageBox::ButtonCode code)
 {
     if (name.isEmpty() || (code != MessageBox::PrimaryAction && code != MessageBox::SecondaryAction))
         return;
-    Q_UNUSED(answersGroup)
+    ConfigGroup group = answers();
+    group.writeEntry(name, code == MessageBox::PrimaryAction ? QStringLiteral("primary") : QStringLiteral("secondary"));
+    group.sync();
 }
 
 // Shows the dialog and deletes it again; a dialog that went away with its
@@ -205,7 +213,7 @@ void MessageBoxDialog::addDontAskAgain()
 {
     if (m_dontAskAgain)
         return;
-    m_dontAskAgain = new QCheckBox(tr("Do not ask again"), this);
+    m_dontAskAgain = new QCheckBox(LocalizedString::translate("lintra6", "Do not ask again"), this);
     m_dontAskAgain->setObjectName(QStringLiteral("dontAskAgain"));
     auto *box = static_cast<QVBoxLayout *>(layout());
     box->insertWidget(box->count() - 1, m_dontAskAgain);

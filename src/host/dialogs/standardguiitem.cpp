@@ -2,35 +2,30 @@
 
 #include "localizedstring.h"
 
-namespace {
-
-QString tr(const char *text)
-{
-    return LocalizedString::translate("lintra6", text);
-}
-
-} // namespace
-
 namespace StandardGuiItem {
 
 GuiItem ok()
 {
-    return GuiItem(tr("&OK"), QStringLiteral("dialog-ok"));
+    return GuiItem(LocalizedString::translate("lintra6", "&OK"), QStringLiteral("dialog-ok"));
 }
 
 GuiItem cancel()
 {
-    return GuiItem(tr("&Cancel"), QStringLiteral("dialog-cancel"), tr("Cancel operation"));
+    return GuiItem(LocalizedString::translate("lintra6", "&Cancel"), QStringLiteral("dialog-cancel"),
+                   LocalizedString::translate("lintra6", "Cancel operation"));
 }
 
 GuiItem save()
 {
-    return GuiItem(tr("&Save"), QStringLiteral("document-save"), tr("Save data"));
+    return GuiItem(LocalizedString::translate("lintra6", "&Save"), QStringLiteral("document-save"),
+                   LocalizedString::translate("lintra6", "Save data"));
 }
 
 GuiItem discard()
 {
-    return GuiItem(tr("&Discard"), QStringLiteral("edit-delete"), tr("Discard changes"), tr("Closes without keeping the changes."));
+    return GuiItem(LocalizedString::translate("lintra6", "&Discard"), QStringLiteral("edit-delete"),
+                   LocalizedString::translate("lintra6", "Discard changes"),
+                   LocalizedString::translate("lintra6", "Closes without keeping the changes."));
 }
 
 } // namespace StandardGuiItem
