@@ -6,8 +6,10 @@
 
 #include <LintraHost/aboutdata.h>
 #include <LintraHost/actioncollection.h>
+#include <LintraHost/configgroup.h>
 #include <LintraHost/guifactory.h>
 #include <LintraHost/helpmenu.h>
+#include <LintraHost/sharedconfig.h>
 
 #include <QtCore/QCoreApplication>
 #include <QtWidgets/QStatusBar>
@@ -111,6 +113,9 @@ void MainWindow::configureToolbars()
 void MainWindow::saveNewToolbarConfig()
 {
     createGUI(d->m_activePart);
+    const SharedConfig::Ptr config =
+        SharedConfig::openConfig(QString(), SharedConfig::OpenFlags(3), QStandardPaths::GenericConfigLocation);
+    applyMainWindowSettings(ConfigGroup(config, QString()));
 }
 
 } // namespace Lintra

@@ -3,10 +3,17 @@
 
 #include "basemainwindow.h"
 
+#include <QtCore/QString>
+
 class BaseMainWindowPrivate
 {
 public:
     static QString caption(const QString &text, bool modified);
+    static QString sessionFileName();
+
+    QString autoSaveGroup;
+    bool autoSave = false;
+    bool autoSaveWindowSize = true;
 };
 
 #endif

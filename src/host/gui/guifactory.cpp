@@ -12,6 +12,8 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QToolBar>
 
+#include <algorithm>
+
 namespace {
 const char emptyHiddenProperty[] = "lintra_hiddenWhileEmpty";
 }
@@ -249,17 +251,38 @@ bool GuiFactoryPrivate::updateVisibility(GuiContainerNode *node)
         if (node->containerAction)
             node->containerAction->setVisible(content);
     } else if (node->tag == GuiXml::tagToolBar) {
-        if (auto *bar = qobject_cast<QToolBar *>(node->widget.data())) {
-            if (!content && !bar->isHidden()) {
-                bar->setProperty(emptyHiddenProperty, true);
-                bar->hide();
-            } else if (content && bar->property(emptyHiddenProperty).toBool()) {
-                bar->setProperty(emptyHiddenProperty, QVariant());
-                bar->show();
-            }
-        }
+        if (auto *bar = qobject_cast<QToolBar *>(node->widget.data()))
+            showToolBarContent(bar, content);
     }
     return content;
+}
+
+bool GuiFactoryPrivate::isToolBarWanted(const QToolBar *bar)
+{
+    return !bar->isHidden() || bar->property(emptyHiddenProperty).toBool();
+}
+
+void GuiFactoryPrivate::setToolBarWanted(QToolBar *bar, bool wanted)
+{
+    bar->setProperty(emptyHiddenProperty, QVariant());
+    if (!wanted) {
+        bar->hide();
+        return;
+    }
+    bar->show();
+    const QList<QAction *> actions = bar->actions();
+    showToolBarContent(bar, std::any_of(actions.begin(), actions.end(), [](QAction *a) { return !a->isSeparator(); }));
+}
+
+void GuiFactoryPrivate::showToolBarContent(QToolBar *bar, bool hasContent)
+{
+    if (!hasContent && !bar->isHidden()) {
+        bar->setProperty(emptyHiddenProperty, true);
+        bar->hide();
+    } else if (hasContent && bar->property(emptyHiddenProperty).toBool()) {
+        bar->setProperty(emptyHiddenProperty, QVariant());
+        bar->show();
+    }
 }
 
 void GuiFactoryPrivate::applyActionProperties(GuiClient *client)

@@ -36,10 +36,18 @@ struct GuiContainerNode {
     std::vector<GuiEntry> entries;
 };
 
+class QToolBar;
+
 class GuiFactoryPrivate
 {
 public:
     explicit GuiFactoryPrivate(GuiFactory *q, GuiBuilder *builder);
+
+    // Tool bars without actions are hidden until they get some; these tell
+    // and set whether the user wants a tool bar shown, whatever it holds.
+    static bool isToolBarWanted(const QToolBar *bar);
+    static void setToolBarWanted(QToolBar *bar, bool wanted);
+    static void showToolBarContent(QToolBar *bar, bool hasContent);
 
     void build(GuiContainerNode *node, const QDomElement &element, GuiClient *client, bool ownNode);
     void unbuild(GuiContainerNode *node, GuiClient *client);

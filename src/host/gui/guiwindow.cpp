@@ -2,10 +2,12 @@
 #include "guiwindow_p.h"
 
 #include "actioncollection.h"
+#include "configgroup.h"
 #include "guifactory.h"
 #include "guixml_p.h"
 #include "hostlog_p.h"
 #include "localizedstring.h"
+#include "sharedconfig.h"
 #include "toolbareditor_p.h"
 
 #include <QtCore/QHash>
@@ -142,6 +144,8 @@ void GuiWindow::configureToolbars()
 
 void GuiWindow::saveNewToolbarConfig()
 {
+    if (autoSaveSettings())
+        applyMainWindowSettings(ConfigGroup(SharedConfig::openConfig(), autoSaveGroup()));
 }
 
 void GuiWindow::remergeClients()

@@ -1,7 +1,9 @@
 #include "helpdialogs_p.h"
 
 #include "helpmenu.h"
+#include "configgroup.h"
 #include "localizedstring.h"
+#include "sharedconfig.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -230,8 +232,16 @@ LanguageDialog::LanguageDialog(QWidget *parent)
     layout->addWidget(buttons);
 }
 
+void LanguageDialog::save()
+{
+    ConfigGroup group(SharedConfig::openConfig(), QStringLiteral("Locale"));
+    const QString language = m_combo->currentData().toString();
+    if (language.isEmpty())
+        group.deleteEntry(QStringLiteral("Language"));
+    else
+        group.writeEntry(QStringLiteral("Language"), language);
+    group.sync();
+}
+
 } // namespace HelpDialogs
 
-void HelpDialogs::LanguageDialog::save()
-{
-}

@@ -2,9 +2,12 @@
 #include "helpmenu_p.h"
 
 #include "helpdialogs_p.h"
+#include "configgroup.h"
 #include "localizedstring.h"
+#include "sharedconfig.h"
 
 #include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QUrl>
 #include <QtGui/QAction>
@@ -165,9 +168,16 @@ void HelpMenu::openHomepage()
 
 QString HelpMenu::chosenLanguage()
 {
-    return {};
+    const ConfigGroup group(SharedConfig::openConfig(), QStringLiteral("Locale"));
+    return group.readEntry(QStringLiteral("Language"), QString());
 }
 
 void HelpMenu::applyChosenLanguage()
 {
+    const QString language = chosenLanguage();
+    // Only a language list such as "de_DE:de" goes into the environment.
+    static const QRegularExpression valid(QStringLiteral("^[A-Za-z]{2,3}([_@.][A-Za-z0-9_@.-]*)?(:[A-Za-z]{2,3}([_@.][A-Za-z0-9_@.-]*)?)*$"));
+    if (language.isEmpty() || !valid.match(language).hasMatch())
+        return;
+    qputenv("LANGUAGE", language.toLatin1());
 }
