@@ -26,7 +26,7 @@ static QString tr6(const char *text)
     return LocalizedString::translate("lintra6", text);
 }
 
-QUrl addressUrl(const QString &address)
+QUrl addressUrl(const QString &address, AddressKind kind)
 {
     const QString trimmed = address.trimmed();
     if (trimmed.isEmpty())
@@ -40,16 +40,17 @@ QUrl addressUrl(const QString &address)
             return {};
     }
     const QString scheme = url.scheme().toLower();
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https") && scheme != QLatin1String("mailto"))
+    const bool mail = scheme == QLatin1String("mailto");
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https") && !(mail && kind == WebOrMail))
         return {};
     if (scheme != QLatin1String("mailto") && url.host().isEmpty())
         return {};
     return url;
 }
 
-bool openAddress(const QString &address)
+bool openAddress(const QString &address, AddressKind kind)
 {
-    const QUrl url = addressUrl(address);
+    const QUrl url = addressUrl(address, kind);
     return url.isValid() && QDesktopServices::openUrl(url);
 }
 
@@ -83,14 +84,14 @@ AboutDialog::AboutDialog(const AboutData &data, QWidget *parent)
         aboutLayout->addWidget(wrappedLabel(data.shortDescription().toHtmlEscaped(), about));
     if (!data.copyrightStatement().isEmpty())
         aboutLayout->addWidget(wrappedLabel(data.copyrightStatement().toHtmlEscaped(), about));
-    const QUrl home = addressUrl(data.homepage());
+    const QUrl home = addressUrl(data.homepage(), WebOnly);
     if (home.isValid()) {
         auto *link = wrappedLabel(QStringLiteral("<a href=\"%1\">%2</a>")
                                       .arg(home.toString(QUrl::FullyEncoded).toHtmlEscaped(),
                                            data.homepage().toHtmlEscaped()),
                                   about);
         link->setOpenExternalLinks(false);
-        connect(link, &QLabel::linkActivated, this, [](const QString &href) { openAddress(href); });
+        connect(link, &QLabel::linkActivated, this, [](const QString &href) { openAddress(href, WebOnly); });
         aboutLayout->addWidget(link);
     }
     if (!data.licenseName().isEmpty())
