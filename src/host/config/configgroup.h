@@ -1,0 +1,93 @@
+#ifndef LINTRAHOST_CONFIGGROUP_H
+#define LINTRAHOST_CONFIGGROUP_H
+
+#include <LintraHost/configbase.h>
+#include <LintraHost/lintrahost_export.h>
+#include <LintraHost/sharedconfig.h>
+
+#include <QtCore/QByteArray>
+#include <QtCore/QMap>
+#include <QtCore/QRect>
+#include <QtCore/QSharedDataPointer>
+#include <QtCore/QSize>
+#include <QtCore/QStringList>
+#include <QtCore/QVariant>
+
+class ConfigGroupPrivate;
+
+// A named group of entries in a settings file; a light value that refers to
+// its file. Keys may contain any character ('/' included). Reads of a missing
+// key, or of a value that does not parse as the default's type, give the
+// default. Changes go to the file at SharedConfig::sync().
+class LINTRAHOST_EXPORT ConfigGroup : public ConfigBase
+{
+public:
+    ConfigGroup();
+    ConfigGroup(const SharedConfig::Ptr &config, const QString &name);
+    // A group of a settings file, or, when config is a group, nested in it.
+    ConfigGroup(ConfigBase *config, const QString &name);
+    ConfigGroup(const ConfigGroup &other);
+    ConfigGroup &operator=(const ConfigGroup &other);
+    ~ConfigGroup() override;
+
+    QString name() const;
+    // Whether the group belongs to a file; an invalid group reads defaults
+    // and ignores writes.
+    bool isValid() const;
+    // Whether the group holds entries, itself or in nested groups.
+    bool exists() const;
+    SharedConfig::Ptr config() const;
+
+    QStringList groupList() const override;
+    using ConfigBase::deleteGroup;
+    // Removes this group's entries and nested groups.
+    void deleteGroup();
+
+    QStringList keyList() const;
+    bool hasKey(const QString &key) const;
+    void deleteEntry(const QString &key);
+    QMap<QString, QString> entryMap() const;
+
+    QString readEntry(const QString &key, const QString &aDefault = QString()) const;
+    QString readEntry(const QString &key, const char *aDefault) const;
+    int readEntry(const QString &key, int aDefault) const;
+    qint64 readEntry(const QString &key, qint64 aDefault) const;
+    bool readEntry(const QString &key, bool aDefault) const;
+    double readEntry(const QString &key, double aDefault) const;
+    QStringList readEntry(const QString &key, const QStringList &aDefault) const;
+    QByteArray readEntry(const QString &key, const QByteArray &aDefault) const;
+    QSize readEntry(const QString &key, const QSize &aDefault) const;
+    QPoint readEntry(const QString &key, const QPoint &aDefault) const;
+    QRect readEntry(const QString &key, const QRect &aDefault) const;
+    // Read as the default's type; an invalid default reads a string.
+    QVariant readEntry(const QString &key, const QVariant &aDefault) const;
+
+    void writeEntry(const QString &key, const QString &value);
+    void writeEntry(const QString &key, const char *value);
+    void writeEntry(const QString &key, int value);
+    void writeEntry(const QString &key, qint64 value);
+    void writeEntry(const QString &key, bool value);
+    void writeEntry(const QString &key, double value);
+    void writeEntry(const QString &key, const QStringList &value);
+    void writeEntry(const QString &key, const QByteArray &value);
+    void writeEntry(const QString &key, const QSize &value);
+    void writeEntry(const QString &key, const QPoint &value);
+    void writeEntry(const QString &key, const QRect &value);
+    void writeEntry(const QString &key, const QVariant &value);
+
+    // XDG list syntax: "a;b\;c;" for {"a", "b;c"}, '\\' for a backslash, the
+    // last ';' optional when reading.
+    QStringList readXdgListEntry(const QString &key, const QStringList &aDefault = QStringList()) const;
+    void writeXdgListEntry(const QString &key, const QStringList &value);
+
+    // SharedConfig::sync() of the group's file.
+    bool sync();
+
+protected:
+    ConfigGroup groupImpl(const QString &name) const override;
+
+private:
+    QSharedDataPointer<ConfigGroupPrivate> d;
+};
+
+#endif

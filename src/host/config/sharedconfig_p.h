@@ -1,0 +1,71 @@
+#ifndef LINTRAHOST_SHAREDCONFIG_P_H
+#define LINTRAHOST_SHAREDCONFIG_P_H
+
+#include "configformat_p.h"
+#include "sharedconfig.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QList>
+#include <QtCore/QSet>
+
+#include <optional>
+
+// What a file looked like when it was read, to notice a later change.
+struct FileStamp
+{
+    bool exists = false;
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 mtimeNs = 0;
+
+    static FileStamp of(const QString &path);
+    bool operator==(const FileStamp &other) const;
+};
+
+class SharedConfigPrivate
+{
+public:
+    using GroupPath = ConfigFormat::GroupPath;
+    using GroupMap = ConfigFormat::GroupMap;
+
+    QString name;
+    QString userFile; // empty without UserConfig
+    QStringList systemFiles; // lowest precedence first
+    SharedConfig::OpenFlags flags;
+    QStandardPaths::StandardLocation location = QStandardPaths::GenericConfigLocation;
+    QString cacheKey;
+
+    GroupMap systemData;
+    GroupMap view; // system-wide copies, the user's file, then the pending changes
+
+    // Pending changes: a group deletion removes the group and its nested
+    // groups before the entries are applied (nullopt deletes a key).
+    QSet<GroupPath> deletedGroups;
+    QMap<GroupPath, QMap<QString, std::optional<QString>>> changes;
+
+    QList<FileStamp> stamps; // systemFiles, then userFile
+    bool stampsRacy = false; // a file changed too recently to trust its stamp
+
+    void load();
+    bool isStale() const;
+    void takeStamps();
+    // Reads one file; nullopt when it exists but cannot be read.
+    std::optional<GroupMap> readFile(const QString &path);
+    QHash<QString, FileStamp> warnedDamage; // files whose damage was reported, as they were then
+    void applyChanges(GroupMap &groups) const;
+    void rebuildView(const GroupMap &userData);
+    bool isDirty() const { return !deletedGroups.isEmpty() || !changes.isEmpty(); }
+
+    static SharedConfigPrivate *get(const SharedConfig *config) { return config->d.get(); }
+
+    // Used by ConfigGroup.
+    const QString *rawValue(const GroupPath &path, const QString &key) const;
+    void setRawValue(const GroupPath &path, const QString &key, const QString &raw);
+    void deleteEntry(const GroupPath &path, const QString &key);
+    void deleteGroup(const GroupPath &path);
+    QStringList childGroups(const GroupPath &path) const;
+    bool hasEntriesBelow(const GroupPath &path) const;
+};
+
+#endif
