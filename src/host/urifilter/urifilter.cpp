@@ -9,6 +9,8 @@
 #include "urlfilter_p.h"
 #include "websearchfilter_p.h"
 
+#include <algorithm>
+
 UriFilter::UriFilter()
     : d(new UriFilterPrivate)
 {
