@@ -1,13 +1,22 @@
 #include "actioncollection.h"
+#include "actioncollection_p.h"
 
-#include <QtGui/QAction>
+namespace {
+const char defaultShortcutsProperty[] = "lintra_defaultShortcuts";
+}
 
 ActionCollection::ActionCollection(QObject *parent)
     : QObject(parent)
+    , d(new ActionCollectionPrivate)
 {
 }
 
-ActionCollection::~ActionCollection() = default;
+ActionCollection::~ActionCollection()
+{
+    // Actions owned elsewhere must not call back into a dead collection.
+    for (QAction *a : std::as_const(d->actions))
+        disconnect(a, &QObject::destroyed, this, nullptr);
+}
 
 QAction *ActionCollection::addAction(const QString &name, QAction *action)
 {
@@ -15,44 +24,118 @@ QAction *ActionCollection::addAction(const QString &name, QAction *action)
         return nullptr;
     if (!name.isEmpty())
         action->setObjectName(name);
+    const QString key = action->objectName();
     if (!action->parent())
         action->setParent(this);
-    if (!m_actions.contains(action)) {
-        m_actions.append(action);
+    if (!d->actions.contains(action)) {
+        d->actions.append(action);
         connect(action, &QObject::destroyed, this, [this](QObject *o) {
-            m_actions.removeOne(static_cast<QAction *>(o));
+            forget(static_cast<QAction *>(o));
         });
-        Q_EMIT inserted(action);
+    } else {
+        // Renamed: drop the old key.
+        for (auto it = d->byName.begin(); it != d->byName.end(); ++it) {
+            if (it.value() == action) {
+                d->byName.erase(it);
+                break;
+            }
+        }
     }
+    if (!key.isEmpty())
+        d->byName.insert(key, action);
+    Q_EMIT inserted(action);
     return action;
+}
+
+QAction *ActionCollection::addAction(const QString &name)
+{
+    return addAction(name, new QAction(this));
 }
 
 QAction *ActionCollection::action(const QString &name) const
 {
     if (name.isEmpty())
         return nullptr;
-    for (QAction *a : m_actions) {
-        if (a->objectName() == name)
-            return a;
-    }
-    return nullptr;
+    return d->byName.value(name);
+}
+
+QAction *ActionCollection::action(int index) const
+{
+    return d->actions.value(index);
 }
 
 QList<QAction *> ActionCollection::actions() const
 {
-    return m_actions;
-}
-
-void ActionCollection::removeAction(QAction *action)
-{
-    if (m_actions.removeOne(action)) {
-        disconnect(action, &QObject::destroyed, this, nullptr);
-        if (action->parent() == this)
-            delete action;
-    }
+    return d->actions;
 }
 
 int ActionCollection::count() const
 {
-    return m_actions.size();
+    return d->actions.size();
+}
+
+bool ActionCollection::isEmpty() const
+{
+    return d->actions.isEmpty();
+}
+
+void ActionCollection::removeAction(QAction *action)
+{
+    if (QAction *a = takeAction(action)) {
+        if (a->parent() == this)
+            delete a;
+    }
+}
+
+QAction *ActionCollection::takeAction(QAction *action)
+{
+    if (!action || !d->actions.contains(action))
+        return nullptr;
+    disconnect(action, &QObject::destroyed, this, nullptr);
+    forget(action);
+    return action;
+}
+
+void ActionCollection::clear()
+{
+    const QList<QAction *> all = d->actions;
+    for (QAction *a : all)
+        removeAction(a);
+}
+
+void ActionCollection::forget(QAction *action)
+{
+    d->actions.removeOne(action);
+    for (auto it = d->byName.begin(); it != d->byName.end();) {
+        if (it.value() == action)
+            it = d->byName.erase(it);
+        else
+            ++it;
+    }
+    // A shadowed action of the same name becomes reachable again.
+    for (QAction *a : std::as_const(d->actions)) {
+        if (!a->objectName().isEmpty() && !d->byName.contains(a->objectName()))
+            d->byName.insert(a->objectName(), a);
+    }
+    Q_EMIT removed(action);
+}
+
+void ActionCollection::setDefaultShortcut(QAction *action, const QKeySequence &shortcut)
+{
+    setDefaultShortcuts(action, {shortcut});
+}
+
+void ActionCollection::setDefaultShortcuts(QAction *action, const QList<QKeySequence> &shortcuts)
+{
+    if (!action)
+        return;
+    action->setProperty(defaultShortcutsProperty, QVariant::fromValue(shortcuts));
+    action->setShortcuts(shortcuts);
+}
+
+QList<QKeySequence> ActionCollection::defaultShortcuts(const QAction *action)
+{
+    if (!action)
+        return {};
+    return action->property(defaultShortcutsProperty).value<QList<QKeySequence>>();
 }

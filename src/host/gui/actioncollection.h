@@ -5,11 +5,16 @@
 
 #include <QtCore/QList>
 #include <QtCore/QObject>
+#include <QtGui/QAction>
+#include <QtGui/QKeySequence>
 
-class QAction;
+#include <memory>
 
-// The named actions of one GUI client. The collection owns the actions that
-// are added to it (unless they already have a parent).
+class ActionCollectionPrivate;
+
+// The named actions of one GUI client, in the order they were added. An XML
+// GUI description refers to the actions by these names. The collection owns
+// the actions added to it unless they already have a parent.
 class LINTRAHOST_EXPORT ActionCollection : public QObject
 {
     Q_OBJECT
@@ -17,17 +22,45 @@ public:
     explicit ActionCollection(QObject *parent = nullptr);
     ~ActionCollection() override;
 
+    // Adds action under name (its object name when name is empty). A later
+    // action with a name already in use wins the lookups by that name.
     QAction *addAction(const QString &name, QAction *action);
+    // Creates a new action named name.
+    QAction *addAction(const QString &name);
+    // Creates a new action named name whose triggered signal calls slot.
+    template<typename Receiver, typename Slot>
+    QAction *addAction(const QString &name, const Receiver *receiver, Slot slot)
+    {
+        QAction *a = addAction(name);
+        connect(a, &QAction::triggered, receiver, slot);
+        return a;
+    }
+
     QAction *action(const QString &name) const;
+    QAction *action(int index) const;
     QList<QAction *> actions() const;
-    void removeAction(QAction *action);
     int count() const;
+    bool isEmpty() const;
+
+    // Takes the action out; deletes it when the collection owns it.
+    void removeAction(QAction *action);
+    // Takes the action out and hands it to the caller.
+    QAction *takeAction(QAction *action);
+    // Removes every action; deletes those the collection owns.
+    void clear();
+
+    // The shortcuts an action has by default; also made its current ones.
+    static void setDefaultShortcut(QAction *action, const QKeySequence &shortcut);
+    static void setDefaultShortcuts(QAction *action, const QList<QKeySequence> &shortcuts);
+    static QList<QKeySequence> defaultShortcuts(const QAction *action);
 
 Q_SIGNALS:
     void inserted(QAction *action);
+    void removed(QAction *action);
 
 private:
-    QList<QAction *> m_actions;
+    void forget(QAction *action);
+    std::unique_ptr<ActionCollectionPrivate> const d;
 };
 
 #endif

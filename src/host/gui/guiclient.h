@@ -14,9 +14,16 @@ class ActionCollection;
 class GuiFactory;
 class GuiClientPrivate;
 
-// An object that contributes actions and an XML GUI description to a window.
-// A client may have child clients; a factory merges a client together with its
-// children into the window's menus and tool bars.
+// An object that contributes actions and an XML GUI description (see
+// docs/xmlgui.md) to a window. A client may have child clients; a factory
+// merges a client together with its children into the window's menus and
+// tool bars.
+//
+// Relative XML file names are looked up in the client's data folders:
+// <data>/lintra/<component>/, <app data>/<component>/ and
+// <data>/<component>/ for every data folder of QStandardPaths, then
+// <data>/<file> itself. The user's edited copy (localXMLFile()) is taken
+// before the installed file unless the installed file has a higher version.
 class LINTRAHOST_EXPORT GuiClient
 {
 public:
@@ -33,30 +40,44 @@ public:
     virtual QString xmlFile() const;
     virtual QString localXMLFile() const;
     virtual void setComponentName(const QString &componentName, const QString &componentDisplayName);
+    // Loads file as the description (merge false) or merges it into the
+    // current one (merge true); with setXMLDoc false only the name is kept.
     virtual void setXMLFile(const QString &file, bool merge = false, bool setXMLDoc = true);
     virtual void setLocalXMLFile(const QString &file);
     virtual void setXML(const QString &document, bool merge = false);
     virtual void setDOMDocument(const QDomDocument &document, bool merge = false);
+    // Applies the <State> of that name: enables and disables its actions
+    // (the other way round with StateReverse).
     virtual void stateChanged(const QString &newState, ReverseStateChange reverse = StateNoReverse);
 
     QAction *action(const QString &name) const;
     QString componentDisplayName() const;
 
+    // Full path of the file the description was last read from.
+    QString xmlFilePath() const;
+    // Reads xmlFile() again, e.g. after the user edited the local copy.
+    void reloadXML();
+
     GuiFactory *factory() const;
     void setFactory(GuiFactory *factory);
 
     GuiClient *parentClient() const;
+    // A child inserted or removed while this client is merged is merged or
+    // taken out at once.
     void insertChildClient(GuiClient *child);
     void removeChildClient(GuiClient *child);
     QList<GuiClient *> childClients() const;
 
     // Path of the standard description that shell windows are merged over.
     static QString standardsXmlFileLocation();
+    // Where the user's edited copy of file for component is kept.
+    static QString localXMLFileFor(const QString &componentName, const QString &file);
 
 protected:
     virtual void virtual_hook(int id, void *data);
 
 private:
+    friend class GuiClientPrivate;
     Q_DISABLE_COPY(GuiClient)
     std::unique_ptr<GuiClientPrivate> d;
 };

@@ -8,23 +8,37 @@
 #include <memory>
 
 class QWidget;
+class GuiBuilder;
 class GuiClient;
 class GuiFactoryPrivate;
 
-// Merges GUI clients into one window's menus and tool bars.
+// Merges the XML GUI descriptions of clients into one window's menu bar,
+// menus and tool bars, which a GuiBuilder creates. Each addition is recorded
+// per client, so that removeClient() takes out exactly what that client put
+// in. See docs/xmlgui.md for where a client's items go.
 class LINTRAHOST_EXPORT GuiFactory : public QObject
 {
     Q_OBJECT
 public:
-    explicit GuiFactory(QObject *parent = nullptr);
+    explicit GuiFactory(GuiBuilder *builder, QObject *parent = nullptr);
+    // Forgets the merged clients without touching the widgets; destroy the
+    // factory together with its window.
     ~GuiFactory() override;
 
+    GuiBuilder *builder() const;
+
+    // Merges client and then its child clients before returning. A client
+    // that is merged into another factory is taken out of that one first.
     void addClient(GuiClient *client);
+    // Takes the child clients out (last first), then client itself.
     void removeClient(GuiClient *client);
     QList<GuiClient *> clients() const;
 
-    // The container named containerName that was built for client, or null.
+    // The container named containerName (its tag when useTagName is true)
+    // that client created or put items into; any client's when client is null.
     QWidget *container(const QString &containerName, GuiClient *client, bool useTagName = false);
+    // All containers with that tag, in the order they were created.
+    QList<QWidget *> containers(const QString &tagName) const;
 
     // Called by a client that is destroyed while it is still merged.
     void forgetClient(GuiClient *client);
@@ -34,7 +48,7 @@ Q_SIGNALS:
     void clientRemoved(GuiClient *client);
 
 private:
-    std::unique_ptr<GuiFactoryPrivate> d;
+    std::unique_ptr<GuiFactoryPrivate> const d;
 };
 
 #endif

@@ -1,0 +1,247 @@
+#include "helpdialogs_p.h"
+
+#include "helpmenu.h"
+#include "configgroup.h"
+#include "localizedstring.h"
+#include "sharedconfig.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QLocale>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QUrl>
+#include <QtGui/QDesktopServices>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QTextBrowser>
+#include <QtWidgets/QVBoxLayout>
+
+namespace HelpDialogs {
+
+static QString tr6(const char *text)
+{
+    return LocalizedString::translate("lintra6", text);
+}
+
+QUrl addressUrl(const QString &address)
+{
+    const QString trimmed = address.trimmed();
+    if (trimmed.isEmpty())
+        return {};
+    QUrl url(trimmed, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().isEmpty()) {
+        // A bare e-mail address.
+        if (trimmed.contains(QLatin1Char('@')) && !trimmed.contains(QLatin1Char(' ')))
+            url = QUrl(QLatin1String("mailto:") + trimmed, QUrl::StrictMode);
+        else
+            return {};
+    }
+    const QString scheme = url.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https") && scheme != QLatin1String("mailto"))
+        return {};
+    if (scheme != QLatin1String("mailto") && url.host().isEmpty())
+        return {};
+    return url;
+}
+
+bool openAddress(const QString &address)
+{
+    const QUrl url = addressUrl(address);
+    return url.isValid() && QDesktopServices::openUrl(url);
+}
+
+static QLabel *wrappedLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextBrowserInteraction);
+    return label;
+}
+
+AboutDialog::AboutDialog(const AboutData &data, QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("aboutDialog"));
+    setWindowTitle(LocalizedString("lintra6", "About %1").subs(data.displayName()).toString());
+
+    auto *layout = new QVBoxLayout(this);
+    auto *tabs = new QTabWidget(this);
+    tabs->setObjectName(QStringLiteral("aboutTabs"));
+    layout->addWidget(tabs);
+
+    auto *about = new QWidget(tabs);
+    auto *aboutLayout = new QVBoxLayout(about);
+    auto *title = new QLabel(QStringLiteral("<h2>%1 %2</h2>").arg(data.displayName().toHtmlEscaped(),
+                                                                  data.version().toHtmlEscaped()),
+                             about);
+    title->setObjectName(QStringLiteral("titleLabel"));
+    aboutLayout->addWidget(title);
+    if (!data.shortDescription().isEmpty())
+        aboutLayout->addWidget(wrappedLabel(data.shortDescription().toHtmlEscaped(), about));
+    if (!data.copyrightStatement().isEmpty())
+        aboutLayout->addWidget(wrappedLabel(data.copyrightStatement().toHtmlEscaped(), about));
+    const QUrl home = addressUrl(data.homepage());
+    if (home.isValid()) {
+        auto *link = wrappedLabel(QStringLiteral("<a href=\"%1\">%2</a>")
+                                      .arg(home.toString(QUrl::FullyEncoded).toHtmlEscaped(),
+                                           data.homepage().toHtmlEscaped()),
+                                  about);
+        link->setOpenExternalLinks(false);
+        connect(link, &QLabel::linkActivated, this, [](const QString &href) { openAddress(href); });
+        aboutLayout->addWidget(link);
+    }
+    if (!data.licenseName().isEmpty())
+        aboutLayout->addWidget(
+            wrappedLabel(LocalizedString("lintra6", "License: %1").subs(data.licenseName()).toString().toHtmlEscaped(),
+                         about));
+    aboutLayout->addStretch();
+    tabs->addTab(about, tr6("&About"));
+
+    if (!data.authors().isEmpty()) {
+        auto *authors = new QTextBrowser(tabs);
+        authors->setObjectName(QStringLiteral("authorsView"));
+        authors->setOpenLinks(false);
+        QString html;
+        const QList<AboutPerson> people = data.authors();
+        for (const AboutPerson &person : people) {
+            html += QStringLiteral("<p><b>%1</b>").arg(person.name().toHtmlEscaped());
+            if (!person.task().isEmpty())
+                html += QStringLiteral("<br/>%1").arg(person.task().toHtmlEscaped());
+            if (!person.emailAddress().isEmpty())
+                html += QStringLiteral("<br/>%1").arg(person.emailAddress().toHtmlEscaped());
+            if (!person.webAddress().isEmpty())
+                html += QStringLiteral("<br/>%1").arg(person.webAddress().toHtmlEscaped());
+            html += QStringLiteral("</p>");
+        }
+        authors->setHtml(html);
+        tabs->addTab(authors, tr6("A&uthors"));
+    }
+    if (!data.licenseText().isEmpty()) {
+        auto *license = new QTextBrowser(tabs);
+        license->setObjectName(QStringLiteral("licenseView"));
+        license->setPlainText(data.licenseText());
+        tabs->addTab(license, tr6("&License"));
+    }
+
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+}
+
+BugReportDialog::BugReportDialog(const AboutData &data, QWidget *parent)
+    : QDialog(parent)
+    , m_address(data.bugAddress())
+{
+    setObjectName(QStringLiteral("reportBugDialog"));
+    setWindowTitle(tr6("Report a Bug"));
+    auto *layout = new QVBoxLayout(this);
+    QString version = data.version();
+    if (version.isEmpty())
+        version = tr6("unknown");
+    auto *versionLabel = wrappedLabel(LocalizedString("lintra6", "Application: %1, version %2")
+                                          .subs(data.displayName())
+                                          .subs(version)
+                                          .toString()
+                                          .toHtmlEscaped(),
+                                      this);
+    versionLabel->setObjectName(QStringLiteral("versionLabel"));
+    layout->addWidget(versionLabel);
+
+    const QUrl url = addressUrl(m_address);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QString text;
+    if (url.isValid()) {
+        text = url.scheme() == QLatin1String("mailto")
+            ? LocalizedString("lintra6", "Please send bug reports by e-mail to %1, with the version above and the steps that lead to the problem.")
+                  .subs(url.path())
+                  .toString()
+            : LocalizedString("lintra6", "Please report bugs at %1, with the version above and the steps that lead to the problem.")
+                  .subs(m_address)
+                  .toString();
+        QPushButton *open = buttons->addButton(tr6("&Open"), QDialogButtonBox::ActionRole);
+        open->setObjectName(QStringLiteral("openButton"));
+        connect(open, &QPushButton::clicked, this, [this] { openAddress(m_address); });
+    } else {
+        text = tr6("This application names no place to report bugs. Please contact its authors.");
+    }
+    auto *addressLabel = wrappedLabel(text.toHtmlEscaped(), this);
+    addressLabel->setObjectName(QStringLiteral("addressLabel"));
+    layout->addWidget(addressLabel);
+    layout->addWidget(buttons);
+}
+
+static QStringList localeFolders()
+{
+    QStringList dirs;
+    const QString fromEnv = qEnvironmentVariable("LINTRA_LOCALEDIR");
+    if (!fromEnv.isEmpty())
+        dirs.append(fromEnv);
+    dirs.append(QCoreApplication::applicationDirPath() + QLatin1String("/../share/locale"));
+    dirs.append(QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("locale"),
+                                          QStandardPaths::LocateDirectory));
+    return dirs;
+}
+
+QStringList LanguageDialog::availableLanguages()
+{
+    QStringList result;
+    const QStringList dirs = localeFolders();
+    for (const QString &dir : dirs) {
+        const QStringList langs = QDir(dir).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QString &lang : langs) {
+            if (!result.contains(lang) && QFileInfo::exists(dir + QLatin1Char('/') + lang + QLatin1String("/LC_MESSAGES/lintra6.mo")))
+                result.append(lang);
+        }
+    }
+    if (!result.contains(QLatin1String("en")))
+        result.append(QStringLiteral("en"));
+    result.sort();
+    return result;
+}
+
+LanguageDialog::LanguageDialog(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("switchLanguageDialog"));
+    setWindowTitle(tr6("Switch Application Language"));
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(wrappedLabel(tr6("Please choose the language this application should use:"), this));
+    m_combo = new QComboBox(this);
+    m_combo->setObjectName(QStringLiteral("languageCombo"));
+    m_combo->addItem(tr6("System language"), QString());
+    const QStringList langs = availableLanguages();
+    for (const QString &lang : langs) {
+        const QLocale locale(lang);
+        const QString native = locale.nativeLanguageName();
+        m_combo->addItem(native.isEmpty() ? lang : QStringLiteral("%1 (%2)").arg(native, lang), lang);
+    }
+    const int current = m_combo->findData(HelpMenu::chosenLanguage());
+    m_combo->setCurrentIndex(current < 0 ? 0 : current);
+    layout->addWidget(m_combo);
+    layout->addWidget(wrappedLabel(tr6("The language takes effect the next time the application is started."), this));
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+        save();
+        accept();
+    });
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+}
+
+void LanguageDialog::save()
+{
+    ConfigGroup group(SharedConfig::openConfig(), QStringLiteral("Locale"));
+    const QString language = m_combo->currentData().toString();
+    if (language.isEmpty())
+        group.deleteEntry(QStringLiteral("Language"));
+    else
+        group.writeEntry(QStringLiteral("Language"), language);
+    group.sync();
+}
+
+} // namespace HelpDialogs
+
