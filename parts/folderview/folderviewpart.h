@@ -1,0 +1,55 @@
+#ifndef FOLDERVIEWPART_H
+#define FOLDERVIEWPART_H
+
+#include <Lintra/readonlypart.h>
+#include <LintraHost/fileitemlist.h>
+
+#include <QtCore/QVariantList>
+
+class FolderFilter;
+class FolderModel;
+class FolderNavigation;
+class QLineEdit;
+class QTreeView;
+
+// Lists a local folder. Opening an entry (double-click or Enter) asks the
+// host to open its URL; the context menu asks for a menu for the selected
+// entries. The listing can be filtered by name, and reports changes.
+class FolderViewPart : public Lintra::ReadOnlyPart
+{
+    Q_OBJECT
+
+public:
+    FolderViewPart(QWidget *parentWidget, QObject *parent, const PluginMetaData &metaData,
+                   const QVariantList &args = {});
+    ~FolderViewPart() override;
+
+    bool closeUrl() override;
+
+    FolderModel *model() const;
+    FolderFilter *filter() const;
+    QTreeView *view() const;
+    QLineEdit *filterEdit() const;
+
+    // The entries as shown (filtered, in order) and the selected ones.
+    FileItemList listedItems() const;
+    FileItemList selectedItems() const;
+
+protected:
+    bool openFile() override;
+
+private:
+    void setupActions();
+    void openIndex(const QModelIndex &index);
+    void requestContextMenu(const QPoint &pos);
+    void goUp();
+
+    QWidget *m_container = nullptr;
+    QLineEdit *m_filterEdit = nullptr;
+    QTreeView *m_view = nullptr;
+    FolderModel *m_model = nullptr;
+    FolderFilter *m_filter = nullptr;
+    FolderNavigation *m_navigation = nullptr;
+};
+
+#endif
