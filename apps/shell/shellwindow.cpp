@@ -222,8 +222,11 @@ void ShellWindow::open(Request request)
                           .toString());
             return;
         } else if (request.partId.isEmpty()) {
-            const QMimeType type = db.mimeTypeForUrl(url);
-            if (type.isDefault() || url.path().isEmpty() || url.path().endsWith(QLatin1Char('/'))) {
+            // The database answers the default type for every web URL; the
+            // name still tells the type of most documents.
+            const QString name = url.fileName(QUrl::FullyDecoded);
+            const QMimeType type = db.mimeTypeForFile(name, QMimeDatabase::MatchExtension);
+            if (name.isEmpty() || type.isDefault()) {
                 // The name does not tell the type: ask the server.
                 auto *probe = new MimeTypeProbe(url, this, this);
                 m_probes.append(probe);
@@ -623,10 +626,13 @@ QList<PluginMetaData> ShellWindow::partsForActiveDocument() const
     QString mimeType = part->arguments().mimeType();
     if (mimeType.isEmpty()) {
         const QUrl url = part->url();
+        QMimeDatabase db;
         if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isDir())
             mimeType = QStringLiteral("inode/directory");
+        else if (url.isLocalFile())
+            mimeType = db.mimeTypeForFile(url.toLocalFile()).name();
         else
-            mimeType = QMimeDatabase().mimeTypeForUrl(url).name();
+            mimeType = db.mimeTypeForFile(url.fileName(), QMimeDatabase::MatchExtension).name();
     }
     return Lintra::PartLoader::partsForMimeType(mimeType);
 }
