@@ -248,9 +248,9 @@ void HttpOperation::onMetaData()
         }
         return;
     }
-    // An error page is no document: stop a download at once. Other methods
-    // are judged when they finish.
-    if (status >= 300 && m_method == Get)
+    // An error page is no document: stop a download at once. Other methods,
+    // and a refused authentication, are judged when they finish.
+    if (status >= 300 && status != 401 && status != 407 && m_method == Get)
         failWithStatus(status);
 }
 
@@ -306,7 +306,7 @@ void HttpOperation::onReadyRead()
         const qint64 n = m_reply->read(m_buffer.data(), chunkSize);
         if (n <= 0)
             break;
-        if (m_device->write(m_buffer.constData(), n) != n) {
+        if (!writeAll(m_device, m_buffer.constData(), n)) {
             const auto *file = qobject_cast<QFileDevice *>(m_device);
             const bool full = file && file->error() == QFileDevice::ResourceError;
             failWith(full ? ErrorDiskFull : ErrorCouldNotWrite,

@@ -1,5 +1,7 @@
 #include "streampump_p.h"
 
+#include "transferutil_p.h"
+
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QIODevice>
 
@@ -51,7 +53,7 @@ void StreamPump::step()
             Q_EMIT finished(Done);
             return;
         }
-        if (m_to->write(m_buffer.constData(), n) != n) {
+        if (!writeAll(m_to, m_buffer.constData(), n)) {
             m_timer.stop();
             Q_EMIT finished(WriteFailed);
             return;

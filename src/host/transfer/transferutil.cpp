@@ -107,6 +107,18 @@ LocalError writeError(const QUrl &url, const QFileDevice &device)
             LocalizedString("lintra6", "Cannot write to %1: %2").subs(displayUrl(url)).subs(device.errorString()).toString()};
 }
 
+bool writeAll(QIODevice *device, const char *data, qint64 size)
+{
+    while (size > 0) {
+        const qint64 n = device->write(data, size);
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
 QByteArray nativePath(const QUrl &url)
 {
     return QFile::encodeName(url.toLocalFile());

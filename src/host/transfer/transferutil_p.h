@@ -5,6 +5,7 @@
 #include <QtCore/QUrl>
 
 class QFile;
+class QIODevice;
 class QFileDevice;
 struct stat;
 
@@ -14,6 +15,10 @@ namespace Fetch::Detail {
 QString displayUrl(const QUrl &url);
 
 QByteArray nativePath(const QUrl &url);
+
+// Writes all of data, retrying short writes, so that a full disk shows as an
+// error of the device rather than as a short count. False on failure.
+bool writeAll(QIODevice *device, const char *data, qint64 size);
 
 // Error code and user text for a failed system call on a local file.
 struct LocalError {
