@@ -13,6 +13,11 @@ class LocalizedStringPrivate;
 // this project ("lintra6") are found beside the library, in the build tree as
 // well as under the install prefix; LINTRA_LOCALEDIR overrides the folder.
 //
+// The language follows the process's locale, which QCoreApplication sets
+// from the environment: create the application object first. LANGUAGE (for
+// example "de") picks the language only when the messages locale is not "C"
+// or "POSIX"; under LC_ALL=C set LC_ALL=C.UTF-8 (or a real locale) as well.
+//
 //     LocalizedString("lintra6", "Save changes to %1?").subs(name).toString()
 class LINTRAHOST_EXPORT LocalizedString
 {
