@@ -5,10 +5,13 @@
 #include <LintraHost/protocoloperation.h>
 
 #include <QtCore/QIODevice>
+#include <QtCore/QMap>
+#include <QtCore/QPointer>
 
 // A protocol whose documents live in memory: get() serves content (a path
-// ending in "missing" does not exist), and mostLocalUrl() maps a URL's path
-// into localDir when one is set.
+// ending in "missing" does not exist), put() stores into stored (a path
+// ending in "refused" is refused; with holdPuts the upload waits for
+// release()), and mostLocalUrl() maps a URL's path into localDir when one is set.
 class MemoryHandler : public Fetch::ProtocolHandler
 {
 public:
@@ -38,6 +41,49 @@ public:
         return operation;
     }
 
+    Fetch::ProtocolOperation *put(QIODevice *source, const QUrl &url, Fetch::JobFlags) override
+    {
+        auto *operation = new Fetch::ProtocolOperation;
+        const QByteArray data = source->readAll();
+        if (url.path().endsWith(QLatin1String("refused"))) {
+            operation->fail(Fetch::ErrorAccessDenied, QStringLiteral("Writing to %1 is not allowed.").arg(url.toString()));
+            return operation;
+        }
+        if (holdPuts) {
+            held.append({operation, url.path(), data});
+            return operation;
+        }
+        stored.insert(url.path(), data);
+        operation->finish();
+        return operation;
+    }
+
+    // Ends the oldest held upload; false when there is none left that runs.
+    bool release(bool succeed)
+    {
+        while (!held.isEmpty()) {
+            const Held put = held.takeFirst();
+            if (!put.operation || put.operation->isAborted())
+                continue;
+            if (succeed) {
+                stored.insert(put.path, put.data);
+                put.operation->finish();
+            } else {
+                put.operation->fail(Fetch::ErrorNetwork, QStringLiteral("The connection broke."));
+            }
+            return true;
+        }
+        return false;
+    }
+
+    int runningPuts() const
+    {
+        int count = 0;
+        for (const Held &put : held)
+            count += put.operation && !put.operation->isAborted();
+        return count;
+    }
+
     Fetch::ProtocolOperation *mostLocalUrl(const QUrl &url) override
     {
         auto *operation = new Fetch::ProtocolOperation;
@@ -49,6 +95,15 @@ public:
         }
         return operation;
     }
+
+    struct Held {
+        QPointer<Fetch::ProtocolOperation> operation;
+        QString path;
+        QByteArray data;
+    };
+    bool holdPuts = false;
+    QList<Held> held;
+    QMap<QString, QByteArray> stored;
 
 private:
     QString m_class;

@@ -7,6 +7,20 @@
 #include <QtCore/QStringList>
 #include <QtWidgets/QWidget>
 
+inline QString writeFile(const QString &path, const QByteArray &contents)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size())
+        return QString();
+    return path;
+}
+
+inline QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
 // A viewer that reads its local file into contents.
 class TestViewer : public Lintra::ReadOnlyPart
 {
