@@ -57,6 +57,11 @@ bool hasSlot(const QObject *object, const char *name)
 
 } // namespace
 
+ShellWindow::ShellWindow(QWidget *parent)
+    : ShellWindow(Options(), parent)
+{
+}
+
 ShellWindow::ShellWindow(const Options &options, QWidget *parent)
     : Lintra::MainWindow(parent)
     , m_options(options)

@@ -46,7 +46,8 @@ public:
         bool quietErrors = false;
     };
 
-    explicit ShellWindow(const Options &options = Options(), QWidget *parent = nullptr);
+    explicit ShellWindow(QWidget *parent = nullptr);
+    explicit ShellWindow(const Options &options, QWidget *parent = nullptr);
     ~ShellWindow() override;
 
     // Opens url in a new pane. Errors are shown to the user.

@@ -13,8 +13,7 @@ void FolderFilter::setNamePatterns(const QStringList &patterns)
     m_patterns = patterns;
     m_patternExpressions.clear();
     for (const QString &pattern : patterns) {
-        m_patternExpressions.append(QRegularExpression(QRegularExpression::wildcardToRegularExpression(
-                                                           pattern, QRegularExpression::NonPathWildcardConversion),
+        m_patternExpressions.append(QRegularExpression(QRegularExpression::wildcardToRegularExpression(pattern),
                                                        QRegularExpression::CaseInsensitiveOption));
     }
     update();

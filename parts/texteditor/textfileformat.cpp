@@ -12,7 +12,7 @@ QString TextFileFormat::decode(const QByteArray &data, TextFileFormat *format)
     QByteArrayView bytes(data);
     if (bytes.startsWith(bom)) {
         found.encoding = Utf8WithBom;
-        bytes = bytes.mid(3);
+        bytes = bytes.sliced(3);
     }
 
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
