@@ -100,7 +100,7 @@ bool MarkdownViewerPart::openFile()
         m_view->setPage(QString::fromUtf8(data), false, url());
     }
 
-    const OpenUrlArguments args = arguments();
+    const Lintra::OpenUrlArguments args = arguments();
     if (args.xOffset() != 0 || args.yOffset() != 0)
         m_view->scrollToOffsets(args.xOffset(), args.yOffset());
     else if (url().hasFragment())

@@ -157,6 +157,26 @@ void TextEditorPart::setReadWrite(bool readWrite)
     m_navigation->updateActions();
 }
 
+bool TextEditorPart::closeUrl()
+{
+    return closed(Lintra::ReadWritePart::closeUrl());
+}
+
+bool TextEditorPart::closeUrl(bool askUser)
+{
+    return closed(Lintra::ReadWritePart::closeUrl(askUser));
+}
+
+bool TextEditorPart::closed(bool ok)
+{
+    if (ok) {
+        m_streaming = false;
+        m_stream.clear();
+        showText(QByteArray());
+    }
+    return ok;
+}
+
 void TextEditorPart::setModified(bool modified)
 {
     // The end of an upload clears the flag, but an edit made while the copy

@@ -28,6 +28,10 @@ public:
                    const QVariantList &args = {});
     ~TextEditorPart() override;
 
+    // Once the document is closed, nothing of it is left to save.
+    bool closeUrl() override;
+    bool closeUrl(bool askUser) override;
+
     void setReadWrite(bool readWrite) override;
     void setModified(bool modified) override;
     using Lintra::ReadWritePart::setModified;
@@ -43,6 +47,7 @@ protected:
 private:
     void setupActions();
     void showText(const QByteArray &data);
+    bool closed(bool ok);
     void updateEditActions();
     void updateCursorPosition();
     void setFontSize(int pointSize);

@@ -178,9 +178,12 @@ void FolderViewPartTest::typedFilterNarrowsTheListing()
 
 void FolderViewPartTest::doubleClickRequestsEntry()
 {
-    QSignalSpy requests(m_part->navigationExtension(), &NavigationExtension::openUrlRequestDelayed);
+    QSignalSpy requests(Lintra::NavigationExtension::childObject(m_part), &NavigationExtension::openUrlRequestDelayed);
     const QPoint at = rowCenter(QStringLiteral("readme.md"));
     QVERIFY(at.x() >= 0);
+    // QTest's double click lacks the first press of a real one.
+    QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, at);
+    QVERIFY(requests.isEmpty());
     QTest::mouseDClick(view()->viewport(), Qt::LeftButton, {}, at);
     QVERIFY(requests.wait());
     QCOMPARE(requests.count(), 1);
@@ -190,7 +193,7 @@ void FolderViewPartTest::doubleClickRequestsEntry()
 
 void FolderViewPartTest::contextMenuCarriesSelection()
 {
-    NavigationExtension *navigation = m_part->navigationExtension();
+    NavigationExtension *navigation = Lintra::NavigationExtension::childObject(m_part);
     QSignalSpy menus(navigation, qOverload<const QPoint &, const FileItemList &, const Lintra::OpenUrlArguments &,
                                            NavigationExtension::PopupFlags, const NavigationExtension::ActionGroupMap &>(
                                      &NavigationExtension::popupMenu));

@@ -88,20 +88,34 @@ void ImageViewerPartTest::zoomActions()
     action("view_actual_size")->trigger();
     QCOMPARE(canvas()->size(), QSize(480, 320));
 
-    // Fit shrinks the image into a view smaller than it.
-    m_window->resize(300, 300);
-    QTRY_VERIFY(m_part->widget()->width() < 300);
-    action("view_zoom_fit")->trigger();
+
+    // An image larger than the view is fitted into it when it opens, and
+    // again by the fit action after a zoom.
+    QTemporaryDir dir;
+    const QString big = dir.filePath(QStringLiteral("big.png"));
+    QImage image(3000, 2000, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QVERIFY(image.save(big));
+    QVERIFY(m_part->openUrl(QUrl::fromLocalFile(big)));
     const QSize room = qobject_cast<QScrollArea *>(m_part->widget())->maximumViewportSize();
-    QVERIFY(canvas()->width() <= room.width() && canvas()->height() <= room.height());
-    QVERIFY(qAbs(canvas()->width() - room.width()) <= 1 || qAbs(canvas()->height() - room.height()) <= 1);
+    auto fitted = [&] {
+        return canvas()->width() <= room.width() && canvas()->height() <= room.height()
+            && (qAbs(canvas()->width() - room.width()) <= 1 || qAbs(canvas()->height() - room.height()) <= 1);
+    };
+    QVERIFY2(fitted(), qPrintable(QStringLiteral("%1x%2 in %3x%4").arg(canvas()->width()).arg(canvas()->height())
+                                      .arg(room.width()).arg(room.height())));
+    action("view_actual_size")->trigger();
+    QCOMPARE(canvas()->size(), QSize(3000, 2000));
+    action("view_zoom_fit")->trigger();
+    QVERIFY(fitted());
     auto *label = m_window->statusBar()->findChild<QLabel *>(QStringLiteral("imageSize"));
+    QVERIFY2(label->text().startsWith(QStringLiteral("3000 × 2000 pixels, ")), qPrintable(label->text()));
     QVERIFY2(!label->text().endsWith(QLatin1String(" 100%")), qPrintable(label->text()));
 }
 
 void ImageViewerPartTest::copiesImage()
 {
-    Lintra::NavigationExtension *navigation = m_part->navigationExtension();
+    Lintra::NavigationExtension *navigation = Lintra::NavigationExtension::childObject(m_part);
     QVERIFY(navigation);
     QVERIFY(!navigation->isActionEnabled("copy"));
     QVERIFY(m_part->openUrl(QUrl::fromLocalFile(m_sample)));

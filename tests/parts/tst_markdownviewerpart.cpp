@@ -54,7 +54,7 @@ void MarkdownViewerPartTest::init()
     m_part = createSamplePart(QStringLiteral("markdownviewer"));
     QVERIFY(m_part);
     QVERIFY(view());
-    QVERIFY(m_part->navigationExtension());
+    QVERIFY(Lintra::NavigationExtension::childObject(m_part));
     m_part->widget()->resize(600, 400);
     m_part->widget()->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_part->widget()));
@@ -122,7 +122,7 @@ void MarkdownViewerPartTest::clickedLinkBecomesRequest()
 {
     const QString path = write(QStringLiteral("links.md"), "Go to [the other page](sub/other.md) now.\n");
     QVERIFY(m_part->openUrl(QUrl::fromLocalFile(path)));
-    QSignalSpy requests(m_part->navigationExtension(), &NavigationExtension::openUrlRequestDelayed);
+    QSignalSpy requests(Lintra::NavigationExtension::childObject(m_part), &NavigationExtension::openUrlRequestDelayed);
     const QPoint at = linkPosition(QStringLiteral("sub/other.md"));
     QVERIFY(at.x() >= 0);
     QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, at);
@@ -139,7 +139,7 @@ void MarkdownViewerPartTest::fragmentLinkScrollsInPlace()
         page += QStringLiteral("<p>Paragraph %1</p>").arg(i);
     page += QStringLiteral("<h2><a name=\"end\"></a>End</h2></body></html>");
     QVERIFY(m_part->openUrl(QUrl::fromLocalFile(write(QStringLiteral("anchors.html"), page.toUtf8()))));
-    QSignalSpy requests(m_part->navigationExtension(), &NavigationExtension::openUrlRequest);
+    QSignalSpy requests(Lintra::NavigationExtension::childObject(m_part), &NavigationExtension::openUrlRequest);
     const QPoint at = linkPosition(QStringLiteral("#end"));
     QVERIFY(at.x() >= 0);
     QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, at);
@@ -150,7 +150,7 @@ void MarkdownViewerPartTest::fragmentLinkScrollsInPlace()
 void MarkdownViewerPartTest::hoveredLinkIsInfoMessage()
 {
     QVERIFY(m_part->openUrl(QUrl::fromLocalFile(write(QStringLiteral("hover.md"), "[Notes](notes.txt) and plain text\n"))));
-    QSignalSpy messages(m_part->navigationExtension(), &NavigationExtension::infoMessage);
+    QSignalSpy messages(Lintra::NavigationExtension::childObject(m_part), &NavigationExtension::infoMessage);
     const QPoint at = linkPosition(QStringLiteral("notes.txt"));
     QVERIFY(at.x() >= 0);
     QTest::mouseMove(view()->viewport(), at);
@@ -167,7 +167,7 @@ void MarkdownViewerPartTest::offsetsAreNavigationState()
     args.setYOffset(300);
     m_part->setArguments(args);
     QVERIFY(m_part->openUrl(url));
-    NavigationExtension *navigation = m_part->navigationExtension();
+    NavigationExtension *navigation = Lintra::NavigationExtension::childObject(m_part);
     QTRY_COMPARE(navigation->yOffset(), 300);
 
     view()->verticalScrollBar()->setValue(420);
@@ -193,7 +193,7 @@ void MarkdownViewerPartTest::middleClickPastes()
     clipboard->setText(target, QClipboard::Selection);
     QTRY_COMPARE(clipboard->text(QClipboard::Selection), target);
     QVERIFY(m_part->openUrl(QUrl::fromLocalFile(write(QStringLiteral("start.md"), "Start page\n"))));
-    QSignalSpy requests(m_part->navigationExtension(), &NavigationExtension::openUrlRequestDelayed);
+    QSignalSpy requests(Lintra::NavigationExtension::childObject(m_part), &NavigationExtension::openUrlRequestDelayed);
     QTest::mouseClick(view()->viewport(), Qt::MiddleButton, {}, QPoint(20, 20));
     QVERIFY(requests.wait());
     QCOMPARE(requests.first().first().toUrl(), QUrl::fromLocalFile(target));

@@ -209,7 +209,8 @@ void TextEditorPartTest::fullDiskLeavesOldFile()
     // A file-size limit makes the write fail the way a full disk does.
     const QString path = writeFile(QStringLiteral("big.txt"), "small old content\n");
     QVERIFY(open(path));
-    editor()->setPlainText(QString(64 * 1024, QLatin1Char('x')));
+    editor()->selectAll();
+    editor()->insertPlainText(QString(64 * 1024, QLatin1Char('x')));
     QVERIFY(m_part->isModified());
 
     struct rlimit previous;
@@ -273,7 +274,7 @@ void TextEditorPartTest::statusBarShowsCursor()
 void TextEditorPartTest::navigationActionsFollowSelectionAndClipboard()
 {
     QVERIFY(open(writeFile(QStringLiteral("nav.txt"), "some text\n")));
-    Lintra::NavigationExtension *navigation = m_part->navigationExtension();
+    Lintra::NavigationExtension *navigation = Lintra::NavigationExtension::childObject(m_part);
     QVERIFY(navigation);
     QGuiApplication::clipboard()->clear();
     QVERIFY(!navigation->isActionEnabled("copy"));
