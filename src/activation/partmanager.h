@@ -8,6 +8,8 @@
 
 #include <memory>
 
+class QEvent;
+class QPoint;
 class QWidget;
 
 namespace Lintra {
@@ -66,9 +68,12 @@ public:
     void addManagedTopLevelWidget(const QWidget *topLevel);
     void removeManagedTopLevelWidget(const QWidget *topLevel);
 
-    // A Qt::FocusReason or an ActivationReason value.
+    // A Qt::FocusReason or an ActivationReason value: the cause of the
+    // activation the event filter is making, NoActivationReason otherwise.
     int reason() const;
 
+    // When set, focus that code gives with Qt::OtherFocusReason activates no
+    // part under the Direct policy.
     void setIgnoreExplictFocusRequests(bool ignore);
 
 Q_SIGNALS:
@@ -82,9 +87,12 @@ protected Q_SLOTS:
     void slotManagedTopLevelWidgetDestroyed();
 
 private:
+    bool filterHandledEvent(QObject *object, QEvent *event);
     Part *partAtPosition(QWidget *widget, const QPoint &globalPos);
     Part *partWithWidget(QWidget *widget);
+    void forgetActivePart();
 
+    Q_DISABLE_COPY(PartManager)
     std::unique_ptr<PartManagerPrivate> const d;
 };
 
