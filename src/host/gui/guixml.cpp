@@ -242,6 +242,21 @@ QDomDocument merge(const QDomDocument &base, const QDomDocument &addition)
     return m.doc;
 }
 
+// The captions of the standard description, listed here so that the
+// catalog template has them.
+[[maybe_unused]] static void standardCaptions()
+{
+    LocalizedString::translate("lintra6", "&File");
+    LocalizedString::translate("lintra6", "&Edit");
+    LocalizedString::translate("lintra6", "&View");
+    LocalizedString::translate("lintra6", "&Go");
+    LocalizedString::translate("lintra6", "&Bookmarks");
+    LocalizedString::translate("lintra6", "&Tools");
+    LocalizedString::translate("lintra6", "&Settings");
+    LocalizedString::translate("lintra6", "&Help");
+    LocalizedString::translate("lintra6", "Main Toolbar");
+}
+
 QString text(const QDomElement &container)
 {
     const QDomElement t = container.firstChildElement(tagText);

@@ -21,12 +21,7 @@
 
 namespace HelpDialogs {
 
-static QString tr6(const char *text)
-{
-    return LocalizedString::translate("lintra6", text);
-}
-
-QUrl addressUrl(const QString &address)
+QUrl addressUrl(const QString &address, AddressKind kind)
 {
     const QString trimmed = address.trimmed();
     if (trimmed.isEmpty())
@@ -40,16 +35,17 @@ QUrl addressUrl(const QString &address)
             return {};
     }
     const QString scheme = url.scheme().toLower();
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https") && scheme != QLatin1String("mailto"))
+    const bool mail = scheme == QLatin1String("mailto");
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https") && !(mail && kind == WebOrMail))
         return {};
     if (scheme != QLatin1String("mailto") && url.host().isEmpty())
         return {};
     return url;
 }
 
-bool openAddress(const QString &address)
+bool openAddress(const QString &address, AddressKind kind)
 {
-    const QUrl url = addressUrl(address);
+    const QUrl url = addressUrl(address, kind);
     return url.isValid() && QDesktopServices::openUrl(url);
 }
 
@@ -83,14 +79,14 @@ AboutDialog::AboutDialog(const AboutData &data, QWidget *parent)
         aboutLayout->addWidget(wrappedLabel(data.shortDescription().toHtmlEscaped(), about));
     if (!data.copyrightStatement().isEmpty())
         aboutLayout->addWidget(wrappedLabel(data.copyrightStatement().toHtmlEscaped(), about));
-    const QUrl home = addressUrl(data.homepage());
+    const QUrl home = addressUrl(data.homepage(), WebOnly);
     if (home.isValid()) {
         auto *link = wrappedLabel(QStringLiteral("<a href=\"%1\">%2</a>")
                                       .arg(home.toString(QUrl::FullyEncoded).toHtmlEscaped(),
                                            data.homepage().toHtmlEscaped()),
                                   about);
         link->setOpenExternalLinks(false);
-        connect(link, &QLabel::linkActivated, this, [](const QString &href) { openAddress(href); });
+        connect(link, &QLabel::linkActivated, this, [](const QString &href) { openAddress(href, WebOnly); });
         aboutLayout->addWidget(link);
     }
     if (!data.licenseName().isEmpty())
@@ -98,7 +94,7 @@ AboutDialog::AboutDialog(const AboutData &data, QWidget *parent)
             wrappedLabel(LocalizedString("lintra6", "License: %1").subs(data.licenseName()).toString().toHtmlEscaped(),
                          about));
     aboutLayout->addStretch();
-    tabs->addTab(about, tr6("&About"));
+    tabs->addTab(about, LocalizedString::translate("lintra6", "&About"));
 
     if (!data.authors().isEmpty()) {
         auto *authors = new QTextBrowser(tabs);
@@ -117,13 +113,13 @@ AboutDialog::AboutDialog(const AboutData &data, QWidget *parent)
             html += QStringLiteral("</p>");
         }
         authors->setHtml(html);
-        tabs->addTab(authors, tr6("A&uthors"));
+        tabs->addTab(authors, LocalizedString::translate("lintra6", "A&uthors"));
     }
     if (!data.licenseText().isEmpty()) {
         auto *license = new QTextBrowser(tabs);
         license->setObjectName(QStringLiteral("licenseView"));
         license->setPlainText(data.licenseText());
-        tabs->addTab(license, tr6("&License"));
+        tabs->addTab(license, LocalizedString::translate("lintra6", "&License"));
     }
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
@@ -136,11 +132,11 @@ BugReportDialog::BugReportDialog(const AboutData &data, QWidget *parent)
     , m_address(data.bugAddress())
 {
     setObjectName(QStringLiteral("reportBugDialog"));
-    setWindowTitle(tr6("Report a Bug"));
+    setWindowTitle(LocalizedString::translate("lintra6", "Report a Bug"));
     auto *layout = new QVBoxLayout(this);
     QString version = data.version();
     if (version.isEmpty())
-        version = tr6("unknown");
+        version = LocalizedString::translate("lintra6", "unknown");
     auto *versionLabel = wrappedLabel(LocalizedString("lintra6", "Application: %1, version %2")
                                           .subs(data.displayName())
                                           .subs(version)
@@ -162,11 +158,11 @@ BugReportDialog::BugReportDialog(const AboutData &data, QWidget *parent)
             : LocalizedString("lintra6", "Please report bugs at %1, with the version above and the steps that lead to the problem.")
                   .subs(m_address)
                   .toString();
-        QPushButton *open = buttons->addButton(tr6("&Open"), QDialogButtonBox::ActionRole);
+        QPushButton *open = buttons->addButton(LocalizedString::translate("lintra6", "&Open"), QDialogButtonBox::ActionRole);
         open->setObjectName(QStringLiteral("openButton"));
         connect(open, &QPushButton::clicked, this, [this] { openAddress(m_address); });
     } else {
-        text = tr6("This application names no place to report bugs. Please contact its authors.");
+        text = LocalizedString::translate("lintra6", "This application names no place to report bugs. Please contact its authors.");
     }
     auto *addressLabel = wrappedLabel(text.toHtmlEscaped(), this);
     addressLabel->setObjectName(QStringLiteral("addressLabel"));
@@ -207,12 +203,12 @@ LanguageDialog::LanguageDialog(QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("switchLanguageDialog"));
-    setWindowTitle(tr6("Switch Application Language"));
+    setWindowTitle(LocalizedString::translate("lintra6", "Switch Application Language"));
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(wrappedLabel(tr6("Please choose the language this application should use:"), this));
+    layout->addWidget(wrappedLabel(LocalizedString::translate("lintra6", "Please choose the language this application should use:"), this));
     m_combo = new QComboBox(this);
     m_combo->setObjectName(QStringLiteral("languageCombo"));
-    m_combo->addItem(tr6("System language"), QString());
+    m_combo->addItem(LocalizedString::translate("lintra6", "System language"), QString());
     const QStringList langs = availableLanguages();
     for (const QString &lang : langs) {
         const QLocale locale(lang);
@@ -222,7 +218,7 @@ LanguageDialog::LanguageDialog(QWidget *parent)
     const int current = m_combo->findData(HelpMenu::chosenLanguage());
     m_combo->setCurrentIndex(current < 0 ? 0 : current);
     layout->addWidget(m_combo);
-    layout->addWidget(wrappedLabel(tr6("The language takes effect the next time the application is started."), this));
+    layout->addWidget(wrappedLabel(LocalizedString::translate("lintra6", "The language takes effect the next time the application is started."), this));
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {
         save();

@@ -9,11 +9,12 @@ class QComboBox;
 
 namespace HelpDialogs {
 
-// Opens a web or mail address in the user's browser or mail program; only
-// http, https and mailto addresses are followed.
-bool openAddress(const QString &address);
+enum AddressKind { WebOnly, WebOrMail };
+// Opens a web (or mail) address in the user's browser or mail program; only
+// http and https addresses, and mailto for WebOrMail, are followed.
+bool openAddress(const QString &address, AddressKind kind = WebOrMail);
 // The address as a URL that openAddress() would follow, or an empty URL.
-QUrl addressUrl(const QString &address);
+QUrl addressUrl(const QString &address, AddressKind kind = WebOrMail);
 
 // The About dialog of an application or of the library: names, version,
 // description and home page; authors and license on their own tabs.

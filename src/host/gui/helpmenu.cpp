@@ -80,7 +80,7 @@ HelpMenu::HelpMenu(QWidget *parent, const AboutData &aboutData, bool showWhatsTh
          &HelpMenu::switchApplicationLanguage);
     make(menuHomepage, "help_homepage", LocalizedString::translate("lintra6", "Visit &Home Page"),
          QStringLiteral("internet-services"), &HelpMenu::openHomepage)
-        ->setEnabled(HelpDialogs::addressUrl(aboutData.homepage()).isValid());
+        ->setEnabled(HelpDialogs::addressUrl(aboutData.homepage(), HelpDialogs::WebOnly).isValid());
 }
 
 HelpMenu::~HelpMenu()
@@ -124,7 +124,7 @@ void HelpMenu::appHelpActivated()
                                                     QLatin1String("help/") + component + QLatin1String("/index.html"));
     if (!handbook.isEmpty() && QDesktopServices::openUrl(QUrl::fromLocalFile(handbook)))
         return;
-    if (HelpDialogs::openAddress(d->aboutData.homepage()))
+    if (HelpDialogs::openAddress(d->aboutData.homepage(), HelpDialogs::WebOnly))
         return;
     auto *box = new QMessageBox(QMessageBox::Information, LocalizedString::translate("lintra6", "No Handbook"),
                                 LocalizedString("lintra6", "No handbook is installed for %1.")
@@ -163,7 +163,7 @@ void HelpMenu::switchApplicationLanguage()
 
 void HelpMenu::openHomepage()
 {
-    HelpDialogs::openAddress(d->aboutData.homepage());
+    HelpDialogs::openAddress(d->aboutData.homepage(), HelpDialogs::WebOnly);
 }
 
 QString HelpMenu::chosenLanguage()

@@ -22,11 +22,6 @@
 
 namespace {
 
-QString tr6(const char *text)
-{
-    return LocalizedString::translate("lintra6", text);
-}
-
 QString plainText(const QAction *action)
 {
     QString text = action->text();
@@ -41,7 +36,7 @@ ToolBarEditor::ToolBarEditor(GuiWindow *window)
     , m_window(window)
 {
     setObjectName(QStringLiteral("toolBarEditor"));
-    setWindowTitle(tr6("Configure Toolbars"));
+    setWindowTitle(LocalizedString::translate("lintra6", "Configure Toolbars"));
 
     GuiFactory *factory = window->guiFactory();
     const QList<GuiClient *> clients = factory->clients();
@@ -56,7 +51,7 @@ ToolBarEditor::ToolBarEditor(GuiWindow *window)
     }
 
     auto *layout = new QVBoxLayout(this);
-    auto *top = new QLabel(tr6("&Toolbar:"), this);
+    auto *top = new QLabel(LocalizedString::translate("lintra6", "&Toolbar:"), this);
     m_combo = new QComboBox(this);
     m_combo->setObjectName(QStringLiteral("toolBarCombo"));
     top->setBuddy(m_combo);
@@ -74,19 +69,19 @@ ToolBarEditor::ToolBarEditor(GuiWindow *window)
     m_available->setObjectName(QStringLiteral("availableList"));
     m_active = new QListWidget(this);
     m_active->setObjectName(QStringLiteral("currentList"));
-    auto *availableLabel = new QLabel(tr6("A&vailable actions:"), this);
+    auto *availableLabel = new QLabel(LocalizedString::translate("lintra6", "A&vailable actions:"), this);
     availableLabel->setBuddy(m_available);
-    auto *activeLabel = new QLabel(tr6("Curr&ent actions:"), this);
+    auto *activeLabel = new QLabel(LocalizedString::translate("lintra6", "Curr&ent actions:"), this);
     activeLabel->setBuddy(m_active);
     auto makeButton = [this](const char *name, const QString &icon, const QString &text) {
         auto *b = new QPushButton(QIcon::fromTheme(icon), text, this);
         b->setObjectName(QLatin1String(name));
         return b;
     };
-    m_add = makeButton("addButton", QStringLiteral("go-next"), tr6("&Add"));
-    m_remove = makeButton("removeButton", QStringLiteral("go-previous"), tr6("&Remove"));
-    m_up = makeButton("upButton", QStringLiteral("go-up"), tr6("&Up"));
-    m_down = makeButton("downButton", QStringLiteral("go-down"), tr6("&Down"));
+    m_add = makeButton("addButton", QStringLiteral("go-next"), LocalizedString::translate("lintra6", "&Add"));
+    m_remove = makeButton("removeButton", QStringLiteral("go-previous"), LocalizedString::translate("lintra6", "&Remove"));
+    m_up = makeButton("upButton", QStringLiteral("go-up"), LocalizedString::translate("lintra6", "&Up"));
+    m_down = makeButton("downButton", QStringLiteral("go-down"), LocalizedString::translate("lintra6", "&Down"));
     auto *buttons = new QVBoxLayout;
     buttons->addStretch();
     for (QPushButton *b : {m_add, m_remove, m_up, m_down})
@@ -129,7 +124,7 @@ QListWidgetItem *ToolBarEditor::makeItem(GuiClient *client, const QString &name)
     auto *item = new QListWidgetItem;
     item->setData(Qt::UserRole, name);
     if (name.isEmpty()) {
-        item->setText(tr6("--- separator ---"));
+        item->setText(LocalizedString::translate("lintra6", "--- separator ---"));
         return item;
     }
     if (QAction *a = client ? client->action(name) : nullptr) {

@@ -1,12 +1,61 @@
 #include "pluginmetadata.h"
 #include "pluginmetadata_p.h"
+#include "pluginmetadatacache_p.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDebug>
+#include <QtCore/QDir>
 #include <QtCore/QJsonArray>
+#include <QtCore/QLibrary>
+#include <QtCore/QMimeDatabase>
+#include <QtCore/QSet>
+
+namespace {
+
+QString installPluginDirectory()
+{
+    const QString dir = QLatin1String(LINTRA_PLUGIN_INSTALL_DIR);
+    if (QDir::isAbsolutePath(dir))
+        return QDir::cleanPath(dir);
+    return QDir::cleanPath(QLatin1String(LINTRA_INSTALL_PREFIX) + QLatin1Char('/') + dir);
+}
+
+// The candidates for a plugin path given with or without its suffix.
+QStringList withSuffixes(const QString &path)
+{
+    if (QLibrary::isLibrary(path))
+        return {path};
+    return {path, path + QLatin1String(".so")};
+}
+
+} // namespace
 
 PluginMetaData::PluginMetaData()
     : d(new PluginMetaDataPrivate)
 {
+}
+
+PluginMetaData::PluginMetaData(const QString &pluginFile, Options options)
+    : d(new PluginMetaDataPrivate)
+{
+    if (pluginFile.isEmpty())
+        return;
+    QStringList candidates;
+    if (QDir::isAbsolutePath(pluginFile)) {
+        candidates = withSuffixes(QDir::cleanPath(pluginFile));
+    } else {
+        for (const QString &dir : pluginDirectories())
+            candidates += withSuffixes(QDir::cleanPath(dir + QLatin1Char('/') + pluginFile));
+    }
+    PluginMetaDataCache &cache = PluginMetaDataCache::instance();
+    for (const QString &candidate : std::as_const(candidates)) {
+        const PluginMetaData found = cache.pluginForFile(candidate, options);
+        if (found.isValid()) {
+            *this = found;
+            break;
+        }
+    }
+    cache.save();
 }
 
 PluginMetaData::PluginMetaData(const PluginMetaData &other) = default;
@@ -21,6 +70,44 @@ PluginMetaData PluginMetaData::fromJsonObject(const QJsonObject &metaData, const
     md.d->fileName = fileName;
     md.d->rawData = metaData;
     return md;
+}
+
+QStringList PluginMetaData::pluginDirectories()
+{
+    QStringList dirs;
+    QSet<QString> seen;
+    const QStringList candidates = QCoreApplication::libraryPaths() << installPluginDirectory();
+    for (const QString &dir : candidates) {
+        const QString clean = QDir::cleanPath(dir);
+        if (!clean.isEmpty() && !seen.contains(clean)) {
+            seen.insert(clean);
+            dirs.append(clean);
+        }
+    }
+    return dirs;
+}
+
+QList<PluginMetaData> PluginMetaData::findPlugins(const QString &pluginNamespace,
+                                                  std::function<bool(const PluginMetaData &)> filter,
+                                                  Options options)
+{
+    PluginMetaDataCache &cache = PluginMetaDataCache::instance();
+    QList<PluginMetaData> found;
+    QSet<QString> ids;
+    for (const QString &dir : pluginDirectories()) {
+        const QString nsDir = pluginNamespace.isEmpty() ? dir : QDir::cleanPath(dir + QLatin1Char('/') + pluginNamespace);
+        for (const PluginMetaData &md : cache.pluginsInDirectory(nsDir, options)) {
+            if (ids.contains(md.pluginId()))
+                continue;
+            ids.insert(md.pluginId());
+            found.append(md);
+        }
+    }
+    cache.save();
+    // The filter runs without the cache held: it may look for plugins itself.
+    if (filter)
+        found.removeIf([&filter](const PluginMetaData &md) { return !filter(md); });
+    return found;
 }
 
 bool PluginMetaData::isValid() const
@@ -48,9 +135,37 @@ QStringList PluginMetaData::mimeTypes() const
     QStringList result;
     const QJsonArray types =
         d->rawData.value(QLatin1String("Plugin")).toObject().value(QLatin1String("MimeTypes")).toArray();
-    for (const QJsonValue &v : types)
-        result.append(v.toString());
+    for (const QJsonValue &v : types) {
+        if (v.isString())
+            result.append(v.toString());
+    }
     return result;
+}
+
+bool PluginMetaData::supportsMimeType(const QString &mimeType) const
+{
+    const QStringList declared = mimeTypes();
+    if (declared.isEmpty() || mimeType.isEmpty())
+        return false;
+    if (declared.contains(mimeType))
+        return true;
+    QMimeDatabase db;
+    const QMimeType type = db.mimeTypeForName(mimeType);
+    if (!type.isValid())
+        return false;
+    QStringList accepted = type.allAncestors();
+    accepted.prepend(type.name());
+    for (const QString &name : declared) {
+        if (accepted.contains(name))
+            return true;
+    }
+    // A declared alias counts as its canonical type.
+    for (const QString &name : declared) {
+        const QMimeType declaredType = db.mimeTypeForName(name);
+        if (declaredType.isValid() && declaredType.name() != name && accepted.contains(declaredType.name()))
+            return true;
+    }
+    return false;
 }
 
 QJsonObject PluginMetaData::rawData() const

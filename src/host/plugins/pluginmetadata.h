@@ -3,20 +3,42 @@
 
 #include <LintraHost/lintrahost_export.h>
 
+#include <QtCore/QFlags>
 #include <QtCore/QJsonObject>
+#include <QtCore/QList>
 #include <QtCore/QMetaType>
 #include <QtCore/QSharedDataPointer>
 #include <QtCore/QStringList>
+
+#include <functional>
 
 class QDebug;
 class PluginMetaDataPrivate;
 
 // The record of one installed plugin: its id (the file's base name), the file,
-// and the JSON metadata the plugin embeds. Implicitly shared.
+// and the JSON metadata the plugin embeds (the "MetaData" object of
+// QPluginLoader::metaData()). Implicitly shared.
+//
+// Plugins are looked for in QCoreApplication::libraryPaths() (so QT_PLUGIN_PATH
+// counts) and then in the install prefix's plugin folder, each followed by the
+// plugin namespace, for example "zel6/parts". Metadata is read without loading
+// the plugin and kept in a cache file keyed by path, size and modification
+// time, so that listing many plugins stays cheap.
 class LINTRAHOST_EXPORT PluginMetaData
 {
 public:
+    enum Option {
+        NoOption = 0x0,
+        // Also accept Qt plugins that embed no "MetaData" object.
+        AllowEmptyMetaData = 0x1,
+    };
+    Q_DECLARE_FLAGS(Options, Option)
+
     PluginMetaData();
+    // The plugin at pluginFile: absolute, or relative to the plugin folders
+    // ("zel6/parts/textpart"); the ".so" suffix may be left out. The record is
+    // invalid when no such plugin exists.
+    explicit PluginMetaData(const QString &pluginFile, Options options = {});
     PluginMetaData(const PluginMetaData &other);
     PluginMetaData &operator=(const PluginMetaData &other);
     ~PluginMetaData();
@@ -25,11 +47,24 @@ public:
     static PluginMetaData fromJsonObject(const QJsonObject &metaData, const QString &pluginId,
                                          const QString &fileName = QString());
 
+    // The plugins installed under the namespace for which filter (when set)
+    // returns true. A plugin id found in two folders is listed once: the
+    // first folder wins. Within a folder, plugins come in file-name order.
+    static QList<PluginMetaData> findPlugins(const QString &pluginNamespace,
+                                             std::function<bool(const PluginMetaData &)> filter = {},
+                                             Options options = {});
+
+    // The folders that findPlugins() looks in, before the namespace is added.
+    static QStringList pluginDirectories();
+
     bool isValid() const;
     QString pluginId() const;
     QString fileName() const;
     QString name() const;
     QStringList mimeTypes() const;
+    // Whether mimeType, or one of its ancestors in the MIME database (after
+    // resolving aliases), is one of mimeTypes().
+    bool supportsMimeType(const QString &mimeType) const;
     QJsonObject rawData() const;
 
     bool operator==(const PluginMetaData &other) const;
@@ -38,6 +73,8 @@ public:
 private:
     QSharedDataPointer<PluginMetaDataPrivate> d;
 };
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(PluginMetaData::Options)
 
 LINTRAHOST_EXPORT QDebug operator<<(QDebug debug, const PluginMetaData &metaData);
 

@@ -1,0 +1,123 @@
+// lintra-parts: the installed parts for a MIME type or a file, best first.
+//
+//   lintra-parts [--json] --mime TYPE
+//   lintra-parts [--json] FILE-OR-URL
+//
+// Exit status: 0 with a list, 1 when no part fits, 2 on bad usage.
+#include "partsreport.h"
+
+#include <LintraHost/localizedstring.h>
+
+#include <QtCore/QCommandLineParser>
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QMimeDatabase>
+#include <QtCore/QUrl>
+
+#include <cstdio>
+
+namespace {
+
+enum ExitCode { Listed = 0, NoPart = 1, BadUsage = 2 };
+
+void write(FILE *stream, const QString &text)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+int usageError(const QString &message)
+{
+    write(stderr, QStringLiteral("lintra-parts: ") + message + QLatin1Char('\n')
+                      + LocalizedString("lintra6", "Try \"%1 --help\".").subs(QStringLiteral("lintra-parts")).toString()
+                      + QLatin1Char('\n'));
+    return BadUsage;
+}
+
+// The MIME type of a file or URL: from the name, and for an existing local
+// file from its content too.
+QString mimeTypeOf(const QUrl &url)
+{
+    QMimeDatabase db;
+    if (url.isLocalFile()) {
+        const QString path = url.toLocalFile();
+        if (QFileInfo::exists(path))
+            return db.mimeTypeForFile(path).name();
+        return db.mimeTypeForFile(path, QMimeDatabase::MatchExtension).name();
+    }
+    // Qt answers application/octet-stream for every web URL; the name still says something.
+    return db.mimeTypeForFile(url.fileName(), QMimeDatabase::MatchExtension).name();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("lintra-parts"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(LINTRA_VERSION_STRING));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        LocalizedString::translate("lintra6", "Lists the installed parts for a MIME type or a file, best first."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption mimeOption(
+        QStringLiteral("mime"), LocalizedString::translate("lintra6", "List the parts for this MIME type."),
+        QStringLiteral("type"));
+    const QCommandLineOption jsonOption(QStringLiteral("json"),
+                                        LocalizedString::translate("lintra6", "Print the list as JSON."));
+    parser.addOption(mimeOption);
+    parser.addOption(jsonOption);
+    parser.addPositionalArgument(
+        QStringLiteral("file-or-url"),
+        LocalizedString::translate("lintra6", "List the parts for the type of this file or URL."),
+        QStringLiteral("[FILE-OR-URL]"));
+
+    if (!parser.parse(QCoreApplication::arguments()))
+        return usageError(parser.errorText());
+    if (parser.isSet(QStringLiteral("help")))
+        parser.showHelp(Listed);
+    if (parser.isSet(QStringLiteral("version")))
+        parser.showVersion();
+
+    const QStringList positional = parser.positionalArguments();
+    const bool byType = parser.isSet(mimeOption);
+    if (byType == !positional.isEmpty() || positional.size() > 1) {
+        return usageError(
+            LocalizedString::translate("lintra6", "give either --mime TYPE or one file or URL"));
+    }
+
+    QString mimeType;
+    QString source;
+    if (byType) {
+        mimeType = parser.value(mimeOption).trimmed();
+        if (mimeType.isEmpty())
+            return usageError(LocalizedString::translate("lintra6", "the MIME type is empty"));
+    } else {
+        const QString argument = positional.first();
+        if (argument.isEmpty())
+            return usageError(LocalizedString::translate("lintra6", "the file name is empty"));
+        const QUrl url = QUrl::fromUserInput(argument, QDir::currentPath(), QUrl::AssumeLocalFile);
+        if (!url.isValid()) {
+            return usageError(
+                LocalizedString("lintra6", "%1 is neither a file nor a valid URL").subs(argument).toString());
+        }
+        mimeType = mimeTypeOf(url);
+        source = url.toDisplayString(QUrl::PreferLocalFile); // never shows a password
+    }
+
+    const PartsReport report(mimeType, source);
+    if (parser.isSet(jsonOption))
+        write(stdout, QString::fromUtf8(QJsonDocument(report.json()).toJson(QJsonDocument::Indented)));
+    else if (!report.isEmpty())
+        write(stdout, report.text());
+    if (report.isEmpty()) {
+        write(stderr, QStringLiteral("lintra-parts: ") + report.noPartMessage() + QLatin1Char('\n'));
+        return NoPart;
+    }
+    return Listed;
+}
