@@ -51,18 +51,28 @@ int actionNumber(const char *name)
     return it == numbers.cend() ? -1 : it.value();
 }
 
+// Registers T under its own name and, when given, under the name that the
+// signal signatures spell. No container converters are set up: the types only
+// need to be known by name, queued and carried in QVariants.
+template<typename T>
+void registerType(const char *alias = nullptr)
+{
+    const QMetaType type = QMetaType::fromType<T>();
+    type.id();
+    if (alias)
+        QMetaType::registerNormalizedTypedef(alias, type);
+}
+
 void registerNavigationTypes()
 {
-    qRegisterMetaType<OpenUrlArguments>("Lintra::OpenUrlArguments");
-    qRegisterMetaType<NavigationExtension::PopupFlags>("QFlags<Lintra::NavigationExtension::PopupFlag>");
-    qRegisterMetaType<NavigationExtension::PopupFlags>("Lintra::NavigationExtension::PopupFlags");
-    qRegisterMetaType<QAction *>("QAction*");
-    qRegisterMetaType<QList<QAction *>>("QList<QAction*>");
-    qRegisterMetaType<NavigationExtension::ActionGroupMap>("QMap<QString,QList<QAction*>>");
-    qRegisterMetaType<NavigationExtension::ActionGroupMap>("Lintra::NavigationExtension::ActionGroupMap");
-    qRegisterMetaType<mode_t>("mode_t");
-    qRegisterMetaType<FileItem>("FileItem");
-    qRegisterMetaType<FileItemList>("FileItemList");
+    registerType<OpenUrlArguments>();
+    registerType<NavigationExtension::PopupFlags>("Lintra::NavigationExtension::PopupFlags");
+    registerType<QAction *>();
+    registerType<QList<QAction *>>();
+    registerType<NavigationExtension::ActionGroupMap>("Lintra::NavigationExtension::ActionGroupMap");
+    registerType<mode_t>("mode_t");
+    registerType<FileItem>();
+    registerType<FileItemList>();
 }
 
 } // namespace
