@@ -1,11 +1,13 @@
 #include "guitesthelpers.h"
 #include "logcapture.h"
 
+#include <LintraHost/actioncollection.h>
 #include <LintraHost/guiclient.h>
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -84,6 +86,7 @@ private Q_SLOTS:
     void standardDescription();
     void malformedXmlKeepsTheDescription();
     void states();
+    void actionCollection();
 
 private:
     void setDataDirs(const QString &home, const QString &system);
@@ -299,6 +302,42 @@ void tst_GuiClient::states()
     client.stateChanged(QStringLiteral("has_doc"));
     QCOMPARE(log.warnings().size(), 1);
     QVERIFY(log.warnings().first().contains(QLatin1String("\"ghost\"")));
+}
+
+void tst_GuiClient::actionCollection()
+{
+    ActionCollection collection;
+    QAction *first = collection.addAction(QStringLiteral("open"));
+    QCOMPARE(first->parent(), &collection);
+    QObject owner;
+    auto *foreign = new QAction(&owner);
+    QCOMPARE(collection.addAction(QStringLiteral("open"), foreign), foreign);
+    QCOMPARE(foreign->parent(), &owner);
+    // The later action wins the name; the earlier one is found again once it goes.
+    QCOMPARE(collection.action(QStringLiteral("open")), foreign);
+    QCOMPARE(collection.count(), 2);
+    delete foreign;
+    QCOMPARE(collection.action(QStringLiteral("open")), first);
+    QCOMPARE(collection.count(), 1);
+
+    auto *kept = new QAction(&owner);
+    collection.addAction(QStringLiteral("kept"), kept);
+    collection.removeAction(kept);
+    QPointer<QAction> guard(first);
+    collection.removeAction(first);
+    QVERIFY(!guard);
+    QVERIFY(collection.isEmpty());
+    QCOMPARE(kept->parent(), &owner);
+
+    QAction *taken = collection.addAction(QStringLiteral("taken"));
+    QCOMPARE(collection.takeAction(taken), taken);
+    QCOMPARE(collection.action(QStringLiteral("taken")), nullptr);
+    delete taken;
+
+    const QList<QKeySequence> keys{QKeySequence(QStringLiteral("Ctrl+S")), QKeySequence(Qt::Key_F2)};
+    ActionCollection::setDefaultShortcuts(kept, keys);
+    QCOMPARE(ActionCollection::defaultShortcuts(kept), keys);
+    QCOMPARE(kept->shortcuts(), keys);
 }
 
 QTEST_MAIN(tst_GuiClient)

@@ -128,9 +128,23 @@ const char partBXml[] = R"(<gui name="partb" version="1">
  <ToolBar name="mainToolBar"><Action name="b_back"/></ToolBar>
 </gui>)";
 
+// The Help menu that the standard description and the help menu give every
+// window, in the standard description's order.
+const char helpMenu[] = R"(  menu help &Help
+    help_contents
+    help_whats_this
+    help_report_bug
+    switch_application_language
+    help_homepage
+    help_about_app
+    help_about_lintra)";
+
+// The lines of an expected dump; "@HELP@" stands for the Help menu.
 QStringList lines(const char *text)
 {
-    return QString::fromUtf8(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return QString::fromUtf8(text)
+        .replace(QLatin1String("@HELP@"), QLatin1String(helpMenu))
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 const char shellOnly[] = R"(menubar
@@ -139,14 +153,7 @@ const char shellOnly[] = R"(menubar
     file_quit
   menu window &Window
     window_new
-  menu help &Help
-    help_contents
-    help_whats_this
-    help_report_bug
-    switch_application_language
-    help_homepage
-    help_about_app
-    help_about_lintra
+@HELP@
 toolbar mainToolBar
   file_open)";
 
@@ -162,14 +169,7 @@ const char withA[] = R"(menubar
   menu a_image &Image
     a_rotate
     a_flip
-  menu help &Help
-    help_contents
-    help_whats_this
-    help_report_bug
-    switch_application_language
-    help_homepage
-    help_about_app
-    help_about_lintra
+@HELP@
 toolbar mainToolBar
   file_open
 toolbar a_bar
@@ -186,14 +186,7 @@ const char withB[] = R"(menubar
     b_back
   menu window &Window
     window_new
-  menu help &Help
-    help_contents
-    help_whats_this
-    help_report_bug
-    switch_application_language
-    help_homepage
-    help_about_app
-    help_about_lintra
+@HELP@
 toolbar mainToolBar
   file_open
   b_back)";

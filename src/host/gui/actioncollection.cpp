@@ -29,9 +29,8 @@ QAction *ActionCollection::addAction(const QString &name, QAction *action)
         action->setParent(this);
     if (!d->actions.contains(action)) {
         d->actions.append(action);
-        connect(action, &QObject::destroyed, this, [this](QObject *o) {
-            forget(static_cast<QAction *>(o));
-        });
+        // The pointer is only compared once the action is being destroyed.
+        connect(action, &QObject::destroyed, this, [this, action] { forget(action); });
     } else {
         // Renamed: drop the old key.
         for (auto it = d->byName.begin(); it != d->byName.end(); ++it) {
@@ -129,7 +128,11 @@ void ActionCollection::setDefaultShortcuts(QAction *action, const QList<QKeySequ
 {
     if (!action)
         return;
-    action->setProperty(defaultShortcutsProperty, QVariant::fromValue(shortcuts));
+    // Kept as portable text: a plain string list needs no extra meta-type.
+    QStringList texts;
+    for (const QKeySequence &seq : shortcuts)
+        texts.append(seq.toString(QKeySequence::PortableText));
+    action->setProperty(defaultShortcutsProperty, texts);
     action->setShortcuts(shortcuts);
 }
 
@@ -137,5 +140,9 @@ QList<QKeySequence> ActionCollection::defaultShortcuts(const QAction *action)
 {
     if (!action)
         return {};
-    return action->property(defaultShortcutsProperty).value<QList<QKeySequence>>();
+    QList<QKeySequence> shortcuts;
+    const QStringList texts = action->property(defaultShortcutsProperty).toStringList();
+    for (const QString &text : texts)
+        shortcuts.append(QKeySequence(text, QKeySequence::PortableText));
+    return shortcuts;
 }

@@ -56,6 +56,8 @@ public:
 
 Q_SIGNALS:
     void inserted(QAction *action);
+    // Also sent for an action that is being destroyed: compare it, but do
+    // not use it.
     void removed(QAction *action);
 
 private:

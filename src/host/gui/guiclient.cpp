@@ -42,8 +42,11 @@ GuiClient::GuiClient()
 GuiClient::GuiClient(GuiClient *parent)
     : GuiClient()
 {
-    if (parent)
-        parent->insertChildClient(this);
+    // Not merged from here, before the subclass has set its description.
+    if (parent) {
+        d->parent = parent;
+        parent->d->children.append(this);
+    }
 }
 
 GuiClient::~GuiClient()

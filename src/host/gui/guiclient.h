@@ -19,6 +19,9 @@ class GuiClientPrivate;
 // merges a client together with its children into the window's menus and
 // tool bars.
 //
+// A new description takes effect in a window the next time the client is
+// merged into it.
+//
 // Relative XML file names are looked up in the client's data folders:
 // <data>/lintra/<component>/, <app data>/<component>/ and
 // <data>/<component>/ for every data folder of QStandardPaths, then
@@ -30,6 +33,7 @@ public:
     enum ReverseStateChange { StateNoReverse, StateReverse };
 
     GuiClient();
+    // A child of parent; merged with it from parent's next merge on.
     explicit GuiClient(GuiClient *parent);
     virtual ~GuiClient();
 

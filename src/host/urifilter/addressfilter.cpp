@@ -120,8 +120,9 @@ bool AddressFilter::filterUri(UriFilterData &data) const
                     return false;
             }
             if (labels.size() == 1) {
-                // A bare word is an address only with a port, or as localhost.
-                if (!hasPort && host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0)
+                // A bare word is an address only with a port; alone it is
+                // left to the host-name filter, which asks the resolver.
+                if (!hasPort)
                     return false;
             } else {
                 const QString &tld = labels.last();
