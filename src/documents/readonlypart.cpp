@@ -113,7 +113,8 @@ void ReadOnlyPartPrivate::openRemoteFile()
 
 void ReadOnlyPartPrivate::slotStatJobFinished(Fetch::Job *job)
 {
-    Q_ASSERT(job == statJob);
+    if (job != statJob)
+        return;
     statJob = nullptr;
     if (!job->error()) {
         const QUrl localUrl = static_cast<Fetch::StatJob *>(job)->mostLocalUrl();
@@ -129,7 +130,8 @@ void ReadOnlyPartPrivate::slotStatJobFinished(Fetch::Job *job)
 void ReadOnlyPartPrivate::slotJobFinished(Fetch::Job *job)
 {
     Q_Q(ReadOnlyPart);
-    Q_ASSERT(job == transferJob);
+    if (job != transferJob)
+        return;
     transferJob = nullptr;
     if (job->error()) {
         Q_EMIT q->canceled(job->errorText());

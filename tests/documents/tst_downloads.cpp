@@ -152,9 +152,9 @@ void tst_Downloads::progressFlags()
 {
     QFETCH(bool, progressInfo);
 
-    QList<QPointer<Fetch::Job>> tracked;
+    QStringList tracked;
     auto connection = connect(JobWidgets::tracker(), &Fetch::JobTracker::jobAdded, this,
-                              [&tracked](Fetch::Job *job) { tracked.append(job); });
+                              [&tracked](Fetch::Job *job) { tracked.append(QLatin1String(job->metaObject()->className())); });
 
     TestViewer part;
     part.setProgressInfoEnabled(progressInfo);
@@ -175,10 +175,7 @@ void tst_Downloads::progressFlags()
     QVERIFY(part.openUrl(QUrl(QStringLiteral("mapped:/flags.txt"))));
     WAIT_FOR(log.finished());
     disconnect(connection);
-    bool statTracked = false;
-    for (const auto &job : tracked)
-        statTracked = statTracked || qobject_cast<Fetch::StatJob *>(job.data());
-    QCOMPARE(statTracked, progressInfo);
+    QCOMPARE(tracked.contains(QLatin1String("Fetch::StatJob")), progressInfo);
 }
 
 void tst_Downloads::mimeTypeFound_data()

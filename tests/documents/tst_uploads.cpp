@@ -268,10 +268,11 @@ void tst_Uploads::newSaveAbandonsUpload()
     WAIT_FOR(m_memory->runningPuts() == 1);
     part.edit("edited twice");
     QVERIFY(part.save());
-    QCOMPARE(sources.paths.size(), 2);
     // The first upload is gone, link and all, and reports nothing.
+    QCOMPARE(sources.paths.size(), 1);
     QVERIFY(!QFile::exists(sources.paths.first()));
     WAIT_FOR(m_memory->runningPuts() == 1);
+    QCOMPARE(sources.paths.size(), 2);
     QVERIFY(m_memory->release(true));
     QVERIFY(part.waitSaveComplete());
     QCOMPARE(log.entries, QStringList{QStringLiteral("completed")});
