@@ -166,6 +166,9 @@ int main(int argc, char **argv)
     const QStringList documents = parser.positionalArguments();
     for (const QString &document : documents)
         window.openUrl(QUrl::fromUserInput(document, QDir::currentPath(), QUrl::AssumeLocalFile));
+    // The first document named is the one the user starts with.
+    if (!window.panes().isEmpty())
+        window.activatePane(window.panes().first());
     if (screenshot && !window.isBusy())
         screenshot->schedule();
 

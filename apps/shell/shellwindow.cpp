@@ -171,6 +171,15 @@ QList<DocumentPane *> ShellWindow::panes() const
     return m_area->panes();
 }
 
+void ShellWindow::activatePane(DocumentPane *pane)
+{
+    if (!pane || !pane->part())
+        return;
+    m_manager->setActivePart(pane->part());
+    if (QWidget *widget = pane->part()->widget())
+        widget->setFocus(Qt::OtherFocusReason);
+}
+
 DocumentPane *ShellWindow::activePane() const
 {
     return m_activePane;

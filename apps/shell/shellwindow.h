@@ -54,6 +54,8 @@ public:
     void openUrl(const QUrl &url, const Lintra::OpenUrlArguments &arguments = Lintra::OpenUrlArguments());
 
     QList<DocumentPane *> panes() const;
+    // Makes the pane's part the active one, as a click into it would.
+    void activatePane(DocumentPane *pane);
     DocumentPane *activePane() const;
     Lintra::PartManager *partManager() const;
 

@@ -2,6 +2,7 @@
 #include "folderextensions.h"
 #include "folderfilter.h"
 #include "foldermodel.h"
+#include "scrollrestorer.h"
 
 #include <LintraHost/actioncollection.h>
 #include <LintraHost/localizedstring.h>
@@ -59,6 +60,7 @@ FolderViewPart::FolderViewPart(QWidget *parentWidget, QObject *parent, const Plu
     m_view->header()->setSectionResizeMode(FolderModel::NameColumn, QHeaderView::Stretch);
     m_view->header()->setStretchLastSection(false);
     layout->addWidget(m_view, 1);
+    m_restorer = new ScrollRestorer(m_view);
     m_container->setFocusPolicy(Qt::StrongFocus);
     m_container->setFocusProxy(m_view);
     setWidget(m_container);
@@ -150,6 +152,7 @@ FileItemList FolderViewPart::selectedItems() const
 
 bool FolderViewPart::closeUrl()
 {
+    m_restorer->cancel();
     m_model->clear();
     return Lintra::ReadOnlyPart::closeUrl();
 }
@@ -166,10 +169,8 @@ bool FolderViewPart::openFile()
         return false;
     }
     const Lintra::OpenUrlArguments args = arguments();
-    if (args.xOffset() != 0 || args.yOffset() != 0) {
-        m_view->horizontalScrollBar()->setValue(args.xOffset());
-        m_view->verticalScrollBar()->setValue(args.yOffset());
-    }
+    if (args.xOffset() != 0 || args.yOffset() != 0)
+        m_restorer->restore(QPoint(args.xOffset(), args.yOffset()));
     return true;
 }
 

@@ -11,6 +11,7 @@ class FolderModel;
 class FolderNavigation;
 class QLineEdit;
 class QTreeView;
+class ScrollRestorer;
 
 // Lists a local folder. Opening an entry (double-click or Enter) asks the
 // host to open its URL; the context menu asks for a menu for the selected
@@ -50,6 +51,7 @@ private:
     FolderModel *m_model = nullptr;
     FolderFilter *m_filter = nullptr;
     FolderNavigation *m_navigation = nullptr;
+    ScrollRestorer *m_restorer = nullptr;
 };
 
 #endif

@@ -1,24 +1,24 @@
 #include "markdownview.h"
+#include "scrollrestorer.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QScrollBar>
 
 MarkdownView::MarkdownView(QWidget *parent)
     : QTextBrowser(parent)
+    , m_restorer(new ScrollRestorer(this))
 {
     setObjectName(QStringLiteral("markdownView"));
     setOpenLinks(false);
     setOpenExternalLinks(false);
     setFocusPolicy(Qt::StrongFocus);
     viewport()->installEventFilter(this);
-    connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, &MarkdownView::applyPendingOffsets);
-    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &MarkdownView::applyPendingOffsets);
 }
 
 void MarkdownView::setPage(const QString &text, bool html, const QUrl &baseUrl)
 {
     m_baseUrl = baseUrl;
-    m_offsetsPending = false;
+    m_restorer->cancel();
     document()->setBaseUrl(baseUrl);
     if (html)
         setHtml(text);
@@ -29,28 +29,18 @@ void MarkdownView::setPage(const QString &text, bool html, const QUrl &baseUrl)
 void MarkdownView::clearPage()
 {
     m_baseUrl.clear();
-    m_offsetsPending = false;
+    m_restorer->cancel();
     clear();
 }
 
 void MarkdownView::scrollToOffsets(int x, int y)
 {
-    m_pendingOffsets = QPoint(x, y);
-    m_offsetsPending = true;
-    applyPendingOffsets();
+    m_restorer->restore(QPoint(x, y));
 }
 
-void MarkdownView::applyPendingOffsets()
+void MarkdownView::stopRestoring()
 {
-    if (!m_offsetsPending)
-        return;
-    QScrollBar *h = horizontalScrollBar();
-    QScrollBar *v = verticalScrollBar();
-    h->setValue(m_pendingOffsets.x());
-    v->setValue(m_pendingOffsets.y());
-    // Before the view is shown its size, and so the layout, is not final.
-    if (isVisible() && h->value() == m_pendingOffsets.x() && v->value() == m_pendingOffsets.y())
-        m_offsetsPending = false;
+    m_restorer->cancel();
 }
 
 QVariant MarkdownView::loadResource(int type, const QUrl &name)
@@ -60,12 +50,6 @@ QVariant MarkdownView::loadResource(int type, const QUrl &name)
     if (!resolved.isLocalFile())
         return QVariant();
     return QTextBrowser::loadResource(type, resolved);
-}
-
-void MarkdownView::showEvent(QShowEvent *event)
-{
-    QTextBrowser::showEvent(event);
-    applyPendingOffsets();
 }
 
 bool MarkdownView::eventFilter(QObject *watched, QEvent *event)
@@ -81,12 +65,6 @@ bool MarkdownView::eventFilter(QObject *watched, QEvent *event)
                 Q_EMIT middleClicked();
                 return true;
             }
-            break;
-        case QEvent::Wheel:
-        case QEvent::KeyPress:
-            // The reader has scrolled on their own; a late layout must not
-            // jump back to the restored position.
-            m_offsetsPending = false;
             break;
         default:
             break;

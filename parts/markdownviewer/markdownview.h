@@ -1,12 +1,13 @@
 #ifndef MARKDOWNVIEW_H
 #define MARKDOWNVIEW_H
 
-#include <QtCore/QPoint>
 #include <QtCore/QUrl>
 #include <QtWidgets/QTextBrowser>
 
 // A read-only rich-text view for Markdown and HTML pages. Links are not
 // followed here; the part passes them on to its host.
+class ScrollRestorer;
+
 class MarkdownView : public QTextBrowser
 {
     Q_OBJECT
@@ -17,9 +18,10 @@ public:
     void setPage(const QString &text, bool html, const QUrl &baseUrl);
     void clearPage();
 
-    // Scrolls to these offsets as soon as the page is long and wide enough;
-    // a page that is still being laid out gets there once it is.
+    // Scrolls to these offsets, also while the page is still being laid out.
     void scrollToOffsets(int x, int y);
+    // Leaves the scroll position to the reader from now on.
+    void stopRestoring();
 
     QVariant loadResource(int type, const QUrl &name) override;
 
@@ -28,14 +30,10 @@ Q_SIGNALS:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
 
 private:
-    void applyPendingOffsets();
-
     QUrl m_baseUrl;
-    QPoint m_pendingOffsets;
-    bool m_offsetsPending = false;
+    ScrollRestorer *m_restorer;
 };
 
 #endif

@@ -11,6 +11,7 @@
 #include <QtCore/QStringDecoder>
 #include <QtGui/QAction>
 #include <QtGui/QIcon>
+#include <QtWidgets/QScrollBar>
 
 namespace {
 
@@ -54,18 +55,28 @@ void MarkdownViewerPart::setupActions()
         actions->addAction(QStringLiteral("view_text_larger"), new QAction(localized("&Larger Text"), this));
     larger->setIcon(QIcon::fromTheme(QStringLiteral("zoom-in")));
     larger->setShortcut(QKeySequence::ZoomIn);
-    connect(larger, &QAction::triggered, m_view, [this] { m_view->zoomIn(1); });
+    connect(larger, &QAction::triggered, m_view, [this] {
+        m_view->stopRestoring();
+        m_view->zoomIn(1);
+    });
 
     QAction *smaller =
         actions->addAction(QStringLiteral("view_text_smaller"), new QAction(localized("S&maller Text"), this));
     smaller->setIcon(QIcon::fromTheme(QStringLiteral("zoom-out")));
     smaller->setShortcut(QKeySequence::ZoomOut);
-    connect(smaller, &QAction::triggered, m_view, [this] { m_view->zoomOut(1); });
+    connect(smaller, &QAction::triggered, m_view, [this] {
+        m_view->stopRestoring();
+        m_view->zoomOut(1);
+    });
 
     QAction *top = actions->addAction(QStringLiteral("go_top"), new QAction(localized("&Top of Page"), this));
     top->setIcon(QIcon::fromTheme(QStringLiteral("go-top")));
     top->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Home));
-    connect(top, &QAction::triggered, m_view, [this] { m_view->scrollToOffsets(0, 0); });
+    connect(top, &QAction::triggered, m_view, [this] {
+        m_view->stopRestoring();
+        m_view->verticalScrollBar()->setValue(0);
+        m_view->horizontalScrollBar()->setValue(0);
+    });
 }
 
 bool MarkdownViewerPart::closeUrl()

@@ -1,0 +1,410 @@
+#include "shelltestutil.h"
+
+#include <Lintra/navigationextension.h>
+#include <LintraHost/actioncollection.h>
+#include <Lintra/partmanager.h>
+#include <Lintra/readwritepart.h>
+
+#include <QtCore/QMimeData>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QClipboard>
+#include <QtGui/QDropEvent>
+#include <QtGui/QGuiApplication>
+#include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QStatusBar>
+#include <QtWidgets/QTextBrowser>
+#include <QtWidgets/QToolBar>
+#include <QtWidgets/QTreeView>
+
+using namespace ShellTest;
+
+// lintra-shell as a user drives it: documents opened from the command line's
+// entry point, clicks into panes, menus, the keyboard, dialogs and drops.
+class ShellTest_ : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void opensSampleWithItsPart_data();
+    void opensSampleWithItsPart();
+    void clickIntoAnotherPaneSwitchesMenus();
+    void editSaveAndFindBytesOnDisk();
+    void quitAsksForModifiedDocuments_data();
+    void quitAsksForModifiedDocuments();
+    void closeAsksAndRemovesThePane();
+    void followLinkAndComeBack();
+    void folderEntryOpensInTheSamePane();
+    void openWithSwitchesThePart();
+    void typeWithoutPartShowsMessage();
+    void missingFileShowsMessage();
+    void droppedFilesOpen();
+    void editMenuFollowsTheActivePart();
+
+private:
+    DocumentPane *open(const QString &path);
+    QString sample(const QString &name) const { return m_dir.filePath(name); }
+    QPlainTextEdit *editorOf(DocumentPane *pane) const
+    {
+        return pane && pane->part() ? qobject_cast<QPlainTextEdit *>(pane->part()->widget()) : nullptr;
+    }
+
+    QTemporaryDir m_dir;
+    ShellWindow *m_window = nullptr;
+};
+
+void ShellTest_::initTestCase()
+{
+    isolateUserFolders();
+    QVERIFY(m_dir.isValid());
+    // Quitting the shell's window must not end the test's own event loops.
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+void ShellTest_::init()
+{
+    // A fresh copy of the samples for every test, which may change them.
+    const QDir source(QStringLiteral(LINTRA_SOURCE_DIR "/docs/samples"));
+    QDir(m_dir.path()).removeRecursively();
+    QVERIFY(QDir().mkpath(m_dir.path()));
+    for (const QString &name : source.entryList(QDir::Files))
+        QVERIFY(QFile::copy(source.filePath(name), sample(name)));
+
+    m_window = new ShellWindow;
+    m_window->resize(1200, 800);
+    m_window->show();
+    // Clicks move the keyboard focus only in the active window.
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+}
+
+void ShellTest_::cleanup()
+{
+    delete m_window;
+    m_window = nullptr;
+}
+
+DocumentPane *ShellTest_::open(const QString &path)
+{
+    const int before = m_window->panes().size();
+    m_window->openUrl(QUrl::fromLocalFile(path));
+    if (!waitIdle(m_window) || m_window->panes().size() != before + 1)
+        return nullptr;
+    return m_window->panes().last();
+}
+
+void ShellTest_::opensSampleWithItsPart_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("pluginId");
+    QTest::newRow("text") << QStringLiteral("notes.txt") << QStringLiteral("texteditor");
+    QTest::newRow("image") << QStringLiteral("sunset.png") << QStringLiteral("imageviewer");
+    QTest::newRow("markdown") << QStringLiteral("index.md") << QStringLiteral("markdownviewer");
+    QTest::newRow("folder") << QString() << QStringLiteral("folderview");
+}
+
+void ShellTest_::opensSampleWithItsPart()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, pluginId);
+    const QString path = name.isEmpty() ? m_dir.path() : sample(name);
+    DocumentPane *pane = open(path);
+    QVERIFY(pane);
+    QCOMPARE(pluginOf(pane), pluginId);
+    QCOMPARE(pane->loadState, DocumentPane::LoadState::Loaded);
+    QCOMPARE(m_window->partManager()->activePart(), pane->part());
+    QVERIFY2(m_window->windowTitle().contains(QFileInfo(path).fileName()), qPrintable(m_window->windowTitle()));
+}
+
+void ShellTest_::clickIntoAnotherPaneSwitchesMenus()
+{
+    DocumentPane *text = open(sample(QStringLiteral("notes.txt")));
+    DocumentPane *image = open(sample(QStringLiteral("sunset.png")));
+    QVERIFY(text && image);
+    QCOMPARE(m_window->partManager()->activePart(), image->part());
+    QVERIFY(menuTexts(m_window, QStringLiteral("View")).contains(QStringLiteral("Zoom In")));
+    QVERIFY(!menuTexts(m_window, QStringLiteral("View")).contains(QStringLiteral("Word Wrap")));
+
+    QTest::mouseClick(editorOf(text)->viewport(), Qt::LeftButton, {}, QPoint(30, 30));
+    QCOMPARE(m_window->partManager()->activePart(), text->part());
+    QVERIFY(text->isActive() && !image->isActive());
+    const QStringList view = menuTexts(m_window, QStringLiteral("View"));
+    QVERIFY2(view.contains(QStringLiteral("Word Wrap")), qPrintable(view.join(QLatin1Char(','))));
+    QVERIFY(!view.contains(QStringLiteral("Zoom In")));
+    QVERIFY(menuTexts(m_window, QStringLiteral("Edit")).contains(QStringLiteral("Undo")));
+    QVERIFY(m_window->windowTitle().contains(QLatin1String("notes.txt")));
+    auto *position = m_window->statusBar()->findChild<QLabel *>(QStringLiteral("cursorPosition"));
+    auto *size = m_window->statusBar()->findChild<QLabel *>(QStringLiteral("imageSize"));
+    QVERIFY(position && position->isVisible());
+    QVERIFY(!size || !size->isVisible());
+
+    QTest::mouseClick(image->part()->widget(), Qt::LeftButton, {}, QPoint(10, 10));
+    QCOMPARE(m_window->partManager()->activePart(), image->part());
+    QVERIFY(menuTexts(m_window, QStringLiteral("View")).contains(QStringLiteral("Zoom In")));
+    QVERIFY(!menuTexts(m_window, QStringLiteral("Edit")).contains(QStringLiteral("Undo")));
+    QVERIFY(m_window->windowTitle().contains(QLatin1String("sunset.png")));
+    size = m_window->statusBar()->findChild<QLabel *>(QStringLiteral("imageSize"));
+    QVERIFY(size && size->isVisible());
+    QVERIFY(!position->isVisible());
+}
+
+void ShellTest_::editSaveAndFindBytesOnDisk()
+{
+    const QString path = sample(QStringLiteral("notes.txt"));
+    const QByteArray before = readFile(path);
+    DocumentPane *pane = open(path);
+    QPlainTextEdit *editor = editorOf(pane);
+    QVERIFY(editor);
+    QTest::mouseClick(editor->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
+    QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(editor, "Added by hand.");
+    QVERIFY(qobject_cast<Lintra::ReadWritePart *>(pane->part())->isModified());
+
+    // Ctrl+S, as the user presses it.
+    QTest::keySequence(editor, QKeySequence::Save);
+    QVERIFY(waitIdle(m_window));
+    QCOMPARE(readFile(path), before + "Added by hand.");
+    QVERIFY(!qobject_cast<Lintra::ReadWritePart *>(pane->part())->isModified());
+
+    // And once more through the menu.
+    QTest::keyClicks(editor, " Again.");
+    QVERIFY(clickMenu(m_window, {QStringLiteral("File"), QStringLiteral("Save")}));
+    QVERIFY(waitIdle(m_window));
+    QCOMPARE(readFile(path), before + "Added by hand. Again.");
+}
+
+void ShellTest_::quitAsksForModifiedDocuments_data()
+{
+    QTest::addColumn<QByteArray>("button");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("discard") << QByteArray("secondaryAction") << true << false;
+    QTest::newRow("save") << QByteArray("primaryAction") << true << true;
+    QTest::newRow("cancel") << QByteArray("cancel") << false << false;
+}
+
+void ShellTest_::quitAsksForModifiedDocuments()
+{
+    QFETCH(QByteArray, button);
+    QFETCH(bool, closed);
+    QFETCH(bool, saved);
+    const QString first = sample(QStringLiteral("notes.txt"));
+    const QString second = sample(QStringLiteral("about.md"));
+    const QByteArray firstBefore = readFile(first);
+    const QByteArray secondBefore = readFile(second);
+    QVERIFY(open(sample(QStringLiteral("sunset.png"))));
+    DocumentPane *a = open(first);
+    QVERIFY(a);
+    QTest::keyClicks(editorOf(a), "A");
+    m_window->openUrl(QUrl::fromLocalFile(second));
+    QVERIFY(waitIdle(m_window));
+    m_window->openActiveWith(QStringLiteral("texteditor"));
+    QVERIFY(waitIdle(m_window));
+    DocumentPane *b = m_window->panes().last();
+    QCOMPARE(pluginOf(b), QStringLiteral("texteditor"));
+    QTest::keyClicks(editorOf(b), "B");
+
+    MessageBoxAnswer answer(button.constData(), true);
+    QVERIFY(clickMenu(m_window, {QStringLiteral("File"), QStringLiteral("Quit")}));
+    QTRY_COMPARE(m_window->isVisible(), !closed);
+    // Cancel stops at the first question; the other answers go through both.
+    QCOMPARE(answer.count(), closed ? 2 : 1);
+    QVERIFY(answer.texts().first().contains(QLatin1String("notes.txt")));
+    // The typing went to the start of each document.
+    QCOMPARE(readFile(first) == "A" + firstBefore && readFile(second) == "B" + secondBefore, saved);
+    if (!saved) {
+        QCOMPARE(readFile(first), firstBefore);
+        QCOMPARE(readFile(second), secondBefore);
+    }
+}
+
+void ShellTest_::closeAsksAndRemovesThePane()
+{
+    const QString path = sample(QStringLiteral("notes.txt"));
+    DocumentPane *pane = open(path);
+    QVERIFY(open(sample(QStringLiteral("sunset.png"))));
+    QTest::mouseClick(editorOf(pane)->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
+    QCOMPARE(QApplication::focusWidget(), editorOf(pane));
+    QTest::keyClicks(editorOf(pane), "changed ");
+    {
+        MessageBoxAnswer keep("cancel");
+        QVERIFY(clickMenu(m_window, {QStringLiteral("File"), QStringLiteral("Close")}));
+        QTRY_COMPARE(keep.count(), 1);
+        QCOMPARE(m_window->panes().size(), 2);
+    }
+    MessageBoxAnswer discard("secondaryAction");
+    QVERIFY(clickMenu(m_window, {QStringLiteral("File"), QStringLiteral("Close")}));
+    QTRY_COMPARE(m_window->panes().size(), 1);
+    QCOMPARE(discard.count(), 1);
+    QCOMPARE(pluginOf(m_window->panes().first()), QStringLiteral("imageviewer"));
+    QTRY_COMPARE(m_window->partManager()->activePart(), m_window->panes().first()->part());
+    QCOMPARE(readFile(path), readFile(QStringLiteral(LINTRA_SOURCE_DIR "/docs/samples/notes.txt")));
+}
+
+void ShellTest_::followLinkAndComeBack()
+{
+    // A page long enough to scroll, with its link at the end.
+    QByteArray page = "# Long page\n\n";
+    for (int i = 0; i < 150; ++i)
+        page += "Paragraph " + QByteArray::number(i) + " of the long page.\n\n";
+    page += "The end: [the notes](notes.txt).\n";
+    const QString path = sample(QStringLiteral("long.md"));
+    QVERIFY(writeFile(path, page));
+    DocumentPane *pane = open(path);
+    QVERIFY(pane);
+    QCOMPARE(pluginOf(pane), QStringLiteral("markdownviewer"));
+    auto *browser = qobject_cast<QTextBrowser *>(pane->part()->widget());
+    QVERIFY(browser);
+    QVERIFY(!clickMenu(m_window, {QStringLiteral("Go"), QStringLiteral("Back")}));
+
+    browser->verticalScrollBar()->setValue(browser->verticalScrollBar()->maximum());
+    const int offset = browser->verticalScrollBar()->value();
+    QVERIFY(offset > 0);
+    QTextCursor cursor = browser->document()->find(QStringLiteral("the notes"));
+    QVERIFY(!cursor.isNull());
+    cursor.setPosition(cursor.selectionStart() + 2);
+    QTest::mouseClick(browser->viewport(), Qt::LeftButton, {}, browser->cursorRect(cursor).center());
+    QTRY_COMPARE(pluginOf(pane), QStringLiteral("texteditor"));
+    QVERIFY(waitIdle(m_window));
+    QCOMPARE(m_window->panes().size(), 1);
+    QCOMPARE(pane->part()->url(), QUrl::fromLocalFile(sample(QStringLiteral("notes.txt"))));
+
+    QVERIFY(clickMenu(m_window, {QStringLiteral("Go"), QStringLiteral("Back")}));
+    QTRY_COMPARE(pluginOf(pane), QStringLiteral("markdownviewer"));
+    QVERIFY(waitIdle(m_window));
+    QCOMPARE(pane->part()->url(), QUrl::fromLocalFile(path));
+    browser = qobject_cast<QTextBrowser *>(pane->part()->widget());
+    QTRY_COMPARE(browser->verticalScrollBar()->value(), offset);
+
+    QVERIFY(clickMenu(m_window, {QStringLiteral("Go"), QStringLiteral("Forward")}));
+    QTRY_COMPARE(pluginOf(pane), QStringLiteral("texteditor"));
+    QVERIFY(!clickMenu(m_window, {QStringLiteral("Go"), QStringLiteral("Forward")}));
+}
+
+void ShellTest_::folderEntryOpensInTheSamePane()
+{
+    DocumentPane *pane = open(m_dir.path());
+    QVERIFY(pane);
+    auto *view = pane->part()->widget()->findChild<QTreeView *>();
+    QVERIFY(view);
+    QModelIndex entry;
+    for (int row = 0; row < view->model()->rowCount(); ++row) {
+        if (view->model()->index(row, 0).data().toString() == QLatin1String("sunset.png"))
+            entry = view->model()->index(row, 0);
+    }
+    QVERIFY(entry.isValid());
+    const QPoint at = view->visualRect(entry).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    QTRY_COMPARE(pluginOf(pane), QStringLiteral("imageviewer"));
+    QCOMPARE(m_window->panes().size(), 1);
+    QVERIFY(menuTexts(m_window, QStringLiteral("View")).contains(QStringLiteral("Zoom In")));
+
+    QTest::keyClick(pane->part()->widget(), Qt::Key_Left, Qt::AltModifier);
+    QTRY_COMPARE(pluginOf(pane), QStringLiteral("folderview"));
+    QCOMPARE(pane->part()->url(), QUrl::fromLocalFile(m_dir.path()));
+}
+
+void ShellTest_::openWithSwitchesThePart()
+{
+    const QString path = sample(QStringLiteral("index.md"));
+    DocumentPane *pane = open(path);
+    QVERIFY(pane);
+    QCOMPARE(pluginOf(pane), QStringLiteral("markdownviewer"));
+    QVERIFY(clickMenu(m_window, {QStringLiteral("File"), QStringLiteral("Open With"), QStringLiteral("Text Editor")}));
+    QTRY_COMPARE(pluginOf(pane), QStringLiteral("texteditor"));
+    QVERIFY(waitIdle(m_window));
+    QCOMPARE(m_window->panes().size(), 1);
+    QCOMPARE(pane->part()->url(), QUrl::fromLocalFile(path));
+    QVERIFY(editorOf(pane)->toPlainText().startsWith(QLatin1String("# Lintra samples")));
+    QCOMPARE(m_window->partManager()->activePart(), pane->part());
+
+    QVERIFY(clickMenu(m_window, {QStringLiteral("File"), QStringLiteral("Open With"), QStringLiteral("Markdown Viewer")}));
+    QTRY_COMPARE(pluginOf(pane), QStringLiteral("markdownviewer"));
+}
+
+void ShellTest_::typeWithoutPartShowsMessage()
+{
+    const QString path = sample(QStringLiteral("data.bin"));
+    QVERIFY(writeFile(path, QByteArray("\x00\x01\x02\xff\xfe binary", 13)));
+    MessageBoxAnswer ok("ok");
+    m_window->openUrl(QUrl::fromLocalFile(path));
+    QTRY_COMPARE(ok.count(), 1);
+    QVERIFY2(ok.texts().first().contains(QLatin1String("No part was found for mimeType application/octet-stream")),
+             qPrintable(ok.texts().first()));
+    QVERIFY(ok.texts().first().contains(QLatin1String("data.bin")));
+    QVERIFY(m_window->panes().isEmpty());
+}
+
+void ShellTest_::missingFileShowsMessage()
+{
+    MessageBoxAnswer ok("ok");
+    m_window->openUrl(QUrl::fromLocalFile(sample(QStringLiteral("gone.txt"))));
+    QTRY_COMPARE(ok.count(), 1);
+    QVERIFY2(ok.texts().first().contains(QLatin1String("gone.txt")), qPrintable(ok.texts().first()));
+    QVERIFY(m_window->panes().isEmpty());
+}
+
+void ShellTest_::droppedFilesOpen()
+{
+    QWidget *target = m_window->centralWidget();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(sample(QStringLiteral("notes.txt"))),
+                  QUrl::fromLocalFile(sample(QStringLiteral("sunset.png")))});
+    const QPoint at = target->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(target, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(target, &drop);
+    QVERIFY(drop.isAccepted());
+    QTRY_COMPARE(m_window->panes().size(), 2);
+    QVERIFY(waitIdle(m_window));
+    QCOMPARE(pluginOf(m_window->panes().at(0)), QStringLiteral("texteditor"));
+    QCOMPARE(pluginOf(m_window->panes().at(1)), QStringLiteral("imageviewer"));
+
+    // Dropped onto the editor, a file is opened too, not pasted as text.
+    QPlainTextEdit *editor = editorOf(m_window->panes().at(0));
+    const QString before = editor->toPlainText();
+    QMimeData more;
+    more.setUrls({QUrl::fromLocalFile(sample(QStringLiteral("index.md")))});
+    QDragEnterEvent enterEditor(QPoint(20, 20), Qt::CopyAction, &more, Qt::LeftButton, {});
+    QApplication::sendEvent(editor->viewport(), &enterEditor);
+    QDropEvent dropEditor(QPointF(20, 20), Qt::CopyAction, &more, Qt::LeftButton, {});
+    QApplication::sendEvent(editor->viewport(), &dropEditor);
+    QTRY_COMPARE(m_window->panes().size(), 3);
+    QCOMPARE(editor->toPlainText(), before);
+}
+
+void ShellTest_::editMenuFollowsTheActivePart()
+{
+    DocumentPane *pane = open(sample(QStringLiteral("notes.txt")));
+    QPlainTextEdit *editor = editorOf(pane);
+    QVERIFY(editor);
+    QAction *copy = m_window->actionCollection()->action(QStringLiteral("edit_copy"));
+    QVERIFY(copy);
+    QVERIFY(!copy->isEnabled());
+    QTest::mouseClick(editor->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::keyClick(editor, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_End, Qt::ShiftModifier);
+    QVERIFY(copy->isEnabled());
+    QGuiApplication::clipboard()->clear();
+    QVERIFY(clickMenu(m_window, {QStringLiteral("Edit"), QStringLiteral("Copy")}));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Notes"));
+
+    DocumentPane *image = open(sample(QStringLiteral("sunset.png")));
+    QVERIFY(image);
+    QVERIFY2(copy->isEnabled(), "the image viewer copies its image");
+    QVERIFY(!m_window->actionCollection()->action(QStringLiteral("edit_paste"))->isEnabled());
+    QVERIFY(clickMenu(m_window, {QStringLiteral("Edit"), QStringLiteral("Copy")}));
+    QCOMPARE(QGuiApplication::clipboard()->image().size(), QSize(480, 320));
+}
+
+QTEST_MAIN(ShellTest_)
+#include "tst_shell.moc"
