@@ -15,6 +15,8 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStatusBar>
+#include <QtWidgets/QTabBar>
+#include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTextBrowser>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QTreeView>
@@ -46,6 +48,8 @@ private Q_SLOTS:
     void missingFileShowsMessage();
     void droppedFilesOpen();
     void editMenuFollowsTheActivePart();
+    void forcedPartOpensEveryDocument();
+    void tabsFollowTheActivePart();
 
 private:
     DocumentPane *open(const QString &path);
@@ -404,6 +408,46 @@ void ShellTest_::editMenuFollowsTheActivePart()
     QVERIFY(!m_window->actionCollection()->action(QStringLiteral("edit_paste"))->isEnabled());
     QVERIFY(clickMenu(m_window, {QStringLiteral("Edit"), QStringLiteral("Copy")}));
     QCOMPARE(QGuiApplication::clipboard()->image().size(), QSize(480, 320));
+}
+
+void ShellTest_::forcedPartOpensEveryDocument()
+{
+    ShellWindow::Options options;
+    options.partId = QStringLiteral("texteditor");
+    ShellWindow window(options);
+    window.show();
+    window.openUrl(QUrl::fromLocalFile(sample(QStringLiteral("index.md"))));
+    window.openUrl(QUrl::fromLocalFile(sample(QStringLiteral("about.md"))));
+    QVERIFY(waitIdle(&window));
+    QCOMPARE(window.panes().size(), 2);
+    QCOMPARE(pluginOf(window.panes().at(0)), QStringLiteral("texteditor"));
+    QCOMPARE(pluginOf(window.panes().at(1)), QStringLiteral("texteditor"));
+}
+
+void ShellTest_::tabsFollowTheActivePart()
+{
+    ShellWindow::Options options;
+    options.mode = PaneArea::Tabs;
+    ShellWindow window(options);
+    window.resize(800, 600);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    window.openUrl(QUrl::fromLocalFile(sample(QStringLiteral("notes.txt"))));
+    window.openUrl(QUrl::fromLocalFile(sample(QStringLiteral("sunset.png"))));
+    QVERIFY(waitIdle(&window));
+    auto *tabs = window.findChild<QTabWidget *>(QStringLiteral("paneTabs"));
+    QVERIFY(tabs);
+    QCOMPARE(tabs->count(), 2);
+    QCOMPARE(tabs->tabText(0), QStringLiteral("notes.txt"));
+    QCOMPARE(tabs->currentIndex(), 1);
+    QCOMPARE(pluginOf(window.activePane()), QStringLiteral("imageviewer"));
+
+    QTabBar *bar = tabs->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
+    QCOMPARE(tabs->currentIndex(), 0);
+    QCOMPARE(pluginOf(window.activePane()), QStringLiteral("texteditor"));
+    QVERIFY(menuTexts(&window, QStringLiteral("View")).contains(QStringLiteral("Word Wrap")));
 }
 
 QTEST_MAIN(ShellTest_)

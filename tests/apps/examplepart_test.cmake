@@ -1,0 +1,57 @@
+# Installs the build tree into a fresh prefix, builds docs/example-part
+# against that prefix alone, installs the part into it, and checks that the
+# installed lintra-parts lists it and the installed lintra-shell opens a
+# document with it.
+#
+# cmake -DBUILD_DIR=... -DWORK_DIR=... -DEXAMPLE_DIR=... -DGENERATOR=... -DCXX=...
+#       -DLIBDIR=... -DPLUGINDIR=... [-DCXX_FLAGS=...] [-DLINKER_FLAGS=...] -P examplepart_test.cmake
+foreach(var BUILD_DIR WORK_DIR EXAMPLE_DIR GENERATOR CXX LIBDIR PLUGINDIR)
+    if(NOT DEFINED ${var})
+        message(FATAL_ERROR "examplepart_test.cmake: ${var} is not set")
+    endif()
+endforeach()
+
+function(run)
+    execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT rc EQUAL 0)
+        string(REPLACE ";" " " command "${ARGN}")
+        message(FATAL_ERROR "failed (${rc}): ${command}\n${out}\n${err}")
+    endif()
+    set(output "${out}" PARENT_SCOPE)
+    set(errors "${err}" PARENT_SCOPE)
+endfunction()
+
+file(REMOVE_RECURSE "${WORK_DIR}")
+set(prefix "${WORK_DIR}/prefix")
+run("${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}")
+
+run("${CMAKE_COMMAND}" -S "${EXAMPLE_DIR}" -B "${WORK_DIR}/build" -G "${GENERATOR}"
+    "-DCMAKE_PREFIX_PATH=${prefix}" "-DCMAKE_INSTALL_PREFIX=${prefix}" -DCMAKE_BUILD_TYPE=Release
+    "-DCMAKE_CXX_COMPILER=${CXX}" "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" "-DCMAKE_MODULE_LINKER_FLAGS=${LINKER_FLAGS}"
+    -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF)
+run("${CMAKE_COMMAND}" --build "${WORK_DIR}/build" --parallel 4)
+run("${CMAKE_COMMAND}" --install "${WORK_DIR}/build")
+set(plugin "${prefix}/${PLUGINDIR}/zel6/parts/hexviewer.so")
+if(NOT EXISTS "${plugin}")
+    message(FATAL_ERROR "the example part was not installed as ${plugin}")
+endif()
+
+# The installed programs, with the installed plugin folder only.
+set(env "${CMAKE_COMMAND}" -E env --unset=LD_LIBRARY_PATH "QT_PLUGIN_PATH=${prefix}/${PLUGINDIR}"
+    QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 "XDG_CONFIG_HOME=${WORK_DIR}/config" "XDG_CACHE_HOME=${WORK_DIR}/cache")
+# lintra-parts has no run path of its own yet.
+run(${env} "LD_LIBRARY_PATH=${prefix}/${LIBDIR}" "${prefix}/bin/lintra-parts" --mime application/octet-stream)
+string(FIND "${output}" "hexviewer" at)
+if(at LESS 0)
+    message(FATAL_ERROR "lintra-parts does not list the example part:\n${output}")
+endif()
+
+string(ASCII 1 2 3 254 255 7 binary)
+file(WRITE "${WORK_DIR}/bytes.bin" "${binary} bytes")
+run(${env} "${prefix}/bin/lintra-shell" --size 640x480 --screenshot "${WORK_DIR}/shot.png" "${WORK_DIR}/bytes.bin")
+string(FIND "${errors}" "bytes.bin" complained)
+if(NOT complained LESS 0 OR NOT EXISTS "${WORK_DIR}/shot.png")
+    message(FATAL_ERROR "lintra-shell did not open the document with the example part:\n${errors}")
+endif()
+message(STATUS "the example part builds, installs, is listed and opens a document")
+file(REMOVE_RECURSE "${WORK_DIR}")

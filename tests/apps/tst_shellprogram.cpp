@@ -1,0 +1,118 @@
+#include <QtCore/QProcess>
+#include <QtCore/QSet>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
+#include <QtTest/QTest>
+
+// lintra-shell as a program: its command line, the headless screenshot and
+// how it reports documents it cannot open.
+class ShellProgramTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void screenshotShowsTheSamples();
+    void screenshotAfterFailures();
+    void badCommandLine_data();
+    void badCommandLine();
+
+private:
+    int run(const QStringList &arguments, QByteArray *errors = nullptr, QByteArray *output = nullptr);
+    static int colours(const QImage &image, const QRect &area);
+
+    QTemporaryDir m_dir;
+    const QString m_samples = QStringLiteral(LINTRA_SOURCE_DIR "/docs/samples");
+};
+
+void ShellProgramTest::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+}
+
+int ShellProgramTest::run(const QStringList &arguments, QByteArray *errors, QByteArray *output)
+{
+    QProcess shell;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // Settings and caches of the program stay in the test's folder.
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), m_dir.filePath(QStringLiteral("cache")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir.filePath(QStringLiteral("data")));
+    shell.setProcessEnvironment(env);
+    shell.start(QStringLiteral(LINTRA_SHELL), arguments);
+    if (!shell.waitForFinished(120000)) {
+        shell.kill();
+        shell.waitForFinished();
+        return -1;
+    }
+    if (errors)
+        *errors = shell.readAllStandardError();
+    if (output)
+        *output = shell.readAllStandardOutput();
+    return shell.exitStatus() == QProcess::NormalExit ? shell.exitCode() : -2;
+}
+
+int ShellProgramTest::colours(const QImage &image, const QRect &area)
+{
+    QSet<QRgb> seen;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x)
+            seen.insert(image.pixel(x, y));
+    }
+    return int(seen.size());
+}
+
+void ShellProgramTest::screenshotShowsTheSamples()
+{
+    const QString shot = m_dir.filePath(QStringLiteral("samples.png"));
+    QByteArray errors;
+    QCOMPARE(run({QStringLiteral("--size"), QStringLiteral("1000x700"), QStringLiteral("--screenshot"), shot,
+                  m_samples + QStringLiteral("/notes.txt"), m_samples + QStringLiteral("/sunset.png"),
+                  m_samples + QStringLiteral("/index.md"), m_samples},
+                 &errors),
+             0);
+    QVERIFY2(!errors.contains("Cannot open") && !errors.contains("could not"), errors.constData());
+    const QImage image(shot);
+    QCOMPARE(image.size(), QSize(1000, 700));
+    // Not blank: the image's gradient alone has hundreds of colours.
+    QVERIFY(colours(image, image.rect()) > 300);
+    // The menu bar carries text (anti-aliased: several shades) along its length.
+    QVERIFY(colours(image, QRect(0, 0, 300, 20)) > 4);
+}
+
+void ShellProgramTest::screenshotAfterFailures()
+{
+    const QString shot = m_dir.filePath(QStringLiteral("failed.png"));
+    const QString missing = m_dir.filePath(QStringLiteral("missing.txt"));
+    QByteArray errors;
+    QCOMPARE(run({QStringLiteral("--screenshot"), shot, missing, m_samples + QStringLiteral("/notes.txt")}, &errors), 0);
+    QVERIFY(QImage(shot).width() > 0);
+    QVERIFY2(errors.contains("missing.txt"), errors.constData());
+
+    QCOMPARE(run({QStringLiteral("--part"), QStringLiteral("nosuchpart"), QStringLiteral("--screenshot"), shot,
+                  m_samples + QStringLiteral("/notes.txt")},
+                 &errors),
+             0);
+    QVERIFY2(errors.contains("there is no part called \"nosuchpart\""), errors.constData());
+}
+
+void ShellProgramTest::badCommandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("message");
+    QTest::newRow("size") << QStringList{QStringLiteral("--size"), QStringLiteral("big")} << QByteArray("--size");
+    QTest::newRow("unknown option") << QStringList{QStringLiteral("--frobnicate")} << QByteArray("frobnicate");
+}
+
+void ShellProgramTest::badCommandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, message);
+    QByteArray errors;
+    const int code = run(arguments, &errors);
+    QVERIFY2(code > 0, qPrintable(QString::number(code)));
+    QVERIFY2(errors.contains(message), errors.constData());
+}
+
+QTEST_MAIN(ShellProgramTest)
+#include "tst_shellprogram.moc"
