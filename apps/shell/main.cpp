@@ -17,11 +17,6 @@
 
 namespace {
 
-QString localized(const char *text)
-{
-    return LocalizedString::translate("lintra6", text);
-}
-
 // Writes the window into a PNG file once its documents have loaded or
 // failed, then ends the program.
 class ScreenshotTaker : public QObject
@@ -116,25 +111,32 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("lintra-shell"));
-    QApplication::setApplicationDisplayName(localized("Lintra Shell"));
+    QApplication::setApplicationDisplayName(LocalizedString::translate("lintra6", "Lintra Shell"));
     QApplication::setApplicationVersion(QStringLiteral(LINTRA_VERSION));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(localized("Opens documents with the best installed part for each."));
+    parser.setApplicationDescription(
+        LocalizedString::translate("lintra6", "Opens documents with the best installed part for each."));
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption partOption(QStringLiteral("part"), localized("Open every document with the part ID."),
+    const QCommandLineOption partOption(QStringLiteral("part"),
+                                        LocalizedString::translate("lintra6", "Open every document with the part ID."),
                                         QStringLiteral("ID"));
-    const QCommandLineOption tabsOption(QStringLiteral("tabs"), localized("Show the documents in tabs."));
+    const QCommandLineOption tabsOption(QStringLiteral("tabs"),
+                                        LocalizedString::translate("lintra6", "Show the documents in tabs."));
     const QCommandLineOption screenshotOption(
-        QStringLiteral("screenshot"), localized("Write the window to FILE (PNG) once the documents have loaded, then quit."),
+        QStringLiteral("screenshot"),
+        LocalizedString::translate("lintra6",
+                                   "Write the window to FILE (PNG) once the documents have loaded, then quit."),
         QStringLiteral("FILE"));
-    const QCommandLineOption sizeOption(QStringLiteral("size"), localized("Window size, for example 1280x800."),
+    const QCommandLineOption sizeOption(QStringLiteral("size"),
+                                        LocalizedString::translate("lintra6", "Window size, for example 1280x800."),
                                         QStringLiteral("WIDTHxHEIGHT"));
     QCommandLineOption firstPaintOption(QStringLiteral("exit-after-first-paint"));
     firstPaintOption.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addOptions({partOption, tabsOption, screenshotOption, sizeOption, firstPaintOption});
-    parser.addPositionalArgument(QStringLiteral("documents"), localized("Files or URLs to open."),
+    parser.addPositionalArgument(QStringLiteral("documents"),
+                                 LocalizedString::translate("lintra6", "Files or URLs to open."),
                                  QStringLiteral("[documents…]"));
     parser.process(app);
 

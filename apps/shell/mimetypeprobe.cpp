@@ -14,9 +14,10 @@ MimeTypeProbe::MimeTypeProbe(const QUrl &url, QWidget *window, QObject *parent)
     , m_target(new QTemporaryFile(this))
 {
     if (!m_target->open()) {
-        QMetaObject::invokeMethod(this, [this] {
-            done(QString(), LocalizedString::translate("lintra6", "Could not create a temporary file."));
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] { done(QString(), LocalizedString::translate("lintra6", "Could not create a temporary file.")); },
+            Qt::QueuedConnection);
         return;
     }
     Fetch::FileCopyJob *job = Fetch::file_copy(url, QUrl::fromLocalFile(m_target->fileName()), 0600,

@@ -20,8 +20,7 @@ PaneArea::PaneArea(Mode mode, QWidget *parent)
     m_hint->setObjectName(QStringLiteral("emptyHint"));
     m_hint->setAlignment(Qt::AlignCenter);
     m_hint->setWordWrap(true);
-    m_hint->setText(LocalizedString::translate(
-        "lintra6", "Open a document with File > Open, or drop files here."));
+    m_hint->setText(LocalizedString::translate("lintra6", "Open a document with File > Open, or drop files here."));
     m_stack->addWidget(m_hint);
 
     if (mode == Tabs) {

@@ -32,11 +32,6 @@ Q_LOGGING_CATEGORY(SHELL_LOG, "zel.shell", QtInfoMsg)
 
 namespace {
 
-QString localized(const char *text)
-{
-    return LocalizedString::translate("lintra6", text);
-}
-
 QString displayUrl(const QUrl &url)
 {
     return url.toDisplayString(QUrl::PreferLocalFile | QUrl::RemovePassword);
@@ -71,7 +66,7 @@ ShellWindow::ShellWindow(const Options &options, QWidget *parent)
 {
     Q_INIT_RESOURCE(lintrashell);
     setObjectName(QStringLiteral("lintraShell"));
-    setComponentName(QStringLiteral("lintrashell"), localized("Lintra Shell"));
+    setComponentName(QStringLiteral("lintrashell"), LocalizedString::translate("lintra6", "Lintra Shell"));
     setCentralWidget(m_area);
     setAcceptDrops(true);
     statusBar()->addPermanentWidget(m_jobs);
@@ -115,8 +110,8 @@ ShellWindow::~ShellWindow()
 void ShellWindow::setupActions()
 {
     ActionCollection *actions = actionCollection();
-    auto add = [&](const char *name, const char *text, const char *icon, const QKeySequence &shortcut) {
-        auto *action = new QAction(localized(text), this);
+    auto add = [&](const char *name, const QString &text, const char *icon, const QKeySequence &shortcut) {
+        auto *action = new QAction(text, this);
         if (icon)
             action->setIcon(QIcon::fromTheme(QLatin1String(icon)));
         if (!shortcut.isEmpty())
@@ -124,43 +119,49 @@ void ShellWindow::setupActions()
         return actions->addAction(QLatin1String(name), action);
     };
 
-    connect(add("file_open", "&Open…", "document-open", QKeySequence::Open), &QAction::triggered, this,
-            &ShellWindow::fileOpen);
-    connect(add("file_open_location", "Open &Location…", "document-open-remote", QKeySequence(Qt::CTRL | Qt::Key_L)),
+    connect(add("file_open", LocalizedString::translate("lintra6", "&Open…"), "document-open", QKeySequence::Open),
+            &QAction::triggered, this, &ShellWindow::fileOpen);
+    connect(add("file_open_location", LocalizedString::translate("lintra6", "Open &Location…"), "document-open-remote",
+                QKeySequence(Qt::CTRL | Qt::Key_L)),
             &QAction::triggered, this, &ShellWindow::fileOpenLocation);
 
-    QAction *openWith = add("file_open_with", "Open &With", nullptr, QKeySequence());
+    QAction *openWith =
+        add("file_open_with", LocalizedString::translate("lintra6", "Open &With"), nullptr, QKeySequence());
     m_openWithMenu = new QMenu(this);
     m_openWithMenu->setObjectName(QStringLiteral("openWithMenu"));
     openWith->setMenu(m_openWithMenu);
     connect(m_openWithMenu, &QMenu::aboutToShow, this, &ShellWindow::updateOpenWithMenu);
 
-    connect(add("file_save", "&Save", "document-save", QKeySequence::Save), &QAction::triggered, this,
-            &ShellWindow::fileSave);
-    connect(add("file_save_as", "Save &As…", "document-save-as", QKeySequence::SaveAs), &QAction::triggered, this,
-            &ShellWindow::fileSaveAs);
-    connect(add("file_close", "&Close", "document-close", QKeySequence::Close), &QAction::triggered, this,
-            &ShellWindow::fileClose);
-    connect(add("file_quit", "&Quit", "application-exit", QKeySequence::Quit), &QAction::triggered, this,
-            &QWidget::close);
+    connect(add("file_save", LocalizedString::translate("lintra6", "&Save"), "document-save", QKeySequence::Save),
+            &QAction::triggered, this, &ShellWindow::fileSave);
+    connect(add("file_save_as", LocalizedString::translate("lintra6", "Save &As…"), "document-save-as",
+                QKeySequence::SaveAs),
+            &QAction::triggered, this, &ShellWindow::fileSaveAs);
+    connect(add("file_close", LocalizedString::translate("lintra6", "&Close"), "document-close", QKeySequence::Close),
+            &QAction::triggered, this, &ShellWindow::fileClose);
+    connect(add("file_quit", LocalizedString::translate("lintra6", "&Quit"), "application-exit", QKeySequence::Quit),
+            &QAction::triggered, this, &QWidget::close);
 
-    connect(add("edit_cut", "Cu&t", "edit-cut", QKeySequence::Cut), &QAction::triggered, this, [this] {
-        if (hasSlot(m_activeNavigation, "cut"))
-            QMetaObject::invokeMethod(m_activeNavigation, "cut");
-    });
-    connect(add("edit_copy", "&Copy", "edit-copy", QKeySequence::Copy), &QAction::triggered, this, [this] {
-        if (hasSlot(m_activeNavigation, "copy"))
-            QMetaObject::invokeMethod(m_activeNavigation, "copy");
-    });
-    connect(add("edit_paste", "&Paste", "edit-paste", QKeySequence::Paste), &QAction::triggered, this, [this] {
-        if (hasSlot(m_activeNavigation, "paste"))
-            QMetaObject::invokeMethod(m_activeNavigation, "paste");
-    });
+    connect(add("edit_cut", LocalizedString::translate("lintra6", "Cu&t"), "edit-cut", QKeySequence::Cut),
+            &QAction::triggered, this, [this] {
+                if (hasSlot(m_activeNavigation, "cut"))
+                    QMetaObject::invokeMethod(m_activeNavigation, "cut");
+            });
+    connect(add("edit_copy", LocalizedString::translate("lintra6", "&Copy"), "edit-copy", QKeySequence::Copy),
+            &QAction::triggered, this, [this] {
+                if (hasSlot(m_activeNavigation, "copy"))
+                    QMetaObject::invokeMethod(m_activeNavigation, "copy");
+            });
+    connect(add("edit_paste", LocalizedString::translate("lintra6", "&Paste"), "edit-paste", QKeySequence::Paste),
+            &QAction::triggered, this, [this] {
+                if (hasSlot(m_activeNavigation, "paste"))
+                    QMetaObject::invokeMethod(m_activeNavigation, "paste");
+            });
 
-    connect(add("go_back", "&Back", "go-previous", QKeySequence::Back), &QAction::triggered, this,
-            &ShellWindow::goBack);
-    connect(add("go_forward", "&Forward", "go-next", QKeySequence::Forward), &QAction::triggered, this,
-            &ShellWindow::goForward);
+    connect(add("go_back", LocalizedString::translate("lintra6", "&Back"), "go-previous", QKeySequence::Back),
+            &QAction::triggered, this, &ShellWindow::goBack);
+    connect(add("go_forward", LocalizedString::translate("lintra6", "&Forward"), "go-next", QKeySequence::Forward),
+            &QAction::triggered, this, &ShellWindow::goForward);
 
     createStandardStatusBarAction();
     createConfigureToolbarsAction();
@@ -295,7 +296,10 @@ void ShellWindow::openWithType(Request request)
             QString untranslated;
             Lintra::PartLoader::Private::getErrorStrings(&reason, &untranslated, mimeType,
                                                          Lintra::PartLoader::Private::NoMatchingPart);
-            showError(LocalizedString("lintra6", "Cannot open %1:\n%2").subs(displayUrl(request.url)).subs(reason).toString());
+            showError(LocalizedString("lintra6", "Cannot open %1:\n%2")
+                          .subs(displayUrl(request.url))
+                          .subs(reason)
+                          .toString());
             return;
         }
         metaData = parts.first();
@@ -487,8 +491,7 @@ void ShellWindow::connectPart(Lintra::ReadOnlyPart *part, DocumentPane *pane)
                 request.history = History::Push;
                 open(request);
             });
-    connect(navigation, &Lintra::NavigationExtension::createNewWindow, this,
-            [this](const QUrl &url) { openUrl(url); });
+    connect(navigation, &Lintra::NavigationExtension::createNewWindow, this, [this](const QUrl &url) { openUrl(url); });
     connect(navigation, &Lintra::NavigationExtension::infoMessage, this, [this, part](const QString &text) {
         if (m_manager->activePart() != part)
             return;
@@ -527,7 +530,8 @@ void ShellWindow::flushPaneError(DocumentPane *pane)
     pane->errorPending = false;
     pane->cancelledByUser = false;
     if (cancelled) {
-        statusBar()->showMessage(LocalizedString("lintra6", "Stopped loading %1.").subs(pane->title()).toString(), 5000);
+        statusBar()->showMessage(LocalizedString("lintra6", "Stopped loading %1.").subs(pane->title()).toString(),
+                                 5000);
     } else if (!reason.isEmpty()) {
         showError(reason);
     } else {
@@ -665,7 +669,7 @@ void ShellWindow::updateOpenWithMenu()
         connect(action, &QAction::triggered, this, [this, pluginId] { openActiveWith(pluginId); });
     }
     if (parts.isEmpty())
-        m_openWithMenu->addAction(localized("No Other Part"))->setEnabled(false);
+        m_openWithMenu->addAction(LocalizedString::translate("lintra6", "No Other Part"))->setEnabled(false);
 }
 
 void ShellWindow::openActiveWith(const QString &pluginId)
@@ -693,7 +697,7 @@ void ShellWindow::showItemMenu(DocumentPane *pane, const QPoint &globalPos, cons
 
     if (items.size() == 1) {
         const FileItem item = items.first();
-        QAction *openHere = menu->addAction(localized("&Open"));
+        QAction *openHere = menu->addAction(LocalizedString::translate("lintra6", "&Open"));
         openHere->setObjectName(QStringLiteral("openItem"));
         connect(openHere, &QAction::triggered, this, [this, guard, item] {
             if (!guard)
@@ -707,7 +711,7 @@ void ShellWindow::showItemMenu(DocumentPane *pane, const QPoint &globalPos, cons
         });
         const QList<PluginMetaData> parts = Lintra::PartLoader::partsForMimeType(item.mimeType());
         if (!parts.isEmpty()) {
-            QMenu *with = menu->addMenu(localized("Open &With"));
+            QMenu *with = menu->addMenu(LocalizedString::translate("lintra6", "Open &With"));
             for (const PluginMetaData &metaData : parts) {
                 const QString pluginId = metaData.pluginId();
                 connect(with->addAction(metaData.name()), &QAction::triggered, this, [this, guard, item, pluginId] {
@@ -724,8 +728,9 @@ void ShellWindow::showItemMenu(DocumentPane *pane, const QPoint &globalPos, cons
             }
         }
     }
-    QAction *newPanes = menu->addAction(items.size() == 1 ? localized("Open in New &Pane")
-                                                          : localized("Open in New &Panes"));
+    QAction *newPanes =
+        menu->addAction(items.size() == 1 ? LocalizedString::translate("lintra6", "Open in New &Pane")
+                                          : LocalizedString::translate("lintra6", "Open in New &Panes"));
     newPanes->setObjectName(QStringLiteral("openItemsInNewPanes"));
     const QList<QUrl> urls = items.urlList();
     connect(newPanes, &QAction::triggered, this, [this, urls] {
@@ -740,7 +745,8 @@ void ShellWindow::fileOpen()
     QString start;
     if (m_activePane && m_activePane->part() && m_activePane->part()->url().isLocalFile())
         start = QFileInfo(m_activePane->part()->url().toLocalFile()).absolutePath();
-    const QList<QUrl> urls = QFileDialog::getOpenFileUrls(this, localized("Open"), QUrl::fromLocalFile(start));
+    const QList<QUrl> urls =
+        QFileDialog::getOpenFileUrls(this, LocalizedString::translate("lintra6", "Open"), QUrl::fromLocalFile(start));
     for (const QUrl &url : urls)
         openUrl(url);
 }
@@ -748,7 +754,8 @@ void ShellWindow::fileOpen()
 void ShellWindow::fileOpenLocation()
 {
     bool ok = false;
-    const QString text = QInputDialog::getText(this, localized("Open Location"), localized("Address or path:"),
+    const QString text = QInputDialog::getText(this, LocalizedString::translate("lintra6", "Open Location"),
+                                               LocalizedString::translate("lintra6", "Address or path:"),
                                                QLineEdit::Normal, QString(), &ok);
     if (!ok || text.trimmed().isEmpty())
         return;
@@ -780,7 +787,8 @@ bool ShellWindow::fileSaveAs()
     DocumentPane *pane = paneOf(part);
     if (!part || !pane || !part->isReadWrite())
         return false;
-    const QUrl target = QFileDialog::getSaveFileUrl(this, localized("Save As"), part->url());
+    const QUrl target =
+        QFileDialog::getSaveFileUrl(this, LocalizedString::translate("lintra6", "Save As"), part->url());
     if (target.isEmpty())
         return false;
     pane->saving = true;

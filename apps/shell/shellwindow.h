@@ -18,7 +18,7 @@ class QMenu;
 namespace Fetch {
 class Job;
 class JobStatusWidget;
-}
+} // namespace Fetch
 
 namespace Lintra {
 class NavigationExtension;
@@ -26,7 +26,7 @@ class Part;
 class PartManager;
 class ReadOnlyPart;
 class ReadWritePart;
-}
+} // namespace Lintra
 
 // The window of lintra-shell: document panes side by side or in tabs, each
 // showing its document with the best part for its type, and the active

@@ -50,9 +50,8 @@ private:
         QString text;
         for (qsizetype row = 0; row < m_data.size(); row += m_bytesPerRow) {
             const QByteArray bytes = m_data.mid(row, m_bytesPerRow);
-            text += QStringLiteral("%1  %2\n")
-                        .arg(row, 8, 16, QLatin1Char('0'))
-                        .arg(QString::fromLatin1(bytes.toHex(' ')));
+            text +=
+                QStringLiteral("%1  %2\n").arg(row, 8, 16, QLatin1Char('0')).arg(QString::fromLatin1(bytes.toHex(' ')));
         }
         m_view->setPlainText(text);
     }

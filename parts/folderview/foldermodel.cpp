@@ -14,11 +14,6 @@
 
 namespace {
 
-QString localized(const char *text)
-{
-    return LocalizedString::translate("lintra6", text);
-}
-
 QFileIconProvider *iconProvider()
 {
     static QFileIconProvider provider;
@@ -223,11 +218,11 @@ QVariant FolderModel::headerData(int section, Qt::Orientation orientation, int r
         return QVariant();
     switch (section) {
     case NameColumn:
-        return localized("Name");
+        return LocalizedString::translate("lintra6", "Name");
     case SizeColumn:
-        return localized("Size");
+        return LocalizedString::translate("lintra6", "Size");
     case ModifiedColumn:
-        return localized("Modified");
+        return LocalizedString::translate("lintra6", "Modified");
     default:
         return QVariant();
     }

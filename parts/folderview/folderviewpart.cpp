@@ -18,15 +18,6 @@
 #include <QtWidgets/QTreeView>
 #include <QtWidgets/QVBoxLayout>
 
-namespace {
-
-QString localized(const char *text)
-{
-    return LocalizedString::translate("lintra6", text);
-}
-
-} // namespace
-
 FolderViewPart::FolderViewPart(QWidget *parentWidget, QObject *parent, const PluginMetaData &metaData,
                                const QVariantList &args)
     : Lintra::ReadOnlyPart(parent, metaData)
@@ -44,7 +35,7 @@ FolderViewPart::FolderViewPart(QWidget *parentWidget, QObject *parent, const Plu
     layout->setSpacing(2);
     m_filterEdit = new QLineEdit(m_container);
     m_filterEdit->setObjectName(QStringLiteral("nameFilter"));
-    m_filterEdit->setPlaceholderText(localized("Filter by name"));
+    m_filterEdit->setPlaceholderText(LocalizedString::translate("lintra6", "Filter by name"));
     m_filterEdit->setClearButtonEnabled(true);
     layout->addWidget(m_filterEdit);
     m_view = new QTreeView(m_container);
@@ -93,17 +84,20 @@ void FolderViewPart::setupActions()
 {
     ActionCollection *actions = actionCollection();
 
-    QAction *up = actions->addAction(QStringLiteral("go_up"), new QAction(localized("&Up"), this));
+    QAction *up =
+        actions->addAction(QStringLiteral("go_up"), new QAction(LocalizedString::translate("lintra6", "&Up"), this));
     up->setIcon(QIcon::fromTheme(QStringLiteral("go-up")));
     up->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Up));
     connect(up, &QAction::triggered, this, &FolderViewPart::goUp);
 
     QAction *hidden =
-        actions->addAction(QStringLiteral("view_show_hidden"), new QAction(localized("Show &Hidden Files"), this));
+        actions->addAction(QStringLiteral("view_show_hidden"),
+                           new QAction(LocalizedString::translate("lintra6", "Show &Hidden Files"), this));
     hidden->setCheckable(true);
     connect(hidden, &QAction::toggled, m_model, &FolderModel::setShowHidden);
 
-    QAction *filter = actions->addAction(QStringLiteral("edit_filter"), new QAction(localized("&Filter…"), this));
+    QAction *filter = actions->addAction(QStringLiteral("edit_filter"),
+                                         new QAction(LocalizedString::translate("lintra6", "&Filter…"), this));
     filter->setIcon(QIcon::fromTheme(QStringLiteral("view-filter")));
     filter->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
     connect(filter, &QAction::triggered, this, [this] {

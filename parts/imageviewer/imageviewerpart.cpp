@@ -12,15 +12,6 @@
 #include <QtGui/QImageReader>
 #include <QtWidgets/QLabel>
 
-namespace {
-
-QString localized(const char *text)
-{
-    return LocalizedString::translate("lintra6", text);
-}
-
-} // namespace
-
 ImageViewerPart::ImageViewerPart(QWidget *parentWidget, QObject *parent, const PluginMetaData &metaData,
                                  const QVariantList &args)
     : Lintra::ReadOnlyPart(parent, metaData)
@@ -50,23 +41,25 @@ void ImageViewerPart::setupActions()
 {
     ActionCollection *actions = actionCollection();
 
-    QAction *zoomIn = actions->addAction(QStringLiteral("view_zoom_in"), new QAction(localized("Zoom &In"), this));
+    QAction *zoomIn = actions->addAction(QStringLiteral("view_zoom_in"),
+                                         new QAction(LocalizedString::translate("lintra6", "Zoom &In"), this));
     zoomIn->setIcon(QIcon::fromTheme(QStringLiteral("zoom-in")));
     zoomIn->setShortcut(QKeySequence::ZoomIn);
     connect(zoomIn, &QAction::triggered, m_view, &ImageView::zoomIn);
 
-    QAction *zoomOut =
-        actions->addAction(QStringLiteral("view_zoom_out"), new QAction(localized("Zoom &Out"), this));
+    QAction *zoomOut = actions->addAction(QStringLiteral("view_zoom_out"),
+                                          new QAction(LocalizedString::translate("lintra6", "Zoom &Out"), this));
     zoomOut->setIcon(QIcon::fromTheme(QStringLiteral("zoom-out")));
     zoomOut->setShortcut(QKeySequence::ZoomOut);
     connect(zoomOut, &QAction::triggered, m_view, &ImageView::zoomOut);
 
-    QAction *fit = actions->addAction(QStringLiteral("view_zoom_fit"), new QAction(localized("&Fit to Window"), this));
+    QAction *fit = actions->addAction(QStringLiteral("view_zoom_fit"),
+                                      new QAction(LocalizedString::translate("lintra6", "&Fit to Window"), this));
     fit->setIcon(QIcon::fromTheme(QStringLiteral("zoom-fit-best")));
     connect(fit, &QAction::triggered, m_view, &ImageView::fitToView);
 
-    QAction *actual =
-        actions->addAction(QStringLiteral("view_actual_size"), new QAction(localized("&Actual Size"), this));
+    QAction *actual = actions->addAction(QStringLiteral("view_actual_size"),
+                                         new QAction(LocalizedString::translate("lintra6", "&Actual Size"), this));
     actual->setIcon(QIcon::fromTheme(QStringLiteral("zoom-original")));
     actual->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
     connect(actual, &QAction::triggered, m_view, &ImageView::actualSize);

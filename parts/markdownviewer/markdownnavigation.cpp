@@ -7,7 +7,8 @@ MarkdownNavigation::MarkdownNavigation(Lintra::ReadOnlyPart *part, MarkdownView 
     : Lintra::NavigationExtension(part)
     , m_view(view)
 {
-    connect(view, &QTextBrowser::copyAvailable, this, [this](bool available) { Q_EMIT enableAction("copy", available); });
+    connect(view, &QTextBrowser::copyAvailable, this,
+            [this](bool available) { Q_EMIT enableAction("copy", available); });
 }
 
 int MarkdownNavigation::xOffset()

@@ -15,11 +15,6 @@
 
 namespace {
 
-QString localized(const char *text)
-{
-    return LocalizedString::translate("lintra6", text);
-}
-
 bool isHtml(const QMimeType &type)
 {
     return type.inherits(QStringLiteral("text/html")) || type.inherits(QStringLiteral("application/xhtml+xml"));
@@ -51,8 +46,8 @@ void MarkdownViewerPart::setupActions()
 {
     ActionCollection *actions = actionCollection();
 
-    QAction *larger =
-        actions->addAction(QStringLiteral("view_text_larger"), new QAction(localized("&Larger Text"), this));
+    QAction *larger = actions->addAction(QStringLiteral("view_text_larger"),
+                                         new QAction(LocalizedString::translate("lintra6", "&Larger Text"), this));
     larger->setIcon(QIcon::fromTheme(QStringLiteral("zoom-in")));
     larger->setShortcut(QKeySequence::ZoomIn);
     connect(larger, &QAction::triggered, m_view, [this] {
@@ -60,8 +55,8 @@ void MarkdownViewerPart::setupActions()
         m_view->zoomIn(1);
     });
 
-    QAction *smaller =
-        actions->addAction(QStringLiteral("view_text_smaller"), new QAction(localized("S&maller Text"), this));
+    QAction *smaller = actions->addAction(QStringLiteral("view_text_smaller"),
+                                          new QAction(LocalizedString::translate("lintra6", "S&maller Text"), this));
     smaller->setIcon(QIcon::fromTheme(QStringLiteral("zoom-out")));
     smaller->setShortcut(QKeySequence::ZoomOut);
     connect(smaller, &QAction::triggered, m_view, [this] {
@@ -69,7 +64,8 @@ void MarkdownViewerPart::setupActions()
         m_view->zoomOut(1);
     });
 
-    QAction *top = actions->addAction(QStringLiteral("go_top"), new QAction(localized("&Top of Page"), this));
+    QAction *top = actions->addAction(QStringLiteral("go_top"),
+                                      new QAction(LocalizedString::translate("lintra6", "&Top of Page"), this));
     top->setIcon(QIcon::fromTheme(QStringLiteral("go-top")));
     top->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Home));
     connect(top, &QAction::triggered, m_view, [this] {

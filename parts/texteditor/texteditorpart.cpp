@@ -19,11 +19,6 @@
 
 namespace {
 
-QString localized(const char *text)
-{
-    return LocalizedString::translate("lintra6", text);
-}
-
 const int minimumFontSize = 4;
 const int maximumFontSize = 72;
 
@@ -82,14 +77,16 @@ void TextEditorPart::setupActions()
     ActionCollection *actions = actionCollection();
     QTextDocument *document = m_editor->document();
 
-    m_undo = actions->addAction(QStringLiteral("edit_undo"), new QAction(localized("&Undo"), this));
+    m_undo = actions->addAction(QStringLiteral("edit_undo"),
+                                new QAction(LocalizedString::translate("lintra6", "&Undo"), this));
     m_undo->setIcon(QIcon::fromTheme(QStringLiteral("edit-undo")));
     m_undo->setShortcut(QKeySequence::Undo);
     m_undo->setEnabled(false);
     connect(m_undo, &QAction::triggered, m_editor, &QPlainTextEdit::undo);
     connect(document, &QTextDocument::undoAvailable, this, &TextEditorPart::updateEditActions);
 
-    m_redo = actions->addAction(QStringLiteral("edit_redo"), new QAction(localized("Re&do"), this));
+    m_redo = actions->addAction(QStringLiteral("edit_redo"),
+                                new QAction(LocalizedString::translate("lintra6", "Re&do"), this));
     m_redo->setIcon(QIcon::fromTheme(QStringLiteral("edit-redo")));
     m_redo->setShortcut(QKeySequence::Redo);
     m_redo->setEnabled(false);
@@ -97,11 +94,12 @@ void TextEditorPart::setupActions()
     connect(document, &QTextDocument::redoAvailable, this, &TextEditorPart::updateEditActions);
 
     QAction *selectAll = actions->addAction(QStringLiteral("edit_select_all"),
-                                            new QAction(localized("Select &All"), this));
+                                            new QAction(LocalizedString::translate("lintra6", "Select &All"), this));
     selectAll->setShortcut(QKeySequence::SelectAll);
     connect(selectAll, &QAction::triggered, m_editor, &QPlainTextEdit::selectAll);
 
-    m_wordWrap = actions->addAction(QStringLiteral("view_word_wrap"), new QAction(localized("&Word Wrap"), this));
+    m_wordWrap = actions->addAction(QStringLiteral("view_word_wrap"),
+                                    new QAction(LocalizedString::translate("lintra6", "&Word Wrap"), this));
     m_wordWrap->setCheckable(true);
     m_wordWrap->setChecked(true);
     connect(m_wordWrap, &QAction::toggled, this, [this](bool wrap) {
@@ -109,19 +107,19 @@ void TextEditorPart::setupActions()
     });
 
     QAction *larger = actions->addAction(QStringLiteral("view_font_larger"),
-                                         new QAction(localized("&Larger Font"), this));
+                                         new QAction(LocalizedString::translate("lintra6", "&Larger Font"), this));
     larger->setIcon(QIcon::fromTheme(QStringLiteral("zoom-in")));
     larger->setShortcut(QKeySequence::ZoomIn);
     connect(larger, &QAction::triggered, this, [this] { setFontSize(m_editor->font().pointSize() + 1); });
 
     QAction *smaller = actions->addAction(QStringLiteral("view_font_smaller"),
-                                          new QAction(localized("S&maller Font"), this));
+                                          new QAction(LocalizedString::translate("lintra6", "S&maller Font"), this));
     smaller->setIcon(QIcon::fromTheme(QStringLiteral("zoom-out")));
     smaller->setShortcut(QKeySequence::ZoomOut);
     connect(smaller, &QAction::triggered, this, [this] { setFontSize(m_editor->font().pointSize() - 1); });
 
     QAction *reset = actions->addAction(QStringLiteral("view_font_reset"),
-                                        new QAction(localized("&Normal Font Size"), this));
+                                        new QAction(LocalizedString::translate("lintra6", "&Normal Font Size"), this));
     reset->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
     connect(reset, &QAction::triggered, this, [this] { setFontSize(m_defaultFontSize); });
 }
@@ -217,8 +215,7 @@ bool TextEditorPart::openFile()
         return fail(LocalizedString("lintra6", "%1 is a folder, not a text file.").subs(path).toString());
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        return fail(
-            LocalizedString("lintra6", "Could not read %1: %2").subs(path).subs(file.errorString()).toString());
+        return fail(LocalizedString("lintra6", "Could not read %1: %2").subs(path).subs(file.errorString()).toString());
     }
     showText(file.readAll());
     return true;
@@ -235,8 +232,7 @@ bool TextEditorPart::saveToLocalFile()
     // it, and gives the new file the old one's permissions.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        return fail(
-            LocalizedString("lintra6", "Could not save %1: %2").subs(path).subs(file.errorString()).toString());
+        return fail(LocalizedString("lintra6", "Could not save %1: %2").subs(path).subs(file.errorString()).toString());
     }
     const QByteArray data = m_format.encode(m_editor->toPlainText());
     if (file.write(data) != data.size() || !file.commit()) {

@@ -329,7 +329,8 @@ void ShellTest_::openWithSwitchesThePart()
     QVERIFY(editorOf(pane)->toPlainText().startsWith(QLatin1String("# Lintra samples")));
     QCOMPARE(m_window->partManager()->activePart(), pane->part());
 
-    QVERIFY(clickMenu(m_window, {QStringLiteral("File"), QStringLiteral("Open With"), QStringLiteral("Markdown Viewer")}));
+    QVERIFY(
+        clickMenu(m_window, {QStringLiteral("File"), QStringLiteral("Open With"), QStringLiteral("Markdown Viewer")}));
     QTRY_COMPARE(pluginOf(pane), QStringLiteral("markdownviewer"));
 }
 

@@ -85,7 +85,8 @@ void ShellProgramTest::screenshotAfterFailures()
     const QString shot = m_dir.filePath(QStringLiteral("failed.png"));
     const QString missing = m_dir.filePath(QStringLiteral("missing.txt"));
     QByteArray errors;
-    QCOMPARE(run({QStringLiteral("--screenshot"), shot, missing, m_samples + QStringLiteral("/notes.txt")}, &errors), 0);
+    QCOMPARE(run({QStringLiteral("--screenshot"), shot, missing, m_samples + QStringLiteral("/notes.txt")}, &errors),
+             0);
     QVERIFY(QImage(shot).width() > 0);
     QVERIFY2(errors.contains("missing.txt"), errors.constData());
 

@@ -116,7 +116,8 @@ void ShellRemoteTest::remoteTypeFromTheServer()
     MessageBoxAnswer ok("ok", true);
     m_window->openUrl(m_nginx.url(NginxFixture::WebDav, QStringLiteral("blob")));
     QTRY_COMPARE(ok.count(), 1);
-    QVERIFY2(ok.texts().last().contains(QLatin1String("No part was found for mimeType")), qPrintable(ok.texts().last()));
+    QVERIFY2(ok.texts().last().contains(QLatin1String("No part was found for mimeType")),
+             qPrintable(ok.texts().last()));
     m_window->openUrl(m_nginx.url(NginxFixture::WebDav, QStringLiteral("nothing-here")));
     QTRY_COMPARE(ok.count(), 2);
     QVERIFY2(ok.texts().last().contains(QLatin1String("nothing-here")), qPrintable(ok.texts().last()));

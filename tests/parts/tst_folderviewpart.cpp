@@ -194,9 +194,10 @@ void FolderViewPartTest::doubleClickRequestsEntry()
 void FolderViewPartTest::contextMenuCarriesSelection()
 {
     NavigationExtension *navigation = Lintra::NavigationExtension::childObject(m_part);
-    QSignalSpy menus(navigation, qOverload<const QPoint &, const FileItemList &, const Lintra::OpenUrlArguments &,
-                                           NavigationExtension::PopupFlags, const NavigationExtension::ActionGroupMap &>(
-                                     &NavigationExtension::popupMenu));
+    QSignalSpy menus(navigation,
+                     qOverload<const QPoint &, const FileItemList &, const Lintra::OpenUrlArguments &,
+                               NavigationExtension::PopupFlags, const NavigationExtension::ActionGroupMap &>(
+                         &NavigationExtension::popupMenu));
     QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, rowCenter(QStringLiteral("notes.txt")));
     QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::ControlModifier, rowCenter(QStringLiteral("Photo.png")));
     QVERIFY(FileInfoExtension::childObject(m_part)->hasSelection());

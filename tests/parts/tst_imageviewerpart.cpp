@@ -30,10 +30,7 @@ private Q_SLOTS:
 
 private:
     QWidget *canvas() const { return qobject_cast<QScrollArea *>(m_part->widget())->widget(); }
-    QAction *action(const char *name) const
-    {
-        return m_part->actionCollection()->action(QLatin1String(name));
-    }
+    QAction *action(const char *name) const { return m_part->actionCollection()->action(QLatin1String(name)); }
 
     Lintra::ReadOnlyPart *m_part = nullptr;
     HostWindow *m_window = nullptr;
@@ -88,7 +85,6 @@ void ImageViewerPartTest::zoomActions()
     action("view_actual_size")->trigger();
     QCOMPARE(canvas()->size(), QSize(480, 320));
 
-
     // An image larger than the view is fitted into it when it opens, and
     // again by the fit action after a zoom.
     QTemporaryDir dir;
@@ -102,8 +98,12 @@ void ImageViewerPartTest::zoomActions()
         return canvas()->width() <= room.width() && canvas()->height() <= room.height()
             && (qAbs(canvas()->width() - room.width()) <= 1 || qAbs(canvas()->height() - room.height()) <= 1);
     };
-    QVERIFY2(fitted(), qPrintable(QStringLiteral("%1x%2 in %3x%4").arg(canvas()->width()).arg(canvas()->height())
-                                      .arg(room.width()).arg(room.height())));
+    QVERIFY2(fitted(),
+             qPrintable(QStringLiteral("%1x%2 in %3x%4")
+                            .arg(canvas()->width())
+                            .arg(canvas()->height())
+                            .arg(room.width())
+                            .arg(room.height())));
     action("view_actual_size")->trigger();
     QCOMPARE(canvas()->size(), QSize(3000, 2000));
     action("view_zoom_fit")->trigger();

@@ -149,7 +149,8 @@ void MarkdownViewerPartTest::fragmentLinkScrollsInPlace()
 
 void MarkdownViewerPartTest::hoveredLinkIsInfoMessage()
 {
-    QVERIFY(m_part->openUrl(QUrl::fromLocalFile(write(QStringLiteral("hover.md"), "[Notes](notes.txt) and plain text\n"))));
+    QVERIFY(
+        m_part->openUrl(QUrl::fromLocalFile(write(QStringLiteral("hover.md"), "[Notes](notes.txt) and plain text\n"))));
     QSignalSpy messages(Lintra::NavigationExtension::childObject(m_part), &NavigationExtension::infoMessage);
     const QPoint at = linkPosition(QStringLiteral("notes.txt"));
     QVERIFY(at.x() >= 0);

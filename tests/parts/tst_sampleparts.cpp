@@ -11,8 +11,8 @@
 
 #include <memory>
 
-using Lintra::PartCapability;
 using Lintra::PartCapabilities;
+using Lintra::PartCapability;
 
 // What the four sample parts declare, and how their GUI merges into a window.
 class SamplePartsTest : public QObject
@@ -44,8 +44,8 @@ void SamplePartsTest::bestPartForType_data()
     QTest::newRow("C source inherits plain text") << QStringLiteral("text/x-csrc") << QStringList{"texteditor"};
     QTest::newRow("markdown: viewer, then editor")
         << QStringLiteral("text/markdown") << QStringList{"markdownviewer", "texteditor"};
-    QTest::newRow("html: viewer, then editor") << QStringLiteral("text/html")
-                                               << QStringList{"markdownviewer", "texteditor"};
+    QTest::newRow("html: viewer, then editor")
+        << QStringLiteral("text/html") << QStringList{"markdownviewer", "texteditor"};
     QTest::newRow("png") << QStringLiteral("image/png") << QStringList{"imageviewer"};
     QTest::newRow("jpeg") << QStringLiteral("image/jpeg") << QStringList{"imageviewer"};
     QTest::newRow("folder") << QStringLiteral("inode/directory") << QStringList{"folderview"};

@@ -129,7 +129,8 @@ void TextEditorPartTest::editingFollowsUndoAndModified()
 void TextEditorPartTest::saveKeepsFormat_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::newRow("utf-8") << QByteArray("gr\xC3\xBC\xC3\x9F" "e\nzwei\n");
+    QTest::newRow("utf-8") << QByteArray("gr\xC3\xBC\xC3\x9F"
+                                         "e\nzwei\n");
     QTest::newRow("crlf") << QByteArray("one\r\ntwo\r\n");
     QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBFmarked\n");
     QTest::newRow("latin-1") << QByteArray("caf\xE9 cr\xE8me\n");
