@@ -12,6 +12,7 @@
 #include <QtGui/QGuiApplication>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStatusBar>
@@ -49,6 +50,7 @@ private Q_SLOTS:
     void droppedFilesOpen();
     void editMenuFollowsTheActivePart();
     void forcedPartOpensEveryDocument();
+    void openAndSaveAsThroughDialogs();
     void tabsFollowTheActivePart();
 
 private:
@@ -423,6 +425,63 @@ void ShellTest_::forcedPartOpensEveryDocument()
     QCOMPARE(window.panes().size(), 2);
     QCOMPARE(pluginOf(window.panes().at(0)), QStringLiteral("texteditor"));
     QCOMPARE(pluginOf(window.panes().at(1)), QStringLiteral("texteditor"));
+}
+
+// Types into the file name field of the next file dialog and accepts it.
+static QPointer<ModalDriver> answerFileDialog(const QString &path)
+{
+    return ModalDriver::whenShown<QDialog>([path](QDialog *dialog) {
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (!name)
+            name = dialog->findChild<QLineEdit *>();
+        if (!name) {
+            dialog->reject();
+            return;
+        }
+        // Typed all at once: the completer's pop-up would take a Return
+        // typed after single keys.
+        name->setFocus();
+        name->setText(path);
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+}
+
+void ShellTest_::openAndSaveAsThroughDialogs()
+{
+    {
+        QPointer<ModalDriver> driver = answerFileDialog(sample(QStringLiteral("notes.txt")));
+        QVERIFY(clickMenu(m_window, {QStringLiteral("File"), QStringLiteral("Open…")}));
+        QVERIFY(waitIdle(m_window));
+        delete driver.data();
+    }
+    QCOMPARE(m_window->panes().size(), 1);
+    QCOMPARE(pluginOf(m_window->panes().first()), QStringLiteral("texteditor"));
+
+    {
+        QPointer<ModalDriver> driver = answerFileDialog(sample(QStringLiteral("sunset.png")));
+        QVERIFY(clickMenu(m_window, {QStringLiteral("File"), QStringLiteral("Open Location…")}));
+        QVERIFY(waitIdle(m_window));
+        delete driver.data();
+    }
+    QCOMPARE(m_window->panes().size(), 2);
+    QCOMPARE(pluginOf(m_window->panes().last()), QStringLiteral("imageviewer"));
+
+    DocumentPane *text = m_window->panes().first();
+    QTest::mouseClick(editorOf(text)->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
+    QTest::keyClick(editorOf(text), Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClicks(editorOf(text), "Copy: ");
+    const QString copy = sample(QStringLiteral("copy.txt"));
+    {
+        QPointer<ModalDriver> driver = answerFileDialog(copy);
+        QVERIFY(clickMenu(m_window, {QStringLiteral("File"), QStringLiteral("Save As…")}));
+        QVERIFY(waitIdle(m_window));
+        delete driver.data();
+    }
+    QCOMPARE(text->part()->url(), QUrl::fromLocalFile(copy));
+    QVERIFY(readFile(copy).startsWith("Copy: Notes"));
+    QCOMPARE(readFile(sample(QStringLiteral("notes.txt"))),
+             readFile(QStringLiteral(LINTRA_SOURCE_DIR "/docs/samples/notes.txt")));
+    QVERIFY(m_window->windowTitle().contains(QLatin1String("copy.txt")));
 }
 
 void ShellTest_::tabsFollowTheActivePart()
