@@ -13,7 +13,9 @@
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 
+#include <csignal>
 #include <memory>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 // A private nginx on 127.0.0.1 for tests and benchmarks: an http and an https
@@ -28,6 +30,7 @@
 //   /r301/ /r302/ /r303/ /r307/ /r308/   redirect to /dav/ with that status
 //   /loop/    redirects to itself
 //   /tohttps/ 307 to the same path under /dav/ on the https server
+//   /tohttpsauth/ 307 to the same path under /auth/ on the https server
 //   /tohttp/  301 to the same path under /files/ on the http server
 //
 // The https server uses a self-signed certificate for IP 127.0.0.1 only
@@ -43,7 +46,7 @@ public:
     enum Location {
         Plain, WebDav, Auth, RateLimited, Compressed,
         Redirect301, Redirect302, Redirect303, Redirect307, Redirect308,
-        RedirectLoop, RedirectToHttps, RedirectToHttp
+        RedirectLoop, RedirectToHttps, RedirectToHttpsAuth, RedirectToHttp
     };
 
     NginxFixture() = default;
@@ -164,6 +167,7 @@ private:
         case Redirect308: return "r308";
         case RedirectLoop: return "loop";
         case RedirectToHttps: return "tohttps";
+        case RedirectToHttpsAuth: return "tohttpsauth";
         case RedirectToHttp: return "tohttp";
         }
         return "files";
@@ -249,6 +253,7 @@ private:
             locations += QStringLiteral("location ~ ^/r%1/(.*)$ { return %1 /dav/$1$is_args$args; }\n").arg(status);
         locations += QStringLiteral("location /loop/ { return 302 /loop/; }\n");
         locations += QStringLiteral("location ~ ^/tohttps/(.*)$ { return 307 %1/dav/$1; }\n").arg(https);
+        locations += QStringLiteral("location ~ ^/tohttpsauth/(.*)$ { return 307 %1/auth/$1; }\n").arg(https);
         locations += QStringLiteral("location ~ ^/tohttp/(.*)$ { return 301 %1/files/$1; }\n").arg(http);
 
         QString conf;
@@ -292,6 +297,8 @@ private:
         const QString d = m_dir->path();
         m_process = std::make_unique<QProcess>();
         m_process->setProcessChannelMode(QProcess::MergedChannels);
+        // A test that crashes must not leave its server behind.
+        m_process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         m_process->start(nginx, {QStringLiteral("-p"), d + QLatin1Char('/'), QStringLiteral("-c"), d + QStringLiteral("/nginx.conf"),
                                  QStringLiteral("-e"), d + QStringLiteral("/error.log")});
         if (!m_process->waitForStarted(10000))

@@ -42,7 +42,8 @@ enum Fault {
     ConnectionRefused, HostNotFound, StallInBody, StallAtStart, ShortBody,
     DestinationExists, DestinationNotWritable, DestinationFolderMissing, SourceMissing, DiskFull,
     TlsUntrusted, TlsWrongHost, RedirectToHttp, RedirectLoop, UploadRedirect301, UploadRedirect303,
-    UploadRedirectCrossOrigin, UnsupportedScheme
+    UploadRedirectCrossOrigin, UnsupportedScheme, CredentialsToOtherHost,
+    UploadWrongPassword, UploadTlsUntrusted, UploadConnectionRefused, UploadStall
 };
 
 } // namespace
@@ -83,6 +84,12 @@ void tst_HttpTransfer::initTestCase()
     QVERIFY2(m_nginx.start(), qPrintable(m_nginx.errorString()));
     m_trusted = QSslCertificate::fromPath(m_nginx.certificatePath());
     QCOMPARE(m_trusted.size(), 1);
+    // The settings take their start values from the environment.
+    QTest::ignoreMessage(QtWarningMsg, "No certificates in \"/nonexistent.pem\" from LINTRA_CA_CERTIFICATES");
+    qputenv("LINTRA_CA_CERTIFICATES", QFile::encodeName(QStringLiteral("/nonexistent.pem:") + m_nginx.certificatePath()));
+    qputenv("LINTRA_TRANSFER_STALL_TIMEOUT", "7");
+    QCOMPARE(TransferSettings::additionalCaCertificates(), m_trusted);
+    QCOMPARE(TransferSettings::stallTimeout(), 7000);
     m_big = pattern(5 * 1024 * 1024 + 123); // several chunks and an odd tail
     QVERIFY(m_nginx.writeFile(QStringLiteral("a.txt"), "Hello from nginx\n"));
     QVERIFY(m_nginx.writeFile(QStringLiteral("empty.txt"), QByteArray()));
@@ -172,18 +179,23 @@ void tst_HttpTransfer::upload_data()
     QTest::addColumn<QString>("stored"); // where it lands below the root
     QTest::addColumn<bool>("move");
     QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("overwrite");
 
     using N = NginxFixture;
     const N &n = m_nginx;
-    QTest::newRow("move") << n.url(N::WebDav, "up/moved.txt") << "up/moved.txt" << true << qint64(100);
-    QTest::newRow("copy") << n.url(N::WebDav, "up/copied.txt") << "up/copied.txt" << false << qint64(100);
+    QTest::newRow("move") << n.url(N::WebDav, "up/moved.txt") << "up/moved.txt" << true << qint64(100) << true;
+    QTest::newRow("copy") << n.url(N::WebDav, "up/copied.txt") << "up/copied.txt" << false << qint64(100) << true;
     QTest::newRow("new folders, several chunks") << n.url(N::WebDav, "up/deep/er/big.bin") << "up/deep/er/big.bin" << true
-                                                 << qint64(3 * 1024 * 1024 + 7);
-    QTest::newRow("over an existing file") << n.url(N::WebDav, "a-copy.txt") << "a-copy.txt" << true << qint64(10);
-    QTest::newRow("307 same origin") << n.url(N::Redirect307, "up/r307.txt") << "up/r307.txt" << true << qint64(100);
-    QTest::newRow("308 same origin") << n.url(N::Redirect308, "up/r308.txt") << "up/r308.txt" << true << qint64(100);
-    QTest::newRow("basic authentication") << n.authUrl("up/auth.txt") << "up/auth.txt" << true << qint64(100);
-    QTest::newRow("https") << n.url(N::WebDav, "up/secure.bin", true) << "up/secure.bin" << true << qint64(200000);
+                                                 << qint64(3 * 1024 * 1024 + 7) << true;
+    QTest::newRow("over an existing file") << n.url(N::WebDav, "a-copy.txt") << "a-copy.txt" << true << qint64(10) << true;
+    QTest::newRow("307 same origin") << n.url(N::Redirect307, "up/r307.txt") << "up/r307.txt" << true << qint64(100) << true;
+    QTest::newRow("308 same origin") << n.url(N::Redirect308, "up/r308.txt") << "up/r308.txt" << true << qint64(100) << true;
+    QTest::newRow("basic authentication") << n.authUrl("up/auth.txt") << "up/auth.txt" << true << qint64(100) << true;
+    QTest::newRow("https") << n.url(N::WebDav, "up/secure.bin", true) << "up/secure.bin" << true << qint64(200000) << true;
+    QTest::newRow("basic authentication, new file only") << n.authUrl("up/auth-new.txt") << "up/auth-new.txt" << true
+                                                         << qint64(100) << false;
+    QTest::newRow("empty file, new file only") << n.url(N::WebDav, "up/empty.txt") << "up/empty.txt" << true
+                                               << qint64(0) << false;
 }
 
 void tst_HttpTransfer::upload()
@@ -192,13 +204,15 @@ void tst_HttpTransfer::upload()
     QFETCH(QString, stored);
     QFETCH(bool, move);
     QFETCH(qint64, size);
+    QFETCH(bool, overwrite);
 
     QVERIFY(m_nginx.writeFile(QStringLiteral("a-copy.txt"), "previous contents"));
     const QByteArray data = pattern(size);
     const QString source = m_dir->filePath(QStringLiteral("source.bin"));
     QVERIFY(writeFile(source, data));
-    FileCopyJob *job = move ? file_move(QUrl::fromLocalFile(source), url, -1, Overwrite)
-                            : file_copy(QUrl::fromLocalFile(source), url, -1, Overwrite);
+    const JobFlags flags = overwrite ? Overwrite : DefaultFlags;
+    FileCopyJob *job = move ? file_move(QUrl::fromLocalFile(source), url, -1, flags)
+                            : file_copy(QUrl::fromLocalFile(source), url, -1, flags);
     const Outcome outcome = runJob(job);
 
     QCOMPARE(outcome.text, QString());
@@ -319,6 +333,18 @@ void tst_HttpTransfer::faults_data()
     QTest::newRow("upload 307 to another origin") << int(UploadRedirectCrossOrigin) << int(ErrorRedirect)
                                                   << "The server answered {http}/tohttps/up.txt with 307 Temporary Redirect, "
                                                      "a redirect to {https}/dav/up.txt; nothing was changed there.";
+    QTest::newRow("credentials stay with their host") << int(CredentialsToOtherHost) << int(ErrorAccessDenied)
+                                                      << "The server answered 401 Unauthorized for "
+                                                         "http://lintra@127.0.0.1:{port}/tohttpsauth/a.txt.";
+    QTest::newRow("upload, wrong password") << int(UploadWrongPassword) << int(ErrorAccessDenied)
+                                            << "The server answered 401 Unauthorized for http://lintra@127.0.0.1:{port}/auth/up.txt.";
+    QTest::newRow("upload, untrusted certificate") << int(UploadTlsUntrusted) << int(ErrorSsl)
+                                                   << "The secure connection to {https}/dav/up.txt failed: "
+                                                      "The certificate is self-signed, and untrusted";
+    QTest::newRow("upload, connection refused") << int(UploadConnectionRefused) << int(ErrorConnectionRefused)
+                                                << "Could not connect to the server of {server}/up.txt: the connection was refused.";
+    QTest::newRow("upload, stall") << int(UploadStall) << int(ErrorTimeout)
+                                   << "The server of {server}/up.txt sent no data for 0.3 seconds; the transfer was stopped.";
     QTest::newRow("unknown scheme") << int(UnsupportedScheme) << int(ErrorUnsupportedProtocol)
                                     << "The protocol \"gopher\" of gopher://host/a.txt is not supported.";
 }
@@ -357,14 +383,38 @@ void tst_HttpTransfer::faults()
         upload = true;
         src = m_nginx.url(N::Plain, "new.txt");
         break;
-    case ConnectionRefused: {
+    case ConnectionRefused:
+    case UploadConnectionRefused: {
         QTcpServer probe;
         QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
         serverUrl = QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort());
         probe.close();
-        src = QUrl(serverUrl + QStringLiteral("/a.txt"));
+        upload = fault == UploadConnectionRefused;
+        src = QUrl(serverUrl + (upload ? QStringLiteral("/up.txt") : QStringLiteral("/a.txt")));
         break;
     }
+    case UploadStall:
+        upload = true;
+        server = std::make_unique<FaultServer>(FaultServer::StallAtStart);
+        QVERIFY(server->isListening());
+        TransferSettings::setStallTimeout(300);
+        src = server->url(QStringLiteral("up.txt"));
+        break;
+    case CredentialsToOtherHost:
+        src = m_nginx.url(N::RedirectToHttpsAuth, "a.txt");
+        src.setUserName(m_nginx.user());
+        src.setPassword(m_nginx.password());
+        break;
+    case UploadWrongPassword:
+        upload = true;
+        src = m_nginx.authUrl(QStringLiteral("up.txt"));
+        src.setPassword(QStringLiteral("wrong"));
+        break;
+    case UploadTlsUntrusted:
+        upload = true;
+        TransferSettings::setAdditionalCaCertificates({});
+        src = m_nginx.url(N::WebDav, "up.txt", true);
+        break;
     case HostNotFound:
         // Too long for a DNS query: fails in the resolver without any traffic.
         src = QUrl(QStringLiteral("http://%1/a.txt").arg(host));

@@ -1,6 +1,7 @@
 #include "httphandler_p.h"
 
 #include "httpoperation_p.h"
+#include "httpupload_p.h"
 
 namespace Fetch::Detail {
 
@@ -9,7 +10,8 @@ QString HttpHandler::protocolClass() const
     return QStringLiteral(":internet");
 }
 
-static ProtocolOperation *started(HttpOperation *operation)
+template<typename Operation>
+static ProtocolOperation *started(Operation *operation)
 {
     operation->start();
     return operation;
@@ -17,22 +19,22 @@ static ProtocolOperation *started(HttpOperation *operation)
 
 ProtocolOperation *HttpHandler::get(const QUrl &url, QIODevice *sink)
 {
-    return started(new HttpOperation(HttpOperation::Get, url, sink, DefaultFlags));
+    return started(new HttpOperation(HttpOperation::Get, url, sink));
 }
 
 ProtocolOperation *HttpHandler::put(QIODevice *source, const QUrl &url, JobFlags flags)
 {
-    return started(new HttpOperation(HttpOperation::Put, url, source, flags));
+    return started(new HttpUpload(url, source, flags));
 }
 
 ProtocolOperation *HttpHandler::stat(const QUrl &url)
 {
-    return started(new HttpOperation(HttpOperation::Head, url, nullptr, DefaultFlags));
+    return started(new HttpOperation(HttpOperation::Head, url, nullptr));
 }
 
 ProtocolOperation *HttpHandler::remove(const QUrl &url)
 {
-    return started(new HttpOperation(HttpOperation::Delete, url, nullptr, DefaultFlags));
+    return started(new HttpOperation(HttpOperation::Delete, url, nullptr));
 }
 
 } // namespace Fetch::Detail

@@ -1,86 +1,29 @@
 #include "httpoperation_p.h"
 
+#include "httputil_p.h"
 #include "localizedstring.h"
 #include "transfersettings.h"
-#include "transferutil_p.h"
 
 #include <QtCore/QFileDevice>
 #include <QtNetwork/QAuthenticator>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QNetworkRequest>
-#include <QtNetwork/QSslConfiguration>
 
 namespace Fetch::Detail {
 
-namespace {
+using namespace Http;
 
-// Bounded memory: Qt stops reading the socket while this much is unread, and
-// the body moves to the sink in chunks of this size.
-constexpr qint64 readBufferSize = 2 * 1024 * 1024;
-constexpr qint64 chunkSize = 1024 * 1024;
-constexpr int maxRedirects = 10;
-
-bool isRedirect(int status)
-{
-    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
-bool sameOrigin(const QUrl &a, const QUrl &b)
-{
-    const int defaultPortA = a.scheme() == QLatin1String("https") ? 443 : 80;
-    const int defaultPortB = b.scheme() == QLatin1String("https") ? 443 : 80;
-    return a.scheme() == b.scheme() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
-        && a.port(defaultPortA) == b.port(defaultPortB);
-}
-
-const char *standardReason(int status)
-{
-    switch (status) {
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 408: return "Request Timeout";
-    case 409: return "Conflict";
-    case 410: return "Gone";
-    case 411: return "Length Required";
-    case 412: return "Precondition Failed";
-    case 413: return "Payload Too Large";
-    case 414: return "URI Too Long";
-    case 415: return "Unsupported Media Type";
-    case 416: return "Range Not Satisfiable";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    case 501: return "Not Implemented";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    case 504: return "Gateway Timeout";
-    case 507: return "Insufficient Storage";
-    default: return "";
-    }
-}
-
-QString seconds(int msecs)
-{
-    return QString::number(msecs / 1000.0, 'g', 3);
-}
-
-} // namespace
-
-HttpOperation::HttpOperation(Method method, const QUrl &url, QIODevice *device, JobFlags flags)
+HttpOperation::HttpOperation(Method method, const QUrl &url, QIODevice *sink)
     : m_method(method)
     , m_url(url)
-    , m_device(device)
-    , m_flags(flags)
+    , m_device(sink)
 {
     // Credentials stay here: they answer an authentication request of the
     // URL's own server and never travel with a request to another host.
     m_user = url.userName(QUrl::FullyDecoded);
     m_password = url.password(QUrl::FullyDecoded);
     m_current = url.adjusted(QUrl::RemoveUserInfo);
-    m_existenceCheck = method == Put && !(flags & Overwrite);
     connect(&m_watchdog, &QTimer::timeout, this, &HttpOperation::onStallCheck);
 }
 
@@ -115,18 +58,12 @@ void HttpOperation::send()
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setRawHeader("User-Agent", "Lintra-Fetch/1");
-    if (m_current.scheme() == QLatin1String("https")) {
-        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        const QList<QSslCertificate> extra = TransferSettings::additionalCaCertificates();
-        if (!extra.isEmpty())
-            tls.addCaCertificates(extra);
-        request.setSslConfiguration(tls);
-    }
+    request.setRawHeader("User-Agent", userAgent);
+    if (m_current.scheme() == QLatin1String("https"))
+        request.setSslConfiguration(tlsConfiguration());
 
     QNetworkReply *reply = nullptr;
-    const Method method = m_existenceCheck ? Head : m_method;
-    switch (method) {
+    switch (m_method) {
     case Get:
         // The stored bytes, not a copy that Qt decompressed on the fly.
         request.setRawHeader("Accept-Encoding", "identity");
@@ -139,14 +76,6 @@ void HttpOperation::send()
     case Delete:
         reply = m_manager->deleteResource(request);
         break;
-    case Put:
-        m_device->seek(0);
-        request.setHeader(QNetworkRequest::ContentLengthHeader, m_device->size());
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream"));
-        if (!(m_flags & Overwrite))
-            request.setRawHeader("If-None-Match", "*");
-        reply = m_manager->put(request, m_device);
-        break;
     }
     reply->setReadBufferSize(readBufferSize);
     m_reply = reply;
@@ -154,11 +83,6 @@ void HttpOperation::send()
     connect(reply, &QNetworkReply::readyRead, this, &HttpOperation::onReadyRead);
     connect(reply, &QNetworkReply::finished, this, &HttpOperation::onFinished);
     connect(reply, &QNetworkReply::downloadProgress, this, [this] { touch(); });
-    connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64 total) {
-        touch();
-        if (m_method == Put && !m_existenceCheck && total > 0)
-            setProgress(sent, total);
-    });
     connect(reply, &QNetworkReply::sslErrors, this, [this](const QList<QSslError> &errors) {
         QStringList texts;
         for (const QSslError &e : errors)
@@ -196,29 +120,27 @@ void HttpOperation::failWith(int error, const QString &text)
     fail(error, text);
 }
 
+QString HttpOperation::shortBodyText() const
+{
+    return LocalizedString("lintra6", "The download of %1 broke off after %2 of %3 bytes.")
+        .subs(displayUrl(m_url)).subs(m_received).subs(m_expected).toString();
+}
+
 QString HttpOperation::statusText(int status) const
 {
     QString reason;
     if (m_reply)
-        reason = QString::fromLatin1(m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray()).trimmed();
-    if (reason.isEmpty())
-        reason = QString::fromLatin1(standardReason(status));
-    return reason.isEmpty() ? QString::number(status) : QString::number(status) + QLatin1Char(' ') + reason;
+        reason = QString::fromLatin1(m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
+    return statusLine(status, reason);
 }
 
 void HttpOperation::failWithStatus(int status)
 {
-    int code = ErrorHttpStatus;
-    if (status == 404 || status == 410)
-        code = ErrorDoesNotExist;
-    else if (status == 401 || status == 403)
-        code = ErrorAccessDenied;
-    else if (status == 412 && m_method == Put && !(m_flags & Overwrite))
-        code = ErrorAlreadyExists;
-    const QString text = code == ErrorAlreadyExists
-        ? alreadyExistsText(m_url)
-        : LocalizedString("lintra6", "The server answered %1 for %2.").subs(statusText(status)).subs(displayUrl(m_url)).toString();
-    failWith(code, text);
+    QString reason;
+    if (m_reply)
+        reason = QString::fromLatin1(m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
+    const LocalError error = statusError(m_url, status, reason);
+    failWith(error.code, error.text);
 }
 
 void HttpOperation::onMetaData()
@@ -228,17 +150,11 @@ void HttpOperation::onMetaData()
     touch();
     const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (isRedirect(status) && m_reply->hasRawHeader("Location")) {
-        if (m_existenceCheck) {
-            // Not conclusive; the PUT itself meets the redirect rules.
-            m_existenceCheck = false;
-            restart();
-            return;
-        }
         followRedirect(status);
         return;
     }
     if (status >= 200 && status < 300) {
-        if (m_method == Get && !m_existenceCheck) {
+        if (m_method == Get) {
             m_accepted = true;
             const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
             m_expected = length.isValid() ? length.toLongLong() : -1;
@@ -248,27 +164,24 @@ void HttpOperation::onMetaData()
         }
         return;
     }
-    // An error page is no document: stop a download at once. Other methods,
-    // and a refused authentication, are judged when they finish.
-    if (status >= 300 && status != 401 && status != 407 && m_method == Get)
-        failWithStatus(status);
+    // Error pages are skipped, not stored; Qt ends such a reply with an error
+    // by itself, and onFinished() reports the status.
 }
 
 void HttpOperation::followRedirect(int status)
 {
     QUrl target = m_current.resolved(m_reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl());
     target.setUserInfo(QString());
-    if (m_method == Put || m_method == Delete) {
-        // Qt would re-issue 301/302/303 as GET, which would make a failed
-        // upload look like a success; only a same-origin 307/308 repeats it.
+    if (m_method == Delete) {
+        // Qt would re-issue 301/302/303 as GET; only a same-origin 307/308
+        // repeats a request that changes something.
         if ((status == 307 || status == 308) && sameOrigin(target, m_current) && m_redirects < maxRedirects) {
             ++m_redirects;
             m_current = target;
             restart();
             return;
         }
-        failWith(ErrorRedirect, LocalizedString("lintra6", "The server answered %1 with %2, a redirect to %3; nothing was changed there.")
-                                    .subs(displayUrl(m_url)).subs(statusText(status)).subs(displayUrl(target)).toString());
+        failWith(ErrorRedirect, uploadRedirectText(m_url, statusText(status), target));
         return;
     }
     if (m_redirects >= maxRedirects) {
@@ -331,27 +244,13 @@ void HttpOperation::onFinished()
     const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const bool success = status >= 200 && status < 300;
 
-    if (m_existenceCheck) {
-        if (success) {
-            failWith(ErrorAlreadyExists, alreadyExistsText(m_url));
-            return;
-        }
-        if (error == QNetworkReply::NoError || status >= 400) {
-            // Missing (or not answerable with HEAD): the PUT decides.
-            m_existenceCheck = false;
-            restart();
-            return;
-        }
-    }
-
     if (error == QNetworkReply::NoError || (success && error == QNetworkReply::RemoteHostClosedError)) {
         if (!success) {
             failWithStatus(status);
             return;
         }
         if (m_method == Get && m_expected >= 0 && m_received < m_expected) {
-            failWith(ErrorIncompleteData, LocalizedString("lintra6", "The download of %1 broke off after %2 of %3 bytes.")
-                                              .subs(displayUrl(m_url)).subs(m_received).subs(m_expected).toString());
+            failWith(ErrorIncompleteData, shortBodyText());
             return;
         }
         if (m_method == Head) {
@@ -372,23 +271,18 @@ void HttpOperation::onFinished()
         return;
     }
 
-    const QString url = displayUrl(m_url);
     switch (error) {
     case QNetworkReply::ConnectionRefusedError:
-        failWith(ErrorConnectionRefused, LocalizedString("lintra6", "Could not connect to the server of %1: the connection was refused.")
-                                             .subs(url).toString());
+        failWith(ErrorConnectionRefused, connectionRefusedText(m_url));
         return;
     case QNetworkReply::HostNotFoundError:
-        failWith(ErrorHostNotFound, LocalizedString("lintra6", "The host %1 of %2 was not found.")
-                                        .subs(m_current.host()).subs(url).toString());
+        failWith(ErrorHostNotFound, hostNotFoundText(m_url));
         return;
     case QNetworkReply::TimeoutError:
-        failWith(ErrorTimeout, LocalizedString("lintra6", "The server of %1 sent no data for %2 seconds; the transfer was stopped.")
-                                   .subs(url).subs(seconds(m_stallTimeout)).toString());
+        failWith(ErrorTimeout, timeoutText(m_url, m_stallTimeout));
         return;
     case QNetworkReply::SslHandshakeFailedError:
-        failWith(ErrorSsl, LocalizedString("lintra6", "The secure connection to %1 failed: %2")
-                               .subs(url).subs(m_sslErrors.isEmpty() ? m_reply->errorString() : m_sslErrors).toString());
+        failWith(ErrorSsl, tlsText(m_url, m_sslErrors.isEmpty() ? m_reply->errorString() : m_sslErrors));
         return;
     default:
         break;
@@ -398,24 +292,21 @@ void HttpOperation::onFinished()
         return;
     }
     if (m_method == Get && m_accepted && m_expected >= 0 && m_received < m_expected) {
-        failWith(ErrorIncompleteData, LocalizedString("lintra6", "The download of %1 broke off after %2 of %3 bytes.")
-                                          .subs(url).subs(m_received).subs(m_expected).toString());
+        failWith(ErrorIncompleteData, shortBodyText());
         return;
     }
     if (error == QNetworkReply::RemoteHostClosedError) {
-        failWith(ErrorNetwork, LocalizedString("lintra6", "The server of %1 closed the connection unexpectedly.")
-                                   .subs(url).toString());
+        failWith(ErrorNetwork, closedText(m_url));
         return;
     }
-    failWith(ErrorNetwork, LocalizedString("lintra6", "The transfer of %1 failed: %2").subs(url).subs(m_reply->errorString()).toString());
+    failWith(ErrorNetwork, failedText(m_url, m_reply->errorString()));
 }
 
 void HttpOperation::onStallCheck()
 {
     if (!m_reply || m_lastActivity.elapsed() < m_stallTimeout)
         return;
-    failWith(ErrorTimeout, LocalizedString("lintra6", "The server of %1 sent no data for %2 seconds; the transfer was stopped.")
-                               .subs(displayUrl(m_url)).subs(seconds(m_stallTimeout)).toString());
+    failWith(ErrorTimeout, timeoutText(m_url, m_stallTimeout));
 }
 
 void HttpOperation::onAuthentication(QNetworkReply *reply, QAuthenticator *authenticator)

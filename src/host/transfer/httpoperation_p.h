@@ -14,16 +14,16 @@ class QNetworkReply;
 
 namespace Fetch::Detail {
 
-// One HTTP request, with the redirects, the authentication and the stall
-// watch that it needs. The body of a GET goes into the sink chunk by chunk;
-// a PUT streams its body from the source device.
+// One GET, HEAD or DELETE through QNetworkAccessManager, with the redirects,
+// the authentication and the stall watch that it needs. The body of a GET
+// goes into the sink chunk by chunk. (Uploads: HttpUpload.)
 class HttpOperation : public ProtocolOperation
 {
     Q_OBJECT
 public:
-    enum Method { Get, Put, Head, Delete };
+    enum Method { Get, Head, Delete };
 
-    HttpOperation(Method method, const QUrl &url, QIODevice *device, JobFlags flags);
+    HttpOperation(Method method, const QUrl &url, QIODevice *sink);
     ~HttpOperation() override;
 
     void start();
@@ -44,18 +44,16 @@ private:
     void followRedirect(int status);
 
     QString statusText(int status) const;
+    QString shortBodyText() const;
     void failWithStatus(int status);
 
     Method m_method;
-    // The first step of a PUT without Overwrite: does the target exist?
-    bool m_existenceCheck = false;
     QUrl m_url;     // as given, for messages
     QUrl m_current; // the request's URL, without user info
     QString m_user;
     QString m_password;
     bool m_credentialsOffered = false;
     QIODevice *m_device;
-    JobFlags m_flags;
     QNetworkAccessManager *m_manager = nullptr;
     QPointer<QNetworkReply> m_reply;
     QTimer m_watchdog;
