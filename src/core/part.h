@@ -64,7 +64,8 @@ protected:
 
     void customEvent(QEvent *event) override;
 
-    Part(PartPrivate &dd, QObject *parent);
+    // Only for the part classes of this library: the record type is not installed.
+    LINTRA_NO_EXPORT Part(PartPrivate &dd, QObject *parent);
 
 protected Q_SLOTS:
     void slotWidgetDestroyed();

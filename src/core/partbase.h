@@ -25,7 +25,7 @@ public:
 
 protected:
     // Adopts a record created by a derived class; PartBase owns it.
-    explicit PartBase(PartBasePrivate &dd);
+    LINTRA_NO_EXPORT explicit PartBase(PartBasePrivate &dd);
 
     std::unique_ptr<PartBasePrivate> const d_ptr;
 

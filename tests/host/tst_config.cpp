@@ -75,6 +75,7 @@ private Q_SLOTS:
     void typedRoundTrip_data();
     void typedRoundTrip();
     void unparsableValuesGiveDefault();
+    void otherIntegerTypes();
     void xdgList_data();
     void xdgList();
     void groupsAndKeys();
@@ -180,6 +181,24 @@ void ConfigTest::unparsableValuesGiveDefault()
     QCOMPARE(group.readEntry(QStringLiteral("n"), 1.5), 1.5);
 }
 
+void ConfigTest::otherIntegerTypes()
+{
+    const QString path = m_dir->filePath(QStringLiteral("integersrc"));
+    SharedConfig::Ptr config = SharedConfig::openConfig(path, SharedConfig::SimpleConfig);
+    ConfigGroup group(config, QString());
+    const QStringList list{QStringLiteral("a"), QStringLiteral("b")};
+    group.writeEntry(QStringLiteral("size"), list.size());
+    group.writeEntry(QStringLiteral("unsigned"), 4000000000u);
+    group.writeEntry(QStringLiteral("huge"), std::numeric_limits<quint64>::max());
+    group.writeEntry(QStringLiteral("negative"), short(-5));
+    QCOMPARE(group.readEntry(QStringLiteral("size"), qsizetype(0)), qsizetype(2));
+    QCOMPARE(group.readEntry(QStringLiteral("unsigned"), 0u), 4000000000u);
+    QCOMPARE(group.readEntry(QStringLiteral("huge")), QStringLiteral("18446744073709551615"));
+    QCOMPARE(group.readEntry(QStringLiteral("negative"), short(0)), short(-5));
+    QCOMPARE(group.readEntry(QStringLiteral("negative"), 7u), 7u); // out of range
+    QCOMPARE(group.readEntry(QStringLiteral("unsigned"), short(3)), short(3));
+}
+
 void ConfigTest::xdgList_data()
 {
     QTest::addColumn<QByteArray>("fileValue");
@@ -274,9 +293,8 @@ void ConfigTest::damagedFile_data()
         << QByteArray("[Good]\nk=1\n[Broken\nlost=1\n[Next]\nm=2\n")
         << QStringList{"Good:k=1", "Next:m=2"};
     QTest::newRow("text after header") << QByteArray("[A] x\nk=1\n[B]\nk=2\n") << QStringList{"B:k=2"};
-    QTest::newRow("binary junk lines")
-        << QByteArray("[G]\nk=v\n\x00\x01\x02=\xff\xfe\n\x80\x81\nnul=a\x00" "b\nz=9\n", 40)
-        << QStringList{"G:k=v", "G:z=9"};
+    static const char junk[] = "[G]\nk=v\n\x00\x01\x02=\xff\xfe\n\x80\x81\nnul=a\x00" "b\nz=9\n";
+    QTest::newRow("binary junk lines") << QByteArray(junk, sizeof(junk) - 1) << QStringList{"G:k=v", "G:z=9"};
     QByteArray random(8192, Qt::Uninitialized);
     QRandomGenerator generator(20240601);
     for (char &c : random)

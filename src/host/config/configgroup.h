@@ -13,6 +13,9 @@
 #include <QtCore/QStringList>
 #include <QtCore/QVariant>
 
+#include <limits>
+#include <type_traits>
+
 class ConfigGroupPrivate;
 
 // A named group of entries in a settings file; a light value that refers to
@@ -21,6 +24,21 @@ class ConfigGroupPrivate;
 // default. Changes go to the file at SharedConfig::sync().
 class LINTRAHOST_EXPORT ConfigGroup : public ConfigBase
 {
+    template<typename T>
+    struct IsOtherInteger
+        : std::bool_constant<std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, int>
+                             && !std::is_same_v<T, qint64>>
+    {
+    };
+    template<typename T>
+    static bool inRange(qint64 value)
+    {
+        if constexpr (std::is_unsigned_v<T>)
+            return value >= 0 && quint64(value) <= std::numeric_limits<T>::max();
+        else
+            return value >= qint64(std::numeric_limits<T>::min()) && value <= qint64(std::numeric_limits<T>::max());
+    }
+
 public:
     ConfigGroup();
     ConfigGroup(const SharedConfig::Ptr &config, const QString &name);
@@ -74,6 +92,23 @@ public:
     void writeEntry(const QString &key, const QPoint &value);
     void writeEntry(const QString &key, const QRect &value);
     void writeEntry(const QString &key, const QVariant &value);
+
+    // Other integer types (qsizetype, unsigned, ...) go through qint64; a
+    // stored value outside T's range reads as the default.
+    template<typename T, typename = std::enable_if_t<IsOtherInteger<T>::value>>
+    T readEntry(const QString &key, T aDefault) const
+    {
+        const qint64 value = readEntry(key, qint64(aDefault));
+        return inRange<T>(value) ? T(value) : aDefault;
+    }
+    template<typename T, typename = std::enable_if_t<IsOtherInteger<T>::value>>
+    void writeEntry(const QString &key, T value)
+    {
+        if constexpr (std::is_unsigned_v<T> && sizeof(T) >= sizeof(qint64))
+            writeEntry(key, QString::number(value));
+        else
+            writeEntry(key, qint64(value));
+    }
 
     // XDG list syntax: "a;b\;c;" for {"a", "b;c"}, '\\' for a backslash, the
     // last ';' optional when reading.

@@ -78,7 +78,7 @@ protected:
     ConfigGroup groupImpl(const QString &name) const override;
 
 private:
-    explicit SharedConfig(std::unique_ptr<SharedConfigPrivate> d);
+    LINTRAHOST_NO_EXPORT explicit SharedConfig(std::unique_ptr<SharedConfigPrivate> d);
     Q_DISABLE_COPY(SharedConfig)
 
     friend class SharedConfigPrivate;

@@ -1,0 +1,85 @@
+# Installs the build tree into a fresh prefix, checks what was installed and
+# the libraries' exported symbols, then configures, builds and runs the
+# project in consumer/ against that prefix only.
+#
+# cmake -DBUILD_DIR=... -DWORK_DIR=... -DCONSUMER_DIR=... -DGENERATOR=...
+#       -DCXX=... [-DCXX_FLAGS=...] [-DLINKER_FLAGS=...] -DNM=... -P install_test.cmake
+foreach(var BUILD_DIR WORK_DIR CONSUMER_DIR GENERATOR CXX NM LIBDIR)
+    if(NOT DEFINED ${var})
+        message(FATAL_ERROR "install_test.cmake: ${var} is not set")
+    endif()
+endforeach()
+
+function(run)
+    execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    if(NOT rc EQUAL 0)
+        string(REPLACE ";" " " command "${ARGN}")
+        message(FATAL_ERROR "failed (${rc}): ${command}\n${out}")
+    endif()
+    set(output "${out}" PARENT_SCOPE)
+endfunction()
+
+function(expect text what)
+    string(FIND "${text}" "${what}" at)
+    if(at LESS 0)
+        message(FATAL_ERROR "expected \"${what}\" in:\n${text}")
+    endif()
+endfunction()
+
+file(REMOVE_RECURSE "${WORK_DIR}")
+set(prefix "${WORK_DIR}/prefix")
+run("${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}")
+
+# What the package holds.
+foreach(file
+        include/Lintra/lintra_export.h include/Lintra/part.h include/Lintra/partbase.h
+        include/Lintra/openurlarguments.h include/LintraHost/lintrahost_export.h
+        include/LintraHost/guiclient.h include/LintraHost/sharedconfig.h include/LintraHost/configgroup.h
+        include/LintraHost/configbase.h include/LintraHost/localizedstring.h
+        include/LintraHost/pluginmetadata.h
+        ${LIBDIR}/liblintra.so.0 ${LIBDIR}/liblintrahost.so.0 ${LIBDIR}/cmake/Lintra/LintraConfig.cmake
+        share/locale/de/LC_MESSAGES/lintra6.mo)
+    if(NOT EXISTS "${prefix}/${file}")
+        message(FATAL_ERROR "not installed: ${file}")
+    endif()
+endforeach()
+file(GLOB_RECURSE private_headers RELATIVE "${prefix}" "${prefix}/include/*_p.h")
+if(private_headers)
+    message(FATAL_ERROR "private headers installed: ${private_headers}")
+endif()
+
+# Exported symbols: the public classes, no private records.
+foreach(lib lintra lintrahost)
+    run("${NM}" -DC --defined-only "${prefix}/${LIBDIR}/lib${lib}.so.0")
+    set(symbols_${lib} "${output}")
+    string(REGEX MATCHALL "[^\n]*[A-Za-z0-9_]Private[^\n]*" leaked "${output}")
+    if(leaked)
+        string(REPLACE ";" "\n" leaked "${leaked}")
+        message(FATAL_ERROR "lib${lib} exports private-record symbols:\n${leaked}")
+    endif()
+endforeach()
+expect("${symbols_lintra}" "Lintra::Part::Part(QObject*, PluginMetaData const&)")
+expect("${symbols_lintra}" "Lintra::PartBase::")
+expect("${symbols_lintra}" "Lintra::OpenUrlArguments::")
+expect("${symbols_lintrahost}" "SharedConfig::openConfig(")
+expect("${symbols_lintrahost}" "ConfigGroup::readXdgListEntry(")
+expect("${symbols_lintrahost}" "LocalizedString::toString()")
+expect("${symbols_lintrahost}" "GuiClient::")
+
+# An outside project, finding nothing but the prefix.
+run("${CMAKE_COMMAND}" -S "${CONSUMER_DIR}" -B "${WORK_DIR}/build" -G "${GENERATOR}"
+    "-DCMAKE_PREFIX_PATH=${prefix}" -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_COMPILER=${CXX}"
+    "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${LINKER_FLAGS}"
+    -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF)
+run("${CMAKE_COMMAND}" --build "${WORK_DIR}/build" --parallel 4)
+run("${CMAKE_COMMAND}" -E env --unset=LINTRA_LOCALEDIR --unset=LD_LIBRARY_PATH
+    QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 LANGUAGE=de "${WORK_DIR}/build/consumer")
+message(STATUS "consumer output:\n${output}")
+expect("${output}" "library: ${prefix}/${LIBDIR}/liblintra.so.0")
+expect("${output}" "class: DemoPart\n")
+expect("${output}" "inherits: Lintra::Part\n")
+expect("${output}" "widget: a label\n")
+expect("${output}" "widget deleted with the part: yes\n")
+expect("${output}" "translation: Unbenannt\n")
+expect("${output}" "settings: a;b|c\n")
+file(REMOVE_RECURSE "${WORK_DIR}")
