@@ -1,0 +1,360 @@
+#include "readonlypart.h"
+#include "readonlypart_p.h"
+
+#include "guiactivateevent.h"
+#include "partslog_p.h"
+
+#include <LintraHost/filecopyjob.h>
+#include <LintraHost/jobwidgets.h>
+#include <LintraHost/protocolinfo.h>
+#include <LintraHost/statjob.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QMimeDatabase>
+#include <QtCore/QPointer>
+#include <QtCore/QTemporaryFile>
+
+namespace Lintra {
+
+namespace {
+
+// Longest plugin id and extension that go into a temporary file's name, so
+// that the name stays within the file system's limit.
+constexpr int maxPluginIdLength = 64;
+constexpr int maxExtensionLength = 32;
+
+// Outside text used inside one file name: no directory separators or NULs,
+// so that it cannot lead out of the temporary folder.
+QString withinFileName(QString text)
+{
+    text.replace(QLatin1Char('/'), QLatin1Char('_'));
+    text.replace(QChar(), QLatin1Char('_'));
+    return text;
+}
+
+QString temporaryFileTemplate(const PluginMetaData &metaData, const QUrl &url)
+{
+    QString extension;
+    const QString suffix = QFileInfo(url.fileName(QUrl::FullyDecoded)).completeSuffix();
+    if (!suffix.isEmpty() && !url.hasQuery() && suffix.size() < maxExtensionLength)
+        extension = QLatin1Char('.') + withinFileName(suffix);
+    const QString pluginId = withinFileName(metaData.pluginId()).left(maxPluginIdLength);
+    return QDir::tempPath() + QLatin1Char('/') + pluginId + QLatin1String("XXXXXX") + extension;
+}
+
+} // namespace
+
+ReadOnlyPartPrivate::ReadOnlyPartPrivate(const PluginMetaData &data)
+    : PartPrivate(data)
+    , progressInfoEnabled(true)
+    , saveSucceeded(false)
+    , waitingForSave(false)
+    , saveAsInProgress(false)
+    , localFileIsTemporary(false)
+    , mimeTypeAutoDetected(false)
+{
+}
+
+ReadOnlyPartPrivate::~ReadOnlyPartPrivate() = default;
+
+QString ReadOnlyPartPrivate::displayUrl() const
+{
+    return url.toDisplayString(QUrl::PreferLocalFile);
+}
+
+bool ReadOnlyPartPrivate::openLocalFile()
+{
+    Q_Q(ReadOnlyPart);
+    Q_EMIT q->started(nullptr);
+    localFileIsTemporary = false;
+    if (arguments.mimeType().isEmpty()) {
+        const QMimeType mime = QMimeDatabase().mimeTypeForUrl(url);
+        if (!mime.isDefault()) {
+            arguments.setMimeType(mime.name());
+            mimeTypeAutoDetected = true;
+        }
+    }
+    const bool opened = q->openFile();
+    if (opened) {
+        Q_EMIT q->setWindowCaption(displayUrl());
+        Q_EMIT q->completed();
+    } else {
+        Q_EMIT q->canceled(QString());
+    }
+    return opened;
+}
+
+void ReadOnlyPartPrivate::openRemoteFile()
+{
+    Q_Q(ReadOnlyPart);
+    localFileIsTemporary = true;
+    {
+        QTemporaryFile tempFile(temporaryFileTemplate(metaData, url));
+        tempFile.setAutoRemove(false);
+        tempFile.open();
+        localFilePath = tempFile.fileName();
+    }
+
+    Fetch::JobFlags flags = Fetch::Overwrite;
+    if (!progressInfoEnabled)
+        flags |= Fetch::HideProgressInfo;
+    Fetch::FileCopyJob *job = Fetch::file_copy(url, QUrl::fromLocalFile(localFilePath), 0600, flags);
+    transferJob = job;
+    job->setFinishedNotificationHidden(true);
+    JobWidgets::setWindow(job, q->widget());
+    Q_EMIT q->started(job);
+    QObject::connect(job, &Fetch::Job::result, q, [this](Fetch::Job *finished) { slotJobFinished(finished); });
+    QObject::connect(job, &Fetch::FileCopyJob::mimeTypeFound, q,
+                     [this](Fetch::Job *, const QString &mimeType) { slotGotMimeType(mimeType); });
+}
+
+void ReadOnlyPartPrivate::slotStatJobFinished(Fetch::Job *job)
+{
+    if (job != statJob)
+        return;
+    statJob = nullptr;
+    if (!job->error()) {
+        const QUrl localUrl = static_cast<Fetch::StatJob *>(job)->mostLocalUrl();
+        if (localUrl.isLocalFile()) {
+            localFilePath = localUrl.toLocalFile();
+            openLocalFile();
+            return;
+        }
+    }
+    openRemoteFile();
+}
+
+void ReadOnlyPartPrivate::slotJobFinished(Fetch::Job *job)
+{
+    Q_Q(ReadOnlyPart);
+    if (job != transferJob)
+        return;
+    transferJob = nullptr;
+    if (job->error()) {
+        Q_EMIT q->canceled(job->errorText());
+        return;
+    }
+    if (q->openFile()) {
+        Q_EMIT q->setWindowCaption(displayUrl());
+        Q_EMIT q->completed();
+    } else {
+        Q_EMIT q->canceled(QString());
+    }
+}
+
+void ReadOnlyPartPrivate::slotGotMimeType(const QString &mimeType)
+{
+    if (arguments.mimeType().isEmpty()) {
+        arguments.setMimeType(mimeType);
+        mimeTypeAutoDetected = true;
+    }
+}
+
+void ReadOnlyPartPrivate::removeTemporaryFile()
+{
+    if (localFileIsTemporary) {
+        QFile::remove(localFilePath);
+        localFileIsTemporary = false;
+    }
+}
+
+void ReadOnlyPartPrivate::documentClosed()
+{
+}
+
+ReadOnlyPart::ReadOnlyPart(QObject *parent, const PluginMetaData &data)
+    : ReadOnlyPart(*new ReadOnlyPartPrivate(data), parent)
+{
+}
+
+ReadOnlyPart::ReadOnlyPart(ReadOnlyPartPrivate &dd, QObject *parent)
+    : Part(dd, parent)
+{
+    qRegisterMetaType<Lintra::ReadOnlyPart *>();
+    qRegisterMetaType<Fetch::Job *>();
+}
+
+ReadOnlyPart::~ReadOnlyPart()
+{
+    Q_D(ReadOnlyPart);
+    d->closingForDestruction = true;
+    ReadOnlyPart::closeUrl();
+}
+
+void ReadOnlyPart::setProgressInfoEnabled(bool show)
+{
+    Q_D(ReadOnlyPart);
+    d->progressInfoEnabled = show;
+}
+
+bool ReadOnlyPart::isProgressInfoEnabled() const
+{
+    Q_D(const ReadOnlyPart);
+    return d->progressInfoEnabled;
+}
+
+QUrl ReadOnlyPart::url() const
+{
+    Q_D(const ReadOnlyPart);
+    return d->url;
+}
+
+QString ReadOnlyPart::localFilePath() const
+{
+    Q_D(const ReadOnlyPart);
+    return d->localFilePath;
+}
+
+void ReadOnlyPart::setUrl(const QUrl &url)
+{
+    Q_D(ReadOnlyPart);
+    if (d->url == url)
+        return;
+    d->url = url;
+    if (!d->closingForDestruction)
+        Q_EMIT urlChanged(url);
+}
+
+void ReadOnlyPart::setLocalFilePath(const QString &localFilePath)
+{
+    Q_D(ReadOnlyPart);
+    // Once the path names another file, the part's temporary file is no
+    // longer in use, and the new file is not one the part may delete.
+    if (localFilePath != d->localFilePath)
+        d->removeTemporaryFile();
+    d->localFilePath = localFilePath;
+}
+
+void ReadOnlyPart::setArguments(const OpenUrlArguments &arguments)
+{
+    Q_D(ReadOnlyPart);
+    d->arguments = arguments;
+    d->mimeTypeAutoDetected = arguments.mimeType().isEmpty();
+}
+
+OpenUrlArguments ReadOnlyPart::arguments() const
+{
+    Q_D(const ReadOnlyPart);
+    return d->arguments;
+}
+
+bool ReadOnlyPart::openUrl(const QUrl &url)
+{
+    Q_D(ReadOnlyPart);
+    if (!url.isValid())
+        return false;
+    if (d->mimeTypeAutoDetected) {
+        d->arguments.setMimeType(QString());
+        d->mimeTypeAutoDetected = false;
+    }
+    const OpenUrlArguments args = d->arguments;
+
+    QPointer<ReadOnlyPart> guard(this);
+    d->closingForOpen = true;
+    const bool closed = closeUrl();
+    if (!guard)
+        return false;
+    d->closingForOpen = false;
+    if (!closed)
+        return false;
+
+    d->arguments = args;
+    setUrl(url);
+    d->localFilePath = QString();
+
+    if (d->url.isLocalFile()) {
+        d->localFilePath = d->url.toLocalFile();
+        return d->openLocalFile();
+    }
+    if (ProtocolInfo::protocolClass(url.scheme()) == QLatin1String(":local")) {
+        const Fetch::JobFlags flags = d->progressInfoEnabled ? Fetch::DefaultFlags : Fetch::HideProgressInfo;
+        Fetch::StatJob *job = Fetch::mostLocalUrl(d->url, flags);
+        d->statJob = job;
+        JobWidgets::setWindow(job, widget());
+        connect(job, &Fetch::Job::result, this, [d](Fetch::Job *finished) { d->slotStatJobFinished(finished); });
+        return true;
+    }
+    d->openRemoteFile();
+    return true;
+}
+
+bool ReadOnlyPart::closeUrl()
+{
+    Q_D(ReadOnlyPart);
+    abortLoad();
+    d->arguments = OpenUrlArguments();
+    if (!d->closingForOpen)
+        setUrl(QUrl());
+    d->removeTemporaryFile();
+    d->documentClosed();
+    return true;
+}
+
+void ReadOnlyPart::abortLoad()
+{
+    Q_D(ReadOnlyPart);
+    if (d->statJob) {
+        d->statJob->kill(Fetch::Job::Quietly);
+        d->statJob = nullptr;
+    }
+    if (d->transferJob) {
+        d->transferJob->kill(Fetch::Job::Quietly);
+        d->transferJob = nullptr;
+    }
+}
+
+bool ReadOnlyPart::openFile()
+{
+    qCWarning(LINTRA_LOG) << "Default implementation of ReadOnlyPart::openFile called!"
+                          << metaObject()->className() << "should reimplement either openUrl or openFile.";
+    return false;
+}
+
+void ReadOnlyPart::guiActivateEvent(GUIActivateEvent *event)
+{
+    Q_D(ReadOnlyPart);
+    if (!event->activated())
+        return;
+    Q_EMIT setWindowCaption(d->url.isEmpty() ? QString() : d->displayUrl());
+}
+
+bool ReadOnlyPart::openStream(const QString &mimeType, const QUrl &url)
+{
+    Q_D(ReadOnlyPart);
+    const OpenUrlArguments args = d->arguments;
+    QPointer<ReadOnlyPart> guard(this);
+    if (!closeUrl() || !guard)
+        return false;
+    d->arguments = args;
+    setUrl(url);
+    return handleOpenStream(mimeType);
+}
+
+bool ReadOnlyPart::writeStream(const QByteArray &data)
+{
+    return handleWriteStream(data);
+}
+
+bool ReadOnlyPart::closeStream()
+{
+    return handleCloseStream();
+}
+
+bool ReadOnlyPart::handleOpenStream(const QString &)
+{
+    return false;
+}
+
+bool ReadOnlyPart::handleWriteStream(const QByteArray &)
+{
+    return false;
+}
+
+bool ReadOnlyPart::handleCloseStream()
+{
+    return false;
+}
+
+} // namespace Lintra

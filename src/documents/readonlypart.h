@@ -1,0 +1,96 @@
+#ifndef LINTRA_READONLYPART_H
+#define LINTRA_READONLYPART_H
+
+#include <Lintra/lintra_export.h>
+#include <Lintra/openurlarguments.h>
+#include <Lintra/part.h>
+#include <LintraHost/job.h>
+
+#include <QtCore/QUrl>
+
+namespace Lintra {
+
+class ReadOnlyPartPrivate;
+
+// A part that shows a document named by a URL. It turns the URL into a local
+// file (the file itself for a local URL, its most local form for protocols
+// that map onto local files, else a download into a temporary file of its
+// own) and then calls openFile(), which subclasses implement. Progress and
+// outcome are reported through started(), completed() and canceled().
+//
+// A subclass may instead replace openUrl() altogether, or accept the
+// document as a stream through the handle*Stream() hooks.
+class LINTRA_EXPORT ReadOnlyPart : public Part
+{
+    Q_OBJECT
+    Q_PROPERTY(QUrl url READ url)
+
+public:
+    explicit ReadOnlyPart(QObject *parent = nullptr, const PluginMetaData &data = PluginMetaData());
+    ~ReadOnlyPart() override;
+
+    void setProgressInfoEnabled(bool show);
+    bool isProgressInfoEnabled() const;
+
+public Q_SLOTS:
+    // Closes the current document (closeUrl()) and opens url. Returns false for
+    // an invalid URL, when closing was refused, or when a local file could not
+    // be opened; a remote document reports its outcome later.
+    virtual bool openUrl(const QUrl &url);
+
+public:
+    QUrl url() const;
+    // The local file that openFile() reads; it keeps its value after closeUrl().
+    QString localFilePath() const;
+
+    // Stops loading, forgets the URL and the arguments and deletes the part's
+    // temporary file. Always true here; read-write parts may refuse.
+    virtual bool closeUrl();
+
+    void setArguments(const OpenUrlArguments &arguments);
+    OpenUrlArguments arguments() const;
+
+    // Feeds a document as a stream instead of a URL; they return what the
+    // handle*Stream() hooks return (false here).
+    bool openStream(const QString &mimeType, const QUrl &url);
+    bool writeStream(const QByteArray &data);
+    bool closeStream();
+
+Q_SIGNALS:
+    // Loading has begun; job is the download, or null when no transfer is needed.
+    void started(Fetch::Job *job);
+    // Loading (or saving, for read-write parts) has finished successfully.
+    void completed();
+    // For subclasses; the library never emits it.
+    void completedWithPendingAction();
+    // Loading (or saving) failed; errMsg is a user-readable reason or empty.
+    void canceled(const QString &errMsg);
+    void urlChanged(const QUrl &url);
+
+protected:
+    virtual bool handleOpenStream(const QString &mimeType);
+    virtual bool handleWriteStream(const QByteArray &data);
+    virtual bool handleCloseStream();
+
+    // Reads localFilePath() and returns success.
+    virtual bool openFile();
+
+    void guiActivateEvent(GUIActivateEvent *event) override;
+
+    // Emits urlChanged() when url differs from the current one.
+    void setUrl(const QUrl &url);
+    void setLocalFilePath(const QString &localFilePath);
+
+    // Stops a running lookup or download quietly.
+    void abortLoad();
+
+    LINTRA_NO_EXPORT ReadOnlyPart(ReadOnlyPartPrivate &dd, QObject *parent);
+
+private:
+    Q_DECLARE_PRIVATE_D(PartBase::d_ptr, ReadOnlyPart)
+    Q_DISABLE_COPY(ReadOnlyPart)
+};
+
+} // namespace Lintra
+
+#endif

@@ -1,0 +1,58 @@
+#ifndef LINTRA_READONLYPART_P_H
+#define LINTRA_READONLYPART_P_H
+
+#include "part_p.h"
+#include "readonlypart.h"
+
+#include <QtCore/QUrl>
+
+namespace Fetch {
+class FileCopyJob;
+class StatJob;
+}
+
+namespace Lintra {
+
+class ReadOnlyPartPrivate : public PartPrivate
+{
+public:
+    explicit ReadOnlyPartPrivate(const PluginMetaData &data);
+    ~ReadOnlyPartPrivate() override;
+
+    bool openLocalFile();
+    void openRemoteFile();
+    void slotStatJobFinished(Fetch::Job *job);
+    void slotJobFinished(Fetch::Job *job);
+    void slotGotMimeType(const QString &mimeType);
+    // Removes the part's temporary file, if localFilePath names one.
+    void removeTemporaryFile();
+    // The last step of closing a document, for read-write parts to let go of
+    // a save that belongs to it.
+    virtual void documentClosed();
+    QString displayUrl() const;
+
+    Fetch::FileCopyJob *transferJob = nullptr;
+    Fetch::StatJob *statJob = nullptr;
+    Fetch::FileCopyJob *uploadJob = nullptr;
+    QUrl urlBeforeSaveAs;
+    QString localFilePathBeforeSaveAs;
+    bool progressInfoEnabled : 1;
+    bool saveSucceeded : 1;
+    bool waitingForSave : 1;
+    bool saveAsInProgress : 1;
+    bool localFileIsTemporary : 1;
+    bool mimeTypeAutoDetected : 1;
+    bool closingForOpen = false;
+    bool closingForDestruction = false;
+    QUrl url;
+    QString localFilePath;
+    OpenUrlArguments arguments;
+
+    // The public object; the record's owner is its PartBase side.
+    ReadOnlyPart *q_func() { return static_cast<ReadOnlyPart *>(owner); }
+    const ReadOnlyPart *q_func() const { return static_cast<const ReadOnlyPart *>(owner); }
+};
+
+} // namespace Lintra
+
+#endif

@@ -1,0 +1,77 @@
+#ifndef LINTRA_READWRITEPART_H
+#define LINTRA_READWRITEPART_H
+
+#include <Lintra/lintra_export.h>
+#include <Lintra/readonlypart.h>
+
+namespace Lintra {
+
+class ReadWritePartPrivate;
+
+// A read-only part whose document can be edited and saved. The subclass
+// writes the document to localFilePath() in saveToLocalFile(); the part then
+// is done (local URL) or uploads that file to the document's URL. Before a
+// modified document is closed, the user is asked whether to save it.
+class LINTRA_EXPORT ReadWritePart : public ReadOnlyPart
+{
+    Q_OBJECT
+
+public:
+    explicit ReadWritePart(QObject *parent = nullptr, const PluginMetaData &data = PluginMetaData());
+    // Closes the document without asking, also when it is modified.
+    ~ReadWritePart() override;
+
+    bool isReadWrite() const;
+    virtual void setReadWrite(bool readWrite);
+
+    bool isModified() const;
+
+    // Asks whether a modified document may be closed, offering to save it
+    // first; true when it may be closed.
+    virtual bool queryClose();
+
+    // Asks before closing a modified document (queryClose()); false keeps it open.
+    bool closeUrl() override;
+    // With askUser false, closes without asking.
+    virtual bool closeUrl(bool askUser);
+
+    // Saves the document under url, which becomes the part's URL when the save succeeds.
+    virtual bool saveAs(const QUrl &url);
+
+    // Marks the document as changed or unchanged; refused in read-only mode.
+    virtual void setModified(bool modified);
+
+Q_SIGNALS:
+    // Emitted when the user chose to save in the close question. A slot that
+    // takes the saving over sets *handled, and sets *abortClosing as well to
+    // keep the document open.
+    void sigQueryClose(bool *handled, bool *abortClosing);
+
+public Q_SLOTS:
+    // Same as setModified(true).
+    void setModified();
+
+    // Writes the document (saveToLocalFile()) and, for a remote URL, starts
+    // the upload; true when the document was saved or the upload started.
+    virtual bool save();
+
+    // Waits for a running upload in a nested event loop that leaves out user
+    // input, then returns whether the last save succeeded.
+    bool waitSaveComplete();
+
+protected:
+    // Writes the document to localFilePath(); returns success.
+    virtual bool saveToLocalFile() = 0;
+    // Sends the saved local file to url(): nothing to do for a local URL, else an upload.
+    virtual bool saveToUrl();
+
+    LINTRA_NO_EXPORT ReadWritePart(ReadWritePartPrivate &dd, QObject *parent);
+
+private:
+    Q_DECLARE_PRIVATE_D(PartBase::d_ptr, ReadWritePart)
+    Q_DISABLE_COPY(ReadWritePart)
+};
+
+} // namespace Lintra
+
+#endif

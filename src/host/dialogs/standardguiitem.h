@@ -1,0 +1,18 @@
+#ifndef LINTRAHOST_STANDARDGUIITEM_H
+#define LINTRAHOST_STANDARDGUIITEM_H
+
+#include <LintraHost/guiitem.h>
+#include <LintraHost/lintrahost_export.h>
+
+// The descriptions of the common dialog buttons, translated through the
+// catalog "lintra6", with the desktop theme's standard icons.
+namespace StandardGuiItem {
+
+LINTRAHOST_EXPORT GuiItem ok();
+LINTRAHOST_EXPORT GuiItem cancel();
+LINTRAHOST_EXPORT GuiItem save();
+LINTRAHOST_EXPORT GuiItem discard();
+
+} // namespace StandardGuiItem
+
+#endif

@@ -1,0 +1,40 @@
+#include "httphandler_p.h"
+
+#include "httpoperation_p.h"
+#include "httpupload_p.h"
+
+namespace Fetch::Detail {
+
+QString HttpHandler::protocolClass() const
+{
+    return QStringLiteral(":internet");
+}
+
+template<typename Operation>
+static ProtocolOperation *started(Operation *operation)
+{
+    operation->start();
+    return operation;
+}
+
+ProtocolOperation *HttpHandler::get(const QUrl &url, QIODevice *sink)
+{
+    return started(new HttpOperation(HttpOperation::Get, url, sink));
+}
+
+ProtocolOperation *HttpHandler::put(QIODevice *source, const QUrl &url, JobFlags flags)
+{
+    return started(new HttpUpload(url, source, flags));
+}
+
+ProtocolOperation *HttpHandler::stat(const QUrl &url)
+{
+    return started(new HttpOperation(HttpOperation::Head, url, nullptr));
+}
+
+ProtocolOperation *HttpHandler::remove(const QUrl &url)
+{
+    return started(new HttpOperation(HttpOperation::Delete, url, nullptr));
+}
+
+} // namespace Fetch::Detail

@@ -1,0 +1,327 @@
+#include "httpoperation_p.h"
+
+#include "httputil_p.h"
+#include "localizedstring.h"
+#include "transfersettings.h"
+
+#include <QtCore/QFileDevice>
+#include <QtNetwork/QAuthenticator>
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
+#include <QtNetwork/QNetworkRequest>
+
+namespace Fetch::Detail {
+
+using namespace Http;
+
+HttpOperation::HttpOperation(Method method, const QUrl &url, QIODevice *sink)
+    : m_method(method)
+    , m_url(url)
+    , m_device(sink)
+{
+    // Credentials stay here: they answer an authentication request of the
+    // URL's own server and never travel with a request to another host.
+    m_user = url.userName(QUrl::FullyDecoded);
+    m_password = url.password(QUrl::FullyDecoded);
+    m_current = url.adjusted(QUrl::RemoveUserInfo);
+    connect(&m_watchdog, &QTimer::timeout, this, &HttpOperation::onStallCheck);
+}
+
+HttpOperation::~HttpOperation()
+{
+    dropReply();
+}
+
+void HttpOperation::start()
+{
+    m_stallTimeout = TransferSettings::stallTimeout();
+    m_watchdog.start(qBound(20, m_stallTimeout / 10, 1000));
+    m_manager = new QNetworkAccessManager(this);
+    m_manager->setAutoDeleteReplies(false);
+    connect(m_manager, &QNetworkAccessManager::authenticationRequired, this, &HttpOperation::onAuthentication);
+    m_buffer.resize(chunkSize);
+    send();
+}
+
+void HttpOperation::abort()
+{
+    m_watchdog.stop();
+    dropReply();
+    ProtocolOperation::abort();
+}
+
+void HttpOperation::send()
+{
+    QNetworkRequest request(m_current);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    // HTTP/1.1 keeps the status reason phrase that error texts show.
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setRawHeader("User-Agent", userAgent);
+    if (m_current.scheme() == QLatin1String("https"))
+        request.setSslConfiguration(tlsConfiguration());
+
+    QNetworkReply *reply = nullptr;
+    switch (m_method) {
+    case Get:
+        // The stored bytes, not a copy that Qt decompressed on the fly.
+        request.setRawHeader("Accept-Encoding", "identity");
+        reply = m_manager->get(request);
+        break;
+    case Head:
+        request.setRawHeader("Accept-Encoding", "identity");
+        reply = m_manager->head(request);
+        break;
+    case Delete:
+        reply = m_manager->deleteResource(request);
+        break;
+    }
+    reply->setReadBufferSize(readBufferSize);
+    m_reply = reply;
+    connect(reply, &QNetworkReply::metaDataChanged, this, &HttpOperation::onMetaData);
+    connect(reply, &QNetworkReply::readyRead, this, &HttpOperation::onReadyRead);
+    connect(reply, &QNetworkReply::finished, this, &HttpOperation::onFinished);
+    connect(reply, &QNetworkReply::downloadProgress, this, [this] { touch(); });
+    connect(reply, &QNetworkReply::sslErrors, this, [this](const QList<QSslError> &errors) {
+        QStringList texts;
+        for (const QSslError &e : errors)
+            texts.append(e.errorString());
+        m_sslErrors = texts.join(QLatin1String("; "));
+    });
+    touch();
+}
+
+void HttpOperation::dropReply()
+{
+    if (!m_reply)
+        return;
+    QNetworkReply *reply = m_reply;
+    m_reply = nullptr;
+    reply->disconnect(this);
+    reply->abort();
+    reply->deleteLater();
+}
+
+void HttpOperation::restart()
+{
+    dropReply();
+    m_accepted = false;
+    m_expected = -1;
+    m_received = 0;
+    m_sslErrors.clear();
+    send();
+}
+
+void HttpOperation::failWith(int error, const QString &text)
+{
+    m_watchdog.stop();
+    dropReply();
+    fail(error, text);
+}
+
+QString HttpOperation::shortBodyText() const
+{
+    return LocalizedString("lintra6", "The download of %1 broke off after %2 of %3 bytes.")
+        .subs(displayUrl(m_url)).subs(m_received).subs(m_expected).toString();
+}
+
+QString HttpOperation::statusText(int status) const
+{
+    QString reason;
+    if (m_reply)
+        reason = QString::fromLatin1(m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
+    return statusLine(status, reason);
+}
+
+void HttpOperation::failWithStatus(int status)
+{
+    QString reason;
+    if (m_reply)
+        reason = QString::fromLatin1(m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
+    const LocalError error = statusError(m_url, status, reason);
+    failWith(error.code, error.text);
+}
+
+void HttpOperation::onMetaData()
+{
+    if (!m_reply)
+        return;
+    touch();
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (isRedirect(status) && m_reply->hasRawHeader("Location")) {
+        followRedirect(status);
+        return;
+    }
+    if (status >= 200 && status < 300) {
+        if (m_method == Get) {
+            m_accepted = true;
+            const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+            m_expected = length.isValid() ? length.toLongLong() : -1;
+            setProgress(0, m_expected);
+            const QString type = m_reply->header(QNetworkRequest::ContentTypeHeader).toString();
+            setMimeType(type.section(QLatin1Char(';'), 0, 0).trimmed().toLower());
+        }
+        return;
+    }
+    // Error pages are skipped, not stored; Qt ends such a reply with an error
+    // by itself, and onFinished() reports the status.
+}
+
+void HttpOperation::followRedirect(int status)
+{
+    QUrl target = m_current.resolved(m_reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl());
+    target.setUserInfo(QString());
+    if (m_method == Delete) {
+        // Qt would re-issue 301/302/303 as GET; only a same-origin 307/308
+        // repeats a request that changes something.
+        if ((status == 307 || status == 308) && sameOrigin(target, m_current) && m_redirects < maxRedirects) {
+            ++m_redirects;
+            m_current = target;
+            restart();
+            return;
+        }
+        failWith(ErrorRedirect, uploadRedirectText(m_url, statusText(status), target));
+        return;
+    }
+    if (m_redirects >= maxRedirects) {
+        failWith(ErrorRedirect, LocalizedString("lintra6", "%1 was redirected more than %2 times.")
+                                    .subs(displayUrl(m_url)).subs(maxRedirects).toString());
+        return;
+    }
+    const QString scheme = target.scheme();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
+        failWith(ErrorRedirect, LocalizedString("lintra6", "%1 was redirected to %2, which is not a web address.")
+                                    .subs(displayUrl(m_url)).subs(displayUrl(target)).toString());
+        return;
+    }
+    if (m_current.scheme() == QLatin1String("https") && scheme == QLatin1String("http")) {
+        failWith(ErrorRedirect, LocalizedString("lintra6", "%1 was redirected to %2, which is not encrypted; the transfer was stopped.")
+                                    .subs(displayUrl(m_url)).subs(displayUrl(target)).toString());
+        return;
+    }
+    ++m_redirects;
+    m_current = target;
+    restart();
+}
+
+void HttpOperation::onReadyRead()
+{
+    if (!m_reply)
+        return;
+    touch();
+    if (!m_accepted) {
+        // Bodies of redirects and answers to other methods.
+        m_reply->skip(m_reply->bytesAvailable());
+        return;
+    }
+    for (;;) {
+        const qint64 n = m_reply->read(m_buffer.data(), chunkSize);
+        if (n <= 0)
+            break;
+        if (!writeAll(m_device, m_buffer.constData(), n)) {
+            const auto *file = qobject_cast<QFileDevice *>(m_device);
+            const bool full = file && file->error() == QFileDevice::ResourceError;
+            failWith(full ? ErrorDiskFull : ErrorCouldNotWrite,
+                     LocalizedString("lintra6", "Cannot store the data of %1: %2")
+                         .subs(displayUrl(m_url)).subs(m_device->errorString()).toString());
+            return;
+        }
+        m_received += n;
+    }
+    setProgress(m_received, m_expected);
+}
+
+void HttpOperation::onFinished()
+{
+    if (!m_reply)
+        return;
+    if (m_accepted)
+        onReadyRead();
+    if (!m_reply)
+        return;
+    const QNetworkReply::NetworkError error = m_reply->error();
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const bool success = status >= 200 && status < 300;
+
+    if (error == QNetworkReply::NoError || (success && error == QNetworkReply::RemoteHostClosedError)) {
+        if (!success) {
+            failWithStatus(status);
+            return;
+        }
+        if (m_method == Get && m_expected >= 0 && m_received < m_expected) {
+            failWith(ErrorIncompleteData, shortBodyText());
+            return;
+        }
+        if (m_method == Head) {
+            const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+            setStatResult(true, length.isValid() ? length.toLongLong() : -1);
+        }
+        m_watchdog.stop();
+        dropReply();
+        finish();
+        return;
+    }
+
+    if (m_method == Head && (status == 404 || status == 410)) {
+        setStatResult(false, -1);
+        m_watchdog.stop();
+        dropReply();
+        finish();
+        return;
+    }
+
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+        failWith(ErrorConnectionRefused, connectionRefusedText(m_url));
+        return;
+    case QNetworkReply::HostNotFoundError:
+        failWith(ErrorHostNotFound, hostNotFoundText(m_url));
+        return;
+    case QNetworkReply::TimeoutError:
+        failWith(ErrorTimeout, timeoutText(m_url, m_stallTimeout));
+        return;
+    case QNetworkReply::SslHandshakeFailedError:
+        failWith(ErrorSsl, tlsText(m_url, m_sslErrors.isEmpty() ? m_reply->errorString() : m_sslErrors));
+        return;
+    default:
+        break;
+    }
+    if (status >= 300) {
+        failWithStatus(status);
+        return;
+    }
+    if (m_method == Get && m_accepted && m_expected >= 0 && m_received < m_expected) {
+        failWith(ErrorIncompleteData, shortBodyText());
+        return;
+    }
+    if (error == QNetworkReply::RemoteHostClosedError) {
+        failWith(ErrorNetwork, closedText(m_url));
+        return;
+    }
+    failWith(ErrorNetwork, failedText(m_url, m_reply->errorString()));
+}
+
+void HttpOperation::onStallCheck()
+{
+    if (!m_reply || m_lastActivity.elapsed() < m_stallTimeout)
+        return;
+    failWith(ErrorTimeout, timeoutText(m_url, m_stallTimeout));
+}
+
+void HttpOperation::onAuthentication(QNetworkReply *reply, QAuthenticator *authenticator)
+{
+    // Answer once, and only the server the credentials were given for; a
+    // second request means they were refused, and Qt then reports 401.
+    if (reply != m_reply || m_credentialsOffered || (m_user.isEmpty() && m_password.isEmpty()))
+        return;
+    if (!sameOrigin(reply->url(), m_url))
+        return;
+    m_credentialsOffered = true;
+    authenticator->setUser(m_user);
+    authenticator->setPassword(m_password);
+}
+
+} // namespace Fetch::Detail
+
+#include "moc_httpoperation_p.cpp"

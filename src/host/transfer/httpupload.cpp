@@ -1,0 +1,335 @@
+#include "httpupload_p.h"
+
+#include "httpoperation_p.h"
+#include "httputil_p.h"
+#include "localizedstring.h"
+#include "transfersettings.h"
+
+#include <QtCore/QIODevice>
+#include <QtNetwork/QSslConfiguration>
+#include <QtNetwork/QSslSocket>
+
+namespace Fetch::Detail {
+
+using namespace Http;
+
+namespace {
+// How much may wait in the socket's buffer: enough to keep the connection
+// busy between two event-loop turns, small enough to bound memory.
+constexpr qint64 maxQueued = 4 * chunkSize;
+// Servers that ignore "Expect: 100-continue" get the body after this wait.
+constexpr int continueWaitMsecs = 1000;
+constexpr qsizetype maxHeaderSize = 64 * 1024;
+}
+
+HttpUpload::HttpUpload(const QUrl &url, QIODevice *source, JobFlags flags)
+    : m_url(url)
+    , m_current(url.adjusted(QUrl::RemoveUserInfo))
+    , m_user(url.userName(QUrl::FullyDecoded))
+    , m_password(url.password(QUrl::FullyDecoded))
+    , m_source(source)
+    , m_flags(flags)
+{
+    m_continueTimer.setSingleShot(true);
+    connect(&m_continueTimer, &QTimer::timeout, this, &HttpUpload::startBody);
+    connect(&m_watchdog, &QTimer::timeout, this, &HttpUpload::onStallCheck);
+}
+
+HttpUpload::~HttpUpload()
+{
+    closeSocket();
+}
+
+void HttpUpload::start()
+{
+    m_stallTimeout = TransferSettings::stallTimeout();
+    m_size = m_source->size();
+    if (m_flags & Overwrite)
+        connectToServer();
+    else
+        checkExistence();
+}
+
+void HttpUpload::abort()
+{
+    m_watchdog.stop();
+    m_continueTimer.stop();
+    closeSocket();
+    if (m_check) {
+        m_check->abort();
+        delete m_check;
+    }
+    ProtocolOperation::abort();
+}
+
+void HttpUpload::failWith(int error, const QString &text)
+{
+    m_watchdog.stop();
+    m_continueTimer.stop();
+    closeSocket();
+    fail(error, text);
+}
+
+void HttpUpload::checkExistence()
+{
+    m_check = new HttpOperation(HttpOperation::Head, m_url, nullptr);
+    m_check->setParent(this);
+    connect(m_check, &ProtocolOperation::finished, this, [this](ProtocolOperation *check) {
+        check->deleteLater();
+        switch (check->error()) {
+        case NoError:
+            if (check->exists()) {
+                failWith(ErrorAlreadyExists, alreadyExistsText(m_url));
+                return;
+            }
+            break;
+        case ErrorConnectionRefused:
+        case ErrorHostNotFound:
+        case ErrorTimeout:
+        case ErrorSsl:
+        case ErrorNetwork:
+            failWith(check->error(), check->errorText());
+            return;
+        default:
+            break; // an answer that HEAD cannot give; the PUT decides
+        }
+        connectToServer();
+    });
+    m_check->start();
+}
+
+void HttpUpload::closeSocket()
+{
+    if (!m_socket)
+        return;
+    QTcpSocket *socket = m_socket;
+    m_socket = nullptr;
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
+}
+
+void HttpUpload::connectToServer()
+{
+    closeSocket();
+    m_response.clear();
+    m_sslErrors.clear();
+    m_sent = 0;
+    m_sendingBody = false;
+    if (!m_source->seek(0)) {
+        failWith(ErrorCouldNotRead, failedText(m_url, m_source->errorString()));
+        return;
+    }
+    if (m_buffer.isEmpty())
+        m_buffer.resize(chunkSize);
+
+    const bool tls = m_current.scheme() == QLatin1String("https");
+    const quint16 port = quint16(m_current.port(tls ? 443 : 80));
+    if (tls) {
+        auto *socket = new QSslSocket(this);
+        socket->setSslConfiguration(tlsConfiguration());
+        connect(socket, &QSslSocket::sslErrors, this, [this](const QList<QSslError> &errors) {
+            QStringList texts;
+            for (const QSslError &e : errors)
+                texts.append(e.errorString());
+            m_sslErrors = texts.join(QLatin1String("; "));
+        });
+        connect(socket, &QSslSocket::encrypted, this, &HttpUpload::sendHead);
+        connect(socket, &QSslSocket::encryptedBytesWritten, this, [this] {
+            touch();
+            sendBody();
+        });
+        m_socket = socket;
+        socket->connectToHostEncrypted(m_current.host(), port);
+    } else {
+        m_socket = new QTcpSocket(this);
+        connect(m_socket, &QTcpSocket::connected, this, &HttpUpload::sendHead);
+        m_socket->connectToHost(m_current.host(), port);
+    }
+    connect(m_socket, &QAbstractSocket::readyRead, this, &HttpUpload::onReadyRead);
+    connect(m_socket, &QAbstractSocket::bytesWritten, this, [this] {
+        touch();
+        sendBody();
+    });
+    connect(m_socket, &QAbstractSocket::errorOccurred, this, &HttpUpload::onSocketError);
+    touch();
+    m_watchdog.start(qBound(20, m_stallTimeout / 10, 1000));
+}
+
+void HttpUpload::sendHead()
+{
+    touch();
+    QByteArray target = m_current.path(QUrl::FullyEncoded).toLatin1();
+    if (target.isEmpty())
+        target = "/";
+    if (m_current.hasQuery())
+        target += '?' + m_current.query(QUrl::FullyEncoded).toLatin1();
+    QByteArray head = "PUT " + target + " HTTP/1.1\r\n";
+    head += "Host: " + m_current.authority(QUrl::FullyEncoded).toLatin1() + "\r\n";
+    head += QByteArray("User-Agent: ") + userAgent + "\r\n";
+    head += "Content-Type: application/octet-stream\r\n";
+    head += "Content-Length: " + QByteArray::number(m_size) + "\r\n";
+    head += "Connection: close\r\n";
+    if (!(m_flags & Overwrite))
+        head += "If-None-Match: *\r\n";
+    if (!m_authorization.isEmpty())
+        head += "Authorization: " + m_authorization + "\r\n";
+    if (m_size > 0)
+        head += "Expect: 100-continue\r\n";
+    head += "\r\n";
+    m_socket->write(head);
+    if (m_size > 0)
+        m_continueTimer.start(continueWaitMsecs);
+    else
+        m_sendingBody = true;
+}
+
+void HttpUpload::startBody()
+{
+    if (m_sendingBody || !m_socket)
+        return;
+    m_sendingBody = true;
+    sendBody();
+}
+
+void HttpUpload::sendBody()
+{
+    if (!m_sendingBody || !m_socket || m_sent >= m_size)
+        return;
+    while (m_sent < m_size && m_socket->bytesToWrite() < maxQueued) {
+        const qint64 n = m_source->read(m_buffer.data(), qMin(chunkSize, m_size - m_sent));
+        if (n <= 0) {
+            failWith(ErrorCouldNotRead, failedText(m_url, m_source->errorString()));
+            return;
+        }
+        m_socket->write(m_buffer.constData(), n);
+        m_sent += n;
+    }
+    setProgress(m_sent, m_size);
+}
+
+void HttpUpload::onReadyRead()
+{
+    if (!m_socket)
+        return;
+    touch();
+    m_response += m_socket->readAll();
+    for (;;) {
+        const qsizetype end = m_response.indexOf("\r\n\r\n");
+        if (end < 0) {
+            if (m_response.size() > maxHeaderSize)
+                failWith(ErrorNetwork, failedText(m_url, QStringLiteral("oversized response header")));
+            return;
+        }
+        const QList<QByteArray> lines = m_response.left(end).split('\n');
+        m_response.remove(0, end + 4);
+        const QList<QByteArray> statusLine = lines.value(0).trimmed().split(' ');
+        bool ok = false;
+        const int status = statusLine.value(1).toInt(&ok);
+        if (!statusLine.value(0).startsWith("HTTP/") || !ok) {
+            failWith(ErrorNetwork, failedText(m_url, QStringLiteral("not an HTTP answer")));
+            return;
+        }
+        if (status >= 100 && status < 200) {
+            if (status == 100) {
+                m_continueTimer.stop();
+                startBody();
+            }
+            continue;
+        }
+        QString reason = QString::fromLatin1(lines.value(0).trimmed());
+        reason = reason.section(QLatin1Char(' '), 2);
+        QHash<QByteArray, QByteArray> headers;
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QByteArray line = lines.at(i).trimmed();
+            const qsizetype colon = line.indexOf(':');
+            if (colon > 0)
+                headers.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
+        }
+        handleResponse(status, reason, headers);
+        return;
+    }
+}
+
+void HttpUpload::handleResponse(int status, const QString &reason, const QHash<QByteArray, QByteArray> &headers)
+{
+    m_continueTimer.stop();
+    if (status >= 200 && status < 300) {
+        if (m_sent < m_size) {
+            failWith(ErrorNetwork, closedText(m_url));
+            return;
+        }
+        m_watchdog.stop();
+        closeSocket();
+        finish();
+        return;
+    }
+    if (status == 401 && !m_authorizationTried && !(m_user.isEmpty() && m_password.isEmpty())
+        && headers.value("www-authenticate").toLower().startsWith("basic")) {
+        m_authorizationTried = true;
+        m_authorization = "Basic " + (m_user + QLatin1Char(':') + m_password).toUtf8().toBase64();
+        connectToServer();
+        return;
+    }
+    if (status == 412 && !(m_flags & Overwrite)) {
+        failWith(ErrorAlreadyExists, alreadyExistsText(m_url));
+        return;
+    }
+    if (isRedirect(status) && headers.contains("location")) {
+        QUrl target = m_current.resolved(QUrl::fromEncoded(headers.value("location")));
+        target.setUserInfo(QString());
+        // Only a same-origin 307/308 repeats an upload; a client that follows
+        // 301/302/303 sends a GET, and the upload would look done.
+        if ((status == 307 || status == 308) && sameOrigin(target, m_current) && m_redirects < maxRedirects) {
+            ++m_redirects;
+            m_current = target;
+            connectToServer();
+            return;
+        }
+        failWith(ErrorRedirect, uploadRedirectText(m_url, statusLine(status, reason), target));
+        return;
+    }
+    const LocalError error = statusError(m_url, status, reason);
+    failWith(error.code, error.text);
+}
+
+void HttpUpload::onSocketError(QAbstractSocket::SocketError error)
+{
+    if (!m_socket)
+        return;
+    // The final answer may sit in the buffer right before the close.
+    if (m_socket->bytesAvailable() > 0)
+        onReadyRead();
+    if (!m_socket || isFinished())
+        return;
+    switch (error) {
+    case QAbstractSocket::ConnectionRefusedError:
+        failWith(ErrorConnectionRefused, connectionRefusedText(m_url));
+        return;
+    case QAbstractSocket::HostNotFoundError:
+        failWith(ErrorHostNotFound, hostNotFoundText(m_url));
+        return;
+    case QAbstractSocket::SocketTimeoutError:
+        failWith(ErrorTimeout, timeoutText(m_url, m_stallTimeout));
+        return;
+    case QAbstractSocket::SslHandshakeFailedError:
+        failWith(ErrorSsl, tlsText(m_url, m_sslErrors.isEmpty() ? m_socket->errorString() : m_sslErrors));
+        return;
+    case QAbstractSocket::RemoteHostClosedError:
+        failWith(ErrorNetwork, closedText(m_url));
+        return;
+    default:
+        failWith(ErrorNetwork, failedText(m_url, m_socket->errorString()));
+        return;
+    }
+}
+
+void HttpUpload::onStallCheck()
+{
+    if (m_socket && m_lastActivity.elapsed() >= m_stallTimeout)
+        failWith(ErrorTimeout, timeoutText(m_url, m_stallTimeout));
+}
+
+} // namespace Fetch::Detail
+
+#include "moc_httpupload_p.cpp"

@@ -1,0 +1,123 @@
+#include "httputil_p.h"
+
+#include "job.h"
+#include "localizedstring.h"
+#include "transfersettings.h"
+
+#include <QtNetwork/QSslConfiguration>
+
+namespace Fetch::Detail::Http {
+
+bool isRedirect(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+bool sameOrigin(const QUrl &a, const QUrl &b)
+{
+    const int defaultPortA = a.scheme() == QLatin1String("https") ? 443 : 80;
+    const int defaultPortB = b.scheme() == QLatin1String("https") ? 443 : 80;
+    return a.scheme() == b.scheme() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
+        && a.port(defaultPortA) == b.port(defaultPortB);
+}
+
+QSslConfiguration tlsConfiguration()
+{
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    const QList<QSslCertificate> extra = TransferSettings::additionalCaCertificates();
+    if (!extra.isEmpty())
+        tls.addCaCertificates(extra);
+    return tls;
+}
+
+static const char *standardReason(int status)
+{
+    switch (status) {
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 303: return "See Other";
+    case 307: return "Temporary Redirect";
+    case 308: return "Permanent Redirect";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 408: return "Request Timeout";
+    case 409: return "Conflict";
+    case 410: return "Gone";
+    case 411: return "Length Required";
+    case 412: return "Precondition Failed";
+    case 413: return "Payload Too Large";
+    case 414: return "URI Too Long";
+    case 415: return "Unsupported Media Type";
+    case 416: return "Range Not Satisfiable";
+    case 429: return "Too Many Requests";
+    case 500: return "Internal Server Error";
+    case 501: return "Not Implemented";
+    case 502: return "Bad Gateway";
+    case 503: return "Service Unavailable";
+    case 504: return "Gateway Timeout";
+    case 507: return "Insufficient Storage";
+    default: return "";
+    }
+}
+
+QString statusLine(int status, const QString &reason)
+{
+    QString text = reason.trimmed();
+    if (text.isEmpty())
+        text = QString::fromLatin1(standardReason(status));
+    return text.isEmpty() ? QString::number(status) : QString::number(status) + QLatin1Char(' ') + text;
+}
+
+LocalError statusError(const QUrl &url, int status, const QString &reason)
+{
+    int code = ErrorHttpStatus;
+    if (status == 404 || status == 410)
+        code = ErrorDoesNotExist;
+    else if (status == 401 || status == 403)
+        code = ErrorAccessDenied;
+    return {code, LocalizedString("lintra6", "The server answered %1 for %2.")
+                      .subs(statusLine(status, reason)).subs(displayUrl(url)).toString()};
+}
+
+QString connectionRefusedText(const QUrl &url)
+{
+    return LocalizedString("lintra6", "Could not connect to the server of %1: the connection was refused.")
+        .subs(displayUrl(url)).toString();
+}
+
+QString hostNotFoundText(const QUrl &url)
+{
+    return LocalizedString("lintra6", "The host %1 of %2 was not found.").subs(url.host()).subs(displayUrl(url)).toString();
+}
+
+QString timeoutText(const QUrl &url, int msecs)
+{
+    return LocalizedString("lintra6", "The server of %1 sent no data for %2 seconds; the transfer was stopped.")
+        .subs(displayUrl(url)).subs(QString::number(msecs / 1000.0, 'g', 3)).toString();
+}
+
+QString tlsText(const QUrl &url, const QString &detail)
+{
+    return LocalizedString("lintra6", "The secure connection to %1 failed: %2").subs(displayUrl(url)).subs(detail).toString();
+}
+
+QString closedText(const QUrl &url)
+{
+    return LocalizedString("lintra6", "The server of %1 closed the connection unexpectedly.").subs(displayUrl(url)).toString();
+}
+
+QString failedText(const QUrl &url, const QString &detail)
+{
+    return LocalizedString("lintra6", "The transfer of %1 failed: %2").subs(displayUrl(url)).subs(detail).toString();
+}
+
+QString uploadRedirectText(const QUrl &url, const QString &status, const QUrl &target)
+{
+    return LocalizedString("lintra6", "The server answered %1 with %2, a redirect to %3; nothing was changed there.")
+        .subs(displayUrl(url)).subs(status).subs(displayUrl(target)).toString();
+}
+
+} // namespace Fetch::Detail::Http

@@ -1,0 +1,39 @@
+#ifndef LINTRAHOST_HTTPUTIL_P_H
+#define LINTRAHOST_HTTPUTIL_P_H
+
+#include "transferutil_p.h"
+
+#include <QtCore/QString>
+#include <QtCore/QUrl>
+
+class QSslConfiguration;
+
+namespace Fetch::Detail::Http {
+
+// Bounded memory: unread data Qt may hold, and the chunk size moved at once.
+constexpr qint64 readBufferSize = 2 * 1024 * 1024;
+constexpr qint64 chunkSize = 1024 * 1024;
+constexpr int maxRedirects = 10;
+constexpr const char *userAgent = "Lintra-Fetch/1";
+
+bool isRedirect(int status);
+bool sameOrigin(const QUrl &a, const QUrl &b);
+// The system's trust plus the certificates added in TransferSettings.
+QSslConfiguration tlsConfiguration();
+
+// "404 Not Found"; the standard reason when the server sent none.
+QString statusLine(int status, const QString &reason);
+// The error code and text for a final status that is no success.
+LocalError statusError(const QUrl &url, int status, const QString &reason);
+
+QString connectionRefusedText(const QUrl &url);
+QString hostNotFoundText(const QUrl &url);
+QString timeoutText(const QUrl &url, int msecs);
+QString tlsText(const QUrl &url, const QString &detail);
+QString closedText(const QUrl &url);
+QString failedText(const QUrl &url, const QString &detail);
+QString uploadRedirectText(const QUrl &url, const QString &status, const QUrl &target);
+
+} // namespace Fetch::Detail::Http
+
+#endif

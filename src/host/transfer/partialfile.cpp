@@ -1,0 +1,105 @@
+#include "partialfile_p.h"
+
+#include <QtCore/QFileInfo>
+#include <QtCore/QRandomGenerator>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Fetch::Detail {
+
+PartialFile::~PartialFile()
+{
+    discard();
+}
+
+static QString randomTag()
+{
+    static const char chars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    QString tag;
+    for (int i = 0; i < 6; ++i)
+        tag += QLatin1Char(chars[QRandomGenerator::global()->bounded(int(sizeof(chars) - 1))]);
+    return tag;
+}
+
+int PartialFile::create(const QString &target, int permissions)
+{
+    discard();
+    const QFileInfo info(target);
+    const QByteArray nativeTarget = QFile::encodeName(target);
+    int mode = permissions >= 0 ? (permissions & 07777) : -1;
+    struct stat st;
+    if (mode < 0 && ::stat(nativeTarget.constData(), &st) == 0)
+        mode = st.st_mode & 07777;
+
+    // Keep the hidden name well below NAME_MAX.
+    const QString prefix = info.absolutePath() + QLatin1String("/.") + info.fileName().left(120) + QLatin1Char('.');
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString path = prefix + randomTag() + QLatin1String(".part");
+        const QByteArray native = QFile::encodeName(path);
+        const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode < 0 ? 0666 : 0600);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return errno;
+        }
+        if (mode >= 0 && ::fchmod(fd, mode_t(mode)) != 0) {
+            const int e = errno;
+            ::close(fd);
+            ::unlink(native.constData());
+            return e;
+        }
+        if (!m_file.open(fd, QIODevice::ReadWrite | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
+            ::unlink(native.constData());
+            return EIO;
+        }
+        m_target = target;
+        m_path = path;
+        return 0;
+    }
+    return EEXIST;
+}
+
+int PartialFile::commit(bool overwrite)
+{
+    if (m_path.isEmpty())
+        return EINVAL;
+    m_file.close();
+    const int e = renameFile(m_path, m_target, overwrite);
+    if (e == 0)
+        m_path.clear();
+    return e;
+}
+
+void PartialFile::discard()
+{
+    if (m_file.isOpen())
+        m_file.close();
+    if (!m_path.isEmpty()) {
+        ::unlink(QFile::encodeName(m_path).constData());
+        m_path.clear();
+    }
+}
+
+int renameFile(const QString &from, const QString &to, bool overwrite)
+{
+    const QByteArray src = QFile::encodeName(from);
+    const QByteArray dst = QFile::encodeName(to);
+    if (overwrite)
+        return ::rename(src.constData(), dst.constData()) == 0 ? 0 : errno;
+    if (::renameat2(AT_FDCWD, src.constData(), AT_FDCWD, dst.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // File systems without RENAME_NOREPLACE: link() refuses an existing name too.
+    if (::link(src.constData(), dst.constData()) != 0)
+        return errno;
+    ::unlink(src.constData());
+    return 0;
+}
+
+} // namespace Fetch::Detail

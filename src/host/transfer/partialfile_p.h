@@ -1,0 +1,44 @@
+#ifndef LINTRAHOST_PARTIALFILE_P_H
+#define LINTRAHOST_PARTIALFILE_P_H
+
+#include <QtCore/QFile>
+#include <QtCore/QString>
+
+namespace Fetch::Detail {
+
+// A file that is written beside its target under a hidden temporary name and
+// replaces the target only through commit(); otherwise it is removed. So an
+// existing target never holds half a transfer.
+class PartialFile
+{
+public:
+    PartialFile() = default;
+    ~PartialFile();
+
+    // permissions -1: the mode an existing target has, else what a new file
+    // gets from the umask. Any mode is set before the first byte is written.
+    // Returns 0 or an errno value.
+    int create(const QString &target, int permissions);
+    QFile *file() { return &m_file; }
+    QString path() const { return m_path; }
+    QString target() const { return m_target; }
+
+    // Closes the file and renames it over the target (refusing an existing
+    // target unless overwrite). Returns 0 or an errno value.
+    int commit(bool overwrite);
+    void discard();
+
+private:
+    Q_DISABLE_COPY(PartialFile)
+    QString m_target;
+    QString m_path;
+    QFile m_file;
+};
+
+// rename(2), with overwrite false refusing an existing target atomically.
+// Returns 0 or an errno value.
+int renameFile(const QString &from, const QString &to, bool overwrite);
+
+} // namespace Fetch::Detail
+
+#endif

@@ -1,0 +1,35 @@
+#ifndef LINTRAHOST_PROTOCOLINFO_H
+#define LINTRAHOST_PROTOCOLINFO_H
+
+#include <LintraHost/lintrahost_export.h>
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <memory>
+
+namespace Fetch {
+class ProtocolHandler;
+}
+
+// The register of protocol handlers, by scheme (case-insensitive). "file"
+// (class ":local"), "http" and "https" (class ":internet") are built in; an
+// application may add its own schemes or replace a built-in handler. A job
+// that is running keeps the handler it started with.
+class LINTRAHOST_EXPORT ProtocolInfo
+{
+public:
+    // The handler's class for scheme, or an empty string without a handler.
+    static QString protocolClass(const QString &scheme);
+    static bool isKnownProtocol(const QString &scheme);
+    static QStringList protocols();
+
+    static void registerHandler(const QString &scheme, std::shared_ptr<Fetch::ProtocolHandler> handler);
+    static void unregisterHandler(const QString &scheme);
+    static std::shared_ptr<Fetch::ProtocolHandler> handler(const QString &scheme);
+
+private:
+    ProtocolInfo() = delete;
+};
+
+#endif

@@ -1,0 +1,70 @@
+#ifndef LINTRAHOST_PROTOCOLOPERATION_H
+#define LINTRAHOST_PROTOCOLOPERATION_H
+
+#include <LintraHost/lintrahost_export.h>
+
+#include <QtCore/QObject>
+#include <QtCore/QString>
+#include <QtCore/QUrl>
+
+#include <memory>
+
+namespace Fetch {
+
+class ProtocolOperationPrivate;
+
+// One running operation of a protocol handler (a get, a put, a stat, ...).
+// Handlers create it, report progress into it and end it with finish() or
+// fail(); the job that asked for it owns and deletes it.
+//
+// finished() is always delivered from the event loop, so a handler may call
+// finish() or fail() while it is still inside the call that created the
+// operation. After abort() nothing is emitted any more.
+class LINTRAHOST_EXPORT ProtocolOperation : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ProtocolOperation(QObject *parent = nullptr);
+    ~ProtocolOperation() override;
+
+    bool isFinished() const;
+    bool isAborted() const;
+    // 0 on success, else a value of Fetch::Error.
+    int error() const;
+    // For the user: names the URL without its password.
+    QString errorText() const;
+
+    qint64 processedBytes() const;
+    qint64 totalBytes() const; // -1 while unknown
+    QString mimeType() const;  // empty while unknown
+    // Results of stat().
+    bool exists() const;
+    qint64 size() const;
+    // Result of mostLocalUrl().
+    QUrl localUrl() const;
+
+    // Stops the work; no signal follows. Subclasses stop their I/O and call
+    // this base version.
+    virtual void abort();
+
+    // For handlers.
+    void setProgress(qint64 processed, qint64 total);
+    void setMimeType(const QString &mimeType);
+    void setStatResult(bool exists, qint64 size);
+    void setLocalUrl(const QUrl &url);
+    void finish();
+    void fail(int error, const QString &text);
+
+Q_SIGNALS:
+    void progress(qint64 processed, qint64 total);
+    void mimeTypeFound(const QString &mimeType);
+    void finished(Fetch::ProtocolOperation *operation);
+
+private:
+    Q_DISABLE_COPY(ProtocolOperation)
+    std::unique_ptr<ProtocolOperationPrivate> const d;
+};
+
+} // namespace Fetch
+
+#endif

@@ -1,0 +1,38 @@
+#ifndef LINTRAHOST_TRANSFERSETTINGS_H
+#define LINTRAHOST_TRANSFERSETTINGS_H
+
+#include <LintraHost/lintrahost_export.h>
+
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtNetwork/QSslCertificate>
+
+namespace Fetch {
+
+// Process-wide settings of the built-in network handlers. Their start values
+// come from the environment:
+//   LINTRA_TRANSFER_STALL_TIMEOUT  seconds without data before a transfer
+//                                  fails with ErrorTimeout (default 30)
+//   LINTRA_CA_CERTIFICATES         PEM files, separated by ':', whose
+//                                  certificates are trusted for TLS in
+//                                  addition to the system's
+// A change applies to transfers that start afterwards.
+class LINTRAHOST_EXPORT TransferSettings
+{
+public:
+    static int stallTimeout(); // milliseconds
+    static void setStallTimeout(int msecs);
+
+    static QList<QSslCertificate> additionalCaCertificates();
+    static void setAdditionalCaCertificates(const QList<QSslCertificate> &certificates);
+    static void addCaCertificates(const QList<QSslCertificate> &certificates);
+    // Adds the certificates of a PEM file; false if it has none.
+    static bool addCaCertificatesFromFile(const QString &path);
+
+private:
+    TransferSettings() = delete;
+};
+
+} // namespace Fetch
+
+#endif

@@ -1,0 +1,326 @@
+#ifndef LINTRA_TESTS_NGINXFIXTURE_H
+#define LINTRA_TESTS_NGINXFIXTURE_H
+
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QString>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
+#include <QtCore/QUrl>
+#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
+
+#include <csignal>
+#include <memory>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+// A private nginx on 127.0.0.1 for tests and benchmarks: an http and an https
+// server on free ports, every file under one temporary folder, stopped by the
+// destructor. All locations serve the same document root (root()):
+//
+//   /files/   plain static files
+//   /dav/     WebDAV: PUT DELETE MKCOL COPY MOVE, create_full_put_path, no body limit
+//   /auth/    WebDAV behind Basic authentication (user(), password())
+//   /slow/    static files at 64 KiB/s
+//   /gzip/    static files, gzip-compressed when the client accepts it
+//   /r301/ /r302/ /r303/ /r307/ /r308/   redirect to /dav/ with that status
+//   /loop/    redirects to itself
+//   /tohttps/ 307 to the same path under /dav/ on the https server
+//   /tohttpsauth/ 307 to the same path under /auth/ on the https server
+//   /tohttp/  301 to the same path under /files/ on the http server
+//
+// The https server uses a self-signed certificate for IP 127.0.0.1 only
+// (certificatePath()), so "localhost" does not match it.
+//
+//     NginxFixture nginx;
+//     QVERIFY2(nginx.start(), qPrintable(nginx.errorString()));
+//     nginx.writeFile("a.txt", "hello");
+//     QUrl url = nginx.url(NginxFixture::WebDav, "a.txt");
+class NginxFixture
+{
+public:
+    enum Location {
+        Plain, WebDav, Auth, RateLimited, Compressed,
+        Redirect301, Redirect302, Redirect303, Redirect307, Redirect308,
+        RedirectLoop, RedirectToHttps, RedirectToHttpsAuth, RedirectToHttp
+    };
+
+    NginxFixture() = default;
+    NginxFixture(const NginxFixture &) = delete;
+    NginxFixture &operator=(const NginxFixture &) = delete;
+    ~NginxFixture() { stop(); }
+
+    // Starts nginx; false with errorString() when it cannot.
+    bool start()
+    {
+        stop();
+        m_error.clear();
+        m_dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/lintra-nginx-XXXXXX"));
+        if (!m_dir->isValid())
+            return fail(QStringLiteral("cannot create a temporary folder: ") + m_dir->errorString());
+        const QString nginx = findProgram(QStringLiteral("nginx"));
+        const QString openssl = findProgram(QStringLiteral("openssl"));
+        if (nginx.isEmpty() || openssl.isEmpty())
+            return fail(QStringLiteral("nginx or openssl is not installed (scripts/setup-deps installs them)"));
+        for (const char *sub : {"www", "body", "proxy", "fastcgi", "uwsgi", "scgi"}) {
+            if (!QDir(m_dir->path()).mkpath(QLatin1String(sub)))
+                return fail(QStringLiteral("cannot create folders in ") + m_dir->path());
+        }
+        if (!makeCertificate(openssl) || !makePasswordFile(openssl))
+            return false;
+        // A free port may be taken between our probe and nginx's bind: retry.
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            m_port = freePort();
+            m_httpsPort = freePort();
+            if (m_port <= 0 || m_httpsPort <= 0 || m_port == m_httpsPort)
+                continue;
+            if (!writeConfig())
+                return false;
+            if (launch(nginx))
+                return true;
+            if (!m_error.contains(QLatin1String("Address already in use")))
+                return false;
+        }
+        return false;
+    }
+
+    void stop()
+    {
+        if (m_process) {
+            if (m_process->state() != QProcess::NotRunning) {
+                m_process->terminate();
+                if (!m_process->waitForFinished(10000)) {
+                    m_process->kill();
+                    m_process->waitForFinished(5000);
+                }
+            }
+            m_process.reset();
+        }
+        m_dir.reset();
+    }
+
+    bool isRunning() const { return m_process && m_process->state() == QProcess::Running; }
+    QString errorString() const { return m_error; }
+
+    int port() const { return m_port; }
+    int httpsPort() const { return m_httpsPort; }
+    QString root() const { return m_dir ? m_dir->filePath(QStringLiteral("www")) : QString(); }
+    QString certificatePath() const { return m_dir ? m_dir->filePath(QStringLiteral("cert.pem")) : QString(); }
+    QString user() const { return QStringLiteral("lintra"); }
+    QString password() const { return QStringLiteral("s3cret:p@ss/word"); }
+    QString errorLog() const
+    {
+        QFile f(m_dir ? m_dir->filePath(QStringLiteral("error.log")) : QString());
+        return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
+    }
+
+    // The URL of path (relative to the root) in a location.
+    QUrl url(Location location, const QString &path = QString(), bool https = false) const
+    {
+        QUrl u;
+        u.setScheme(https ? QStringLiteral("https") : QStringLiteral("http"));
+        u.setHost(QStringLiteral("127.0.0.1"));
+        u.setPort(https ? m_httpsPort : m_port);
+        u.setPath(QLatin1Char('/') + prefix(location) + QLatin1Char('/') + path);
+        return u;
+    }
+    // url() with the user and password in its user info.
+    QUrl authUrl(const QString &path = QString(), bool https = false) const
+    {
+        QUrl u = url(Auth, path, https);
+        u.setUserName(user());
+        u.setPassword(password());
+        return u;
+    }
+
+    QString localPath(const QString &path) const { return root() + QLatin1Char('/') + path; }
+    bool writeFile(const QString &path, const QByteArray &data) const
+    {
+        const QString full = localPath(path);
+        QDir().mkpath(QFileInfo(full).absolutePath());
+        QFile f(full);
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size();
+    }
+    QByteArray readFile(const QString &path) const
+    {
+        QFile f(localPath(path));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+private:
+    static const char *prefix(Location location)
+    {
+        switch (location) {
+        case Plain: return "files";
+        case WebDav: return "dav";
+        case Auth: return "auth";
+        case RateLimited: return "slow";
+        case Compressed: return "gzip";
+        case Redirect301: return "r301";
+        case Redirect302: return "r302";
+        case Redirect303: return "r303";
+        case Redirect307: return "r307";
+        case Redirect308: return "r308";
+        case RedirectLoop: return "loop";
+        case RedirectToHttps: return "tohttps";
+        case RedirectToHttpsAuth: return "tohttpsauth";
+        case RedirectToHttp: return "tohttp";
+        }
+        return "files";
+    }
+
+    bool fail(const QString &error)
+    {
+        m_error = error;
+        return false;
+    }
+
+    static QString findProgram(const QString &name)
+    {
+        QString path = QStandardPaths::findExecutable(name);
+        if (path.isEmpty())
+            path = QStandardPaths::findExecutable(name, {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
+        return path;
+    }
+
+    static int freePort()
+    {
+        QTcpServer probe;
+        if (!probe.listen(QHostAddress::LocalHost, 0))
+            return -1;
+        return probe.serverPort();
+    }
+
+    bool run(const QString &program, const QStringList &arguments, const QByteArray &input, QByteArray *output)
+    {
+        QProcess p;
+        p.start(program, arguments);
+        if (!p.waitForStarted(10000))
+            return fail(program + QStringLiteral(" does not start: ") + p.errorString());
+        p.write(input);
+        p.closeWriteChannel();
+        if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+            return fail(program + QLatin1Char(' ') + arguments.join(QLatin1Char(' ')) + QStringLiteral(" failed: ")
+                        + QString::fromLocal8Bit(p.readAllStandardError()));
+        if (output)
+            *output = p.readAllStandardOutput();
+        return true;
+    }
+
+    bool makeCertificate(const QString &openssl)
+    {
+        return run(openssl, {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+                             QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                             QStringLiteral("-keyout"), m_dir->filePath(QStringLiteral("key.pem")),
+                             QStringLiteral("-out"), m_dir->filePath(QStringLiteral("cert.pem")),
+                             QStringLiteral("-days"), QStringLiteral("3"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+                             QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1")},
+                   QByteArray(), nullptr);
+    }
+
+    bool makePasswordFile(const QString &openssl)
+    {
+        QByteArray hash;
+        if (!run(openssl, {QStringLiteral("passwd"), QStringLiteral("-apr1"), QStringLiteral("-stdin")},
+                 password().toUtf8() + '\n', &hash))
+            return false;
+        QFile f(m_dir->filePath(QStringLiteral("htpasswd")));
+        if (!f.open(QIODevice::WriteOnly))
+            return fail(QStringLiteral("cannot write ") + f.fileName());
+        f.write(user().toUtf8() + ':' + hash.trimmed() + '\n');
+        return true;
+    }
+
+    bool writeConfig()
+    {
+        const QString d = m_dir->path();
+        const QString www = d + QStringLiteral("/www/");
+        const QString http = QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+        const QString https = QStringLiteral("https://127.0.0.1:%1").arg(m_httpsPort);
+        QString locations;
+        locations += QStringLiteral("location /files/ { alias %1; }\n").arg(www);
+        locations += QStringLiteral("location /dav/ { alias %1; dav_methods PUT DELETE MKCOL COPY MOVE; "
+                                    "create_full_put_path on; dav_access user:rw group:r all:r; }\n").arg(www);
+        locations += QStringLiteral("location /auth/ { alias %1; auth_basic \"Lintra tests\"; auth_basic_user_file %2/htpasswd; "
+                                    "dav_methods PUT DELETE MKCOL COPY MOVE; create_full_put_path on; }\n").arg(www, d);
+        locations += QStringLiteral("location /slow/ { alias %1; limit_rate 64k; }\n").arg(www);
+        locations += QStringLiteral("location /gzip/ { alias %1; gzip on; gzip_min_length 0; gzip_types *; }\n").arg(www);
+        for (int status : {301, 302, 303, 307, 308})
+            locations += QStringLiteral("location ~ ^/r%1/(.*)$ { return %1 /dav/$1$is_args$args; }\n").arg(status);
+        locations += QStringLiteral("location /loop/ { return 302 /loop/; }\n");
+        locations += QStringLiteral("location ~ ^/tohttps/(.*)$ { return 307 %1/dav/$1; }\n").arg(https);
+        locations += QStringLiteral("location ~ ^/tohttpsauth/(.*)$ { return 307 %1/auth/$1; }\n").arg(https);
+        locations += QStringLiteral("location ~ ^/tohttp/(.*)$ { return 301 %1/files/$1; }\n").arg(http);
+
+        QString conf;
+        // As root nginx would hand requests to an unprivileged user that
+        // cannot write our folder.
+        if (::geteuid() == 0)
+            conf += QStringLiteral("user root root;\n");
+        conf += QStringLiteral("daemon off;\nmaster_process off;\nworker_processes 1;\n");
+        conf += QStringLiteral("pid %1/nginx.pid;\nerror_log %1/error.log warn;\n").arg(d);
+        conf += QStringLiteral("events { worker_connections 256; }\n");
+        conf += QStringLiteral("http {\n");
+        conf += QStringLiteral("access_log %1/access.log;\n").arg(d);
+        for (const char *temp : {"client_body", "proxy", "fastcgi", "uwsgi", "scgi"}) {
+            const QString name = QString::fromLatin1(temp);
+            conf += QStringLiteral("%1_temp_path %2/%3;\n").arg(name, d, name == QLatin1String("client_body") ? QStringLiteral("body") : name);
+        }
+        conf += QStringLiteral("types { text/plain txt; text/html html; application/pdf pdf; image/png png; }\n"
+                               "default_type application/octet-stream;\n"
+                               "client_max_body_size 0;\nsendfile on;\ntcp_nopush on;\nkeepalive_timeout 30;\n");
+        conf += QStringLiteral("server { listen 127.0.0.1:%1; server_name localhost;\n%2}\n").arg(m_port).arg(locations);
+        conf += QStringLiteral("server { listen 127.0.0.1:%1 ssl; server_name localhost;\n"
+                               "ssl_certificate %2/cert.pem; ssl_certificate_key %2/key.pem;\n%3}\n")
+                    .arg(m_httpsPort).arg(d, locations);
+        conf += QStringLiteral("}\n");
+
+        QFile f(d + QStringLiteral("/nginx.conf"));
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(conf.toUtf8()) < 0)
+            return fail(QStringLiteral("cannot write ") + f.fileName());
+        return true;
+    }
+
+    static bool accepts(int port)
+    {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, quint16(port));
+        return socket.waitForConnected(200);
+    }
+
+    bool launch(const QString &nginx)
+    {
+        const QString d = m_dir->path();
+        m_process = std::make_unique<QProcess>();
+        m_process->setProcessChannelMode(QProcess::MergedChannels);
+        // A test that crashes must not leave its server behind.
+        m_process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+        m_process->start(nginx, {QStringLiteral("-p"), d + QLatin1Char('/'), QStringLiteral("-c"), d + QStringLiteral("/nginx.conf"),
+                                 QStringLiteral("-e"), d + QStringLiteral("/error.log")});
+        if (!m_process->waitForStarted(10000))
+            return fail(QStringLiteral("nginx does not start: ") + m_process->errorString());
+        const QDeadlineTimer deadline(20000);
+        while (!deadline.hasExpired()) {
+            if (m_process->state() != QProcess::Running || m_process->waitForFinished(50)) {
+                const QString output = QString::fromLocal8Bit(m_process->readAll());
+                m_process.reset();
+                return fail(QStringLiteral("nginx exited: ") + output + errorLog());
+            }
+            if (accepts(m_port) && accepts(m_httpsPort))
+                return true;
+        }
+        return fail(QStringLiteral("nginx does not accept connections: ") + errorLog());
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<QProcess> m_process;
+    QString m_error;
+    int m_port = 0;
+    int m_httpsPort = 0;
+};
+
+#endif

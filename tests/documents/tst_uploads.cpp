@@ -1,0 +1,367 @@
+#include <Lintra/readwritepart.h>
+#include <LintraHost/filecopyjob.h>
+#include <LintraHost/jobtracker.h>
+#include <LintraHost/jobwidgets.h>
+#include <LintraHost/protocolinfo.h>
+
+#include "memoryhandler.h"
+#include "modaldriver.h"
+#include "testparts.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+
+
+using namespace Lintra;
+
+namespace {
+
+// The local files that uploads started since its creation read from.
+class UploadSources : public QObject
+{
+public:
+    UploadSources()
+    {
+        connect(JobWidgets::tracker(), &Fetch::JobTracker::jobAdded, this, [this](Fetch::Job *job) {
+            if (auto *copy = qobject_cast<Fetch::FileCopyJob *>(job); copy && copy->isMove())
+                paths.append(copy->srcUrl().toLocalFile());
+        });
+    }
+    QStringList paths;
+};
+
+} // namespace
+
+// Saving documents of a protocol whose uploads the test controls: the order
+// of signals, what happens to the files on each path, and that nothing of
+// the user's work is lost when an upload fails or outlives its document.
+class tst_Uploads : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void saveRemote();
+    void uploadRefused();
+    void saveAsRemote_data();
+    void saveAsRemote();
+    void saveAsLocalFromDownload_data();
+    void saveAsLocalFromDownload();
+    void newSaveAbandonsUpload();
+    void waitSaveCompleteWaits();
+    void uploadOutlivesDocument_data();
+    void uploadOutlivesDocument();
+    void uploadOutlivesPart_data();
+    void uploadOutlivesPart();
+
+private:
+    // A downloaded document, edited.
+    bool openRemote(TestEditor *part, const QString &path);
+
+    QTemporaryDir m_dir;
+    std::shared_ptr<MemoryHandler> m_memory;
+};
+
+void tst_Uploads::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_memory = std::make_shared<MemoryHandler>(QStringLiteral(":internet"));
+    ProtocolInfo::registerHandler(QStringLiteral("mem"), m_memory);
+}
+
+void tst_Uploads::cleanupTestCase()
+{
+    ProtocolInfo::unregisterHandler(QStringLiteral("mem"));
+}
+
+void tst_Uploads::init()
+{
+    while (m_memory->release(false)) {
+    }
+    m_memory->held.clear();
+    m_memory->holdPuts = false;
+    m_memory->stored.clear();
+}
+
+bool tst_Uploads::openRemote(TestEditor *part, const QString &path)
+{
+    SignalLog log(part);
+    if (!part->openUrl(QUrl(QLatin1String("mem://h") + path)))
+        return false;
+    if (!QTest::qWaitFor([&log] { return log.finished(); }, 60000))
+        return false;
+    part->edit("edited");
+    return log.entries.last() == QLatin1String("completed");
+}
+
+void tst_Uploads::saveRemote()
+{
+    TestEditor part;
+    QVERIFY(openRemote(&part, QStringLiteral("/doc.txt")));
+    const QString temporary = part.localFilePath();
+    UploadSources sources;
+    SignalLog log(&part);
+    QVERIFY(part.save());
+    QVERIFY(log.entries.isEmpty());
+    QVERIFY(part.waitSaveComplete());
+    QCOMPARE(log.entries, QStringList{QStringLiteral("completed")});
+    QCOMPARE(m_memory->stored.value(QStringLiteral("/doc.txt")), QByteArray("edited"));
+    QVERIFY(!part.isModified());
+
+    // The upload moved a link; the part's own file stays, for the owner only.
+    QCOMPARE(part.localFilePath(), temporary);
+    QCOMPARE(readFile(temporary), QByteArray("edited"));
+    QCOMPARE(modeOf(temporary), 0600);
+    QCOMPARE(sources.paths.size(), 1);
+    QVERIFY(sources.paths.first() != temporary);
+    QVERIFY(!QFile::exists(sources.paths.first()));
+}
+
+void tst_Uploads::uploadRefused()
+{
+    TestEditor part;
+    QVERIFY(openRemote(&part, QStringLiteral("/refused")));
+    UploadSources sources;
+    SignalLog log(&part);
+    QVERIFY(part.save());
+    QVERIFY(!part.waitSaveComplete());
+    QCOMPARE(log.entries, QStringList{QStringLiteral("canceled Writing to mem://h/refused is not allowed.")});
+    QVERIFY(part.isModified());
+    QCOMPARE(readFile(part.localFilePath()), QByteArray("edited"));
+    QCOMPARE(sources.paths.size(), 1);
+    QVERIFY(!QFile::exists(sources.paths.first()));
+}
+
+void tst_Uploads::saveAsRemote_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("succeeds");
+
+    QTest::newRow("local to remote") << "local" << "/copy.txt" << true;
+    QTest::newRow("local to remote, refused") << "local" << "/refused" << false;
+    QTest::newRow("downloaded to remote") << "remote" << "/copy.txt" << true;
+    QTest::newRow("downloaded to remote, refused") << "remote" << "/refused" << false;
+    QTest::newRow("untitled to remote") << "untitled" << "/copy.txt" << true;
+    QTest::newRow("untitled to remote, refused") << "untitled" << "/refused" << false;
+}
+
+void tst_Uploads::saveAsRemote()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, target);
+    QFETCH(bool, succeeds);
+
+    const QString original = writeFile(m_dir.filePath(QStringLiteral("original.txt")), "original");
+    TestEditor part;
+    if (from == QLatin1String("local")) {
+        QVERIFY(part.openUrl(QUrl::fromLocalFile(original)));
+        part.edit("edited");
+    } else if (from == QLatin1String("remote")) {
+        QVERIFY(openRemote(&part, QStringLiteral("/doc.txt")));
+    } else {
+        part.edit("edited");
+    }
+    const QUrl before = part.url();
+    const QString pathBefore = part.localFilePath();
+    const QUrl targetUrl(QLatin1String("mem://h") + target);
+
+    SignalLog log(&part);
+    QVERIFY(part.saveAs(targetUrl));
+    QCOMPARE(log.entries, (QStringList{QLatin1String("urlChanged ") + targetUrl.toString(),
+                                       QLatin1String("caption ") + targetUrl.toString()}));
+    const QString written = part.savedTo.last();
+    QCOMPARE(modeOf(written), 0600);
+    QCOMPARE(part.waitSaveComplete(), succeeds);
+
+    if (succeeds) {
+        QCOMPARE(log.entries.mid(2), QStringList{QStringLiteral("completed")});
+        QCOMPARE(part.url(), targetUrl);
+        QCOMPARE(m_memory->stored.value(target), QByteArray("edited"));
+        QVERIFY(!part.isModified());
+    } else {
+        QCOMPARE(log.entries.mid(2), (QStringList{QLatin1String("urlChanged ") + before.toString(),
+                                                  QLatin1String("canceled Writing to ") + targetUrl.toString()
+                                                      + QLatin1String(" is not allowed.")}));
+        QCOMPARE(part.url(), before);
+        QCOMPARE(part.localFilePath(), pathBefore);
+        QVERIFY(part.isModified());
+        // The file written for the failed save-as goes unless the document
+        // used it before.
+        QCOMPARE(QFile::exists(written), written == pathBefore);
+    }
+
+    // Closing never takes the user's own document with it.
+    const QString kept = part.localFilePath();
+    const bool keptIsTemporary = from != QLatin1String("local") || succeeds;
+    part.closeUrl(false);
+    QVERIFY(QFile::exists(original));
+    QCOMPARE(readFile(original), QByteArray("original"));
+    if (!kept.isEmpty())
+        QCOMPARE(QFile::exists(kept), !keptIsTemporary);
+}
+
+void tst_Uploads::saveAsLocalFromDownload_data()
+{
+    QTest::addColumn<bool>("succeeds");
+    QTest::newRow("saved") << true;
+    QTest::newRow("write fails") << false;
+}
+
+void tst_Uploads::saveAsLocalFromDownload()
+{
+    QFETCH(bool, succeeds);
+
+    TestEditor part;
+    QVERIFY(openRemote(&part, QStringLiteral("/doc.txt")));
+    const QUrl remote = part.url();
+    const QString downloaded = part.localFilePath();
+    const QString target = m_dir.filePath(QStringLiteral("local-copy-%1.txt").arg(succeeds));
+    part.saveMode = succeeds ? TestEditor::Write : TestEditor::Fail;
+
+    QCOMPARE(part.saveAs(QUrl::fromLocalFile(target)), succeeds);
+    if (succeeds) {
+        QCOMPARE(part.localFilePath(), target);
+        QCOMPARE(readFile(target), QByteArray("edited"));
+        // The download is no longer needed.
+        QVERIFY(!QFile::exists(downloaded));
+        part.closeUrl(false);
+        QVERIFY(QFile::exists(target));
+    } else {
+        // Back to the downloaded document, which is still there and is still
+        // the part's own temporary file.
+        QCOMPARE(part.url(), remote);
+        QCOMPARE(part.localFilePath(), downloaded);
+        QCOMPARE(readFile(downloaded), QByteArray("remote data"));
+        part.saveMode = TestEditor::Write;
+        QVERIFY(part.save());
+        QVERIFY(part.waitSaveComplete());
+        QCOMPARE(m_memory->stored.value(QStringLiteral("/doc.txt")), QByteArray("edited"));
+        part.closeUrl(false);
+        QVERIFY(!QFile::exists(downloaded));
+    }
+}
+
+void tst_Uploads::newSaveAbandonsUpload()
+{
+    TestEditor part;
+    QVERIFY(openRemote(&part, QStringLiteral("/doc.txt")));
+    m_memory->holdPuts = true;
+    UploadSources sources;
+    SignalLog log(&part);
+    QVERIFY(part.save());
+    WAIT_FOR(m_memory->runningPuts() == 1);
+    part.edit("edited twice");
+    QVERIFY(part.save());
+    // The first upload is gone, link and all, and reports nothing.
+    QCOMPARE(sources.paths.size(), 1);
+    QVERIFY(!QFile::exists(sources.paths.first()));
+    WAIT_FOR(m_memory->runningPuts() == 1);
+    QCOMPARE(sources.paths.size(), 2);
+    QVERIFY(m_memory->release(true));
+    QVERIFY(part.waitSaveComplete());
+    QCOMPARE(log.entries, QStringList{QStringLiteral("completed")});
+    QCOMPARE(m_memory->stored.value(QStringLiteral("/doc.txt")), QByteArray("edited twice"));
+}
+
+void tst_Uploads::waitSaveCompleteWaits()
+{
+    TestEditor part;
+    QVERIFY(openRemote(&part, QStringLiteral("/doc.txt")));
+    m_memory->holdPuts = true;
+    QVERIFY(part.save());
+    // Released from the event loop that waitSaveComplete() runs.
+    QTimer release;
+    connect(&release, &QTimer::timeout, this, [this, &release] {
+        if (m_memory->release(true))
+            release.stop();
+    });
+    release.start(1);
+    QVERIFY(part.waitSaveComplete());
+    QCOMPARE(m_memory->stored.value(QStringLiteral("/doc.txt")), QByteArray("edited"));
+    // Nothing left to wait for: the answer comes at once.
+    QVERIFY(part.waitSaveComplete());
+}
+
+void tst_Uploads::uploadOutlivesDocument_data()
+{
+    QTest::addColumn<bool>("succeeds");
+    QTest::newRow("upload succeeds later") << true;
+    QTest::newRow("upload fails later") << false;
+}
+
+void tst_Uploads::uploadOutlivesDocument()
+{
+    QFETCH(bool, succeeds);
+
+    // A save-as is still uploading when the document is closed and another
+    // one opened; its end must not touch the new document.
+    const QString original = writeFile(m_dir.filePath(QStringLiteral("first.txt")), "first");
+    const QString next = writeFile(m_dir.filePath(QStringLiteral("next.txt")), "next");
+    TestEditor part;
+    QVERIFY(part.openUrl(QUrl::fromLocalFile(original)));
+    part.edit("edited");
+    m_memory->holdPuts = true;
+    QVERIFY(part.saveAs(QUrl(QStringLiteral("mem://h/copy.txt"))));
+    WAIT_FOR(m_memory->runningPuts() == 1);
+    // Still modified until the upload has succeeded: the user discards.
+    auto driver = ModalDriver::whenShown<QDialog>([](QDialog *dialog) { ModalDriver::click(dialog, "secondaryAction"); });
+    QVERIFY(part.openUrl(QUrl::fromLocalFile(next)));
+    QCOMPARE(driver->count(), 1);
+    delete driver;
+    part.edit("next, edited");
+
+    SignalLog log(&part);
+    QVERIFY(m_memory->release(succeeds));
+    WAIT_FOR(log.finished());
+    QCOMPARE(part.url(), QUrl::fromLocalFile(next));
+    QCOMPARE(part.localFilePath(), next);
+    QVERIFY(part.isModified());
+    QVERIFY(!log.entries.contains(QLatin1String("urlChanged ") + QUrl::fromLocalFile(original).toString()));
+
+    // Saving the new document writes the new document's file.
+    QVERIFY(part.save());
+    QCOMPARE(readFile(next), QByteArray("next, edited"));
+    QCOMPARE(readFile(original), QByteArray("first"));
+}
+
+void tst_Uploads::uploadOutlivesPart_data()
+{
+    QTest::addColumn<bool>("whileWaiting");
+    QTest::newRow("part destroyed") << false;
+    QTest::newRow("part destroyed inside waitSaveComplete") << true;
+}
+
+void tst_Uploads::uploadOutlivesPart()
+{
+    QFETCH(bool, whileWaiting);
+
+    auto *part = new TestEditor;
+    QVERIFY(openRemote(part, QStringLiteral("/doc.txt")));
+    const QString temporary = part->localFilePath();
+    m_memory->holdPuts = true;
+    QVERIFY(part->save());
+    WAIT_FOR(m_memory->runningPuts() == 1);
+    if (whileWaiting) {
+        QPointer<TestEditor> guard(part);
+        QTimer::singleShot(0, this, [part] { delete part; });
+        QVERIFY(!part->waitSaveComplete());
+        QVERIFY(!guard);
+    } else {
+        delete part;
+    }
+    QVERIFY(!QFile::exists(temporary));
+
+    // The upload goes on without the part, and the saved text arrives.
+    QVERIFY(m_memory->release(true));
+    WAIT_FOR(m_memory->stored.contains(QStringLiteral("/doc.txt")));
+    QCOMPARE(m_memory->stored.value(QStringLiteral("/doc.txt")), QByteArray("edited"));
+}
+
+QTEST_MAIN(tst_Uploads)
+#include "tst_uploads.moc"

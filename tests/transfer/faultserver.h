@@ -1,0 +1,53 @@
+#ifndef LINTRA_TESTS_FAULTSERVER_H
+#define LINTRA_TESTS_FAULTSERVER_H
+
+#include <QtCore/QUrl>
+#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
+
+// An HTTP server on 127.0.0.1 that misbehaves in ways nginx will not on
+// demand: it cuts the body short, or stops sending.
+class FaultServer : public QTcpServer
+{
+public:
+    enum Mode {
+        CutBody,       // announces 100000 bytes, sends 1000, closes
+        StallInBody,   // announces 100000 bytes, sends 1000, then nothing
+        StallAtStart   // accepts the connection and never answers
+    };
+
+    explicit FaultServer(Mode mode)
+        : m_mode(mode)
+    {
+        listen(QHostAddress::LocalHost, 0);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = nextPendingConnection()) {
+                socket->setParent(this);
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { answer(socket); });
+            }
+        });
+    }
+
+    QUrl url(const QString &path) const
+    {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(serverPort()).arg(path));
+    }
+
+private:
+    void answer(QTcpSocket *socket)
+    {
+        m_request += socket->readAll();
+        if (!m_request.contains("\r\n\r\n") || m_mode == StallAtStart)
+            return;
+        m_request.clear();
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 100000\r\n\r\n");
+        socket->write(QByteArray(1000, 'x'));
+        if (m_mode == CutBody)
+            socket->disconnectFromHost();
+    }
+
+    Mode m_mode;
+    QByteArray m_request;
+};
+
+#endif

@@ -1,0 +1,533 @@
+#include "faultserver.h"
+#include "nginxfixture.h"
+#include "transfertest.h"
+
+#include <LintraHost/transfersettings.h>
+
+#include <QtCore/QTemporaryDir>
+#include <QtNetwork/QSslCertificate>
+
+#include <sys/mount.h>
+#include <unistd.h>
+
+using namespace Fetch;
+
+namespace {
+
+// A small tmpfs, for a full or a read-only file system; needs the right to
+// mount (root in CI).
+class TinyMount
+{
+public:
+    TinyMount(const QString &path, const char *options, unsigned long flags)
+        : m_path(path)
+    {
+        QDir().mkpath(path);
+        m_mounted = ::mount("tmpfs", QFile::encodeName(path).constData(), "tmpfs", flags, options) == 0;
+    }
+    ~TinyMount()
+    {
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_path).constData(), MNT_DETACH);
+    }
+    bool isMounted() const { return m_mounted; }
+
+private:
+    QString m_path;
+    bool m_mounted = false;
+};
+
+enum Fault {
+    NotFound, Forbidden, WrongPassword, NoCredentials, PasswordInMissingUrl, UploadNotAllowed,
+    ConnectionRefused, HostNotFound, StallInBody, StallAtStart, ShortBody,
+    DestinationExists, DestinationNotWritable, DestinationFolderMissing, SourceMissing, DiskFull,
+    TlsUntrusted, TlsWrongHost, RedirectToHttp, RedirectLoop, UploadRedirect301, UploadRedirect303,
+    UploadRedirectCrossOrigin, UnsupportedScheme, CredentialsToOtherHost,
+    UploadWrongPassword, UploadTlsUntrusted, UploadConnectionRefused, UploadStall
+};
+
+} // namespace
+
+// Downloads, uploads and their failures against a real nginx and a few
+// misbehaving servers of our own.
+class tst_HttpTransfer : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void download_data();
+    void download();
+    void upload_data();
+    void upload();
+    void uploadWithoutOverwrite();
+    void remoteToRemote_data();
+    void remoteToRemote();
+    void killDuringDownload();
+    void faults_data();
+    void faults();
+
+private:
+    QString placeholders(QString text) const;
+
+    NginxFixture m_nginx;
+    QList<QSslCertificate> m_trusted;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QByteArray m_big;
+};
+
+void tst_HttpTransfer::initTestCase()
+{
+    QVERIFY2(m_nginx.start(), qPrintable(m_nginx.errorString()));
+    m_trusted = QSslCertificate::fromPath(m_nginx.certificatePath());
+    QCOMPARE(m_trusted.size(), 1);
+    // The settings take their start values from the environment.
+    QTest::ignoreMessage(QtWarningMsg, "No certificates in \"/nonexistent.pem\" from LINTRA_CA_CERTIFICATES");
+    qputenv("LINTRA_CA_CERTIFICATES", QFile::encodeName(QStringLiteral("/nonexistent.pem:") + m_nginx.certificatePath()));
+    qputenv("LINTRA_TRANSFER_STALL_TIMEOUT", "7");
+    QCOMPARE(TransferSettings::additionalCaCertificates(), m_trusted);
+    QCOMPARE(TransferSettings::stallTimeout(), 7000);
+    m_big = pattern(5 * 1024 * 1024 + 123); // several chunks and an odd tail
+    QVERIFY(m_nginx.writeFile(QStringLiteral("a.txt"), "Hello from nginx\n"));
+    QVERIFY(m_nginx.writeFile(QStringLiteral("empty.txt"), QByteArray()));
+    QVERIFY(m_nginx.writeFile(QStringLiteral("big.bin"), m_big));
+    QByteArray text;
+    for (int i = 0; i < 5000; ++i)
+        text += "A line that compresses very well, number " + QByteArray::number(i) + "\n";
+    QVERIFY(m_nginx.writeFile(QStringLiteral("text.txt"), text));
+}
+
+void tst_HttpTransfer::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    TransferSettings::setAdditionalCaCertificates(m_trusted);
+    TransferSettings::setStallTimeout(30000);
+}
+
+void tst_HttpTransfer::cleanup()
+{
+    m_dir.reset();
+}
+
+QString tst_HttpTransfer::placeholders(QString text) const
+{
+    text.replace(QLatin1String("{http}"), QStringLiteral("http://127.0.0.1:%1").arg(m_nginx.port()));
+    text.replace(QLatin1String("{https}"), QStringLiteral("https://127.0.0.1:%1").arg(m_nginx.httpsPort()));
+    text.replace(QLatin1String("{dir}"), m_dir->path());
+    return text;
+}
+
+void tst_HttpTransfer::download_data()
+{
+    QTest::addColumn<QUrl>("url");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("mimeType");
+
+    using N = NginxFixture;
+    const N &n = m_nginx;
+    QTest::newRow("small") << n.url(N::Plain, "a.txt") << "a.txt" << "text/plain";
+    QTest::newRow("several chunks") << n.url(N::Plain, "big.bin") << "big.bin" << "application/octet-stream";
+    QTest::newRow("empty") << n.url(N::Plain, "empty.txt") << "empty.txt" << "text/plain";
+    QTest::newRow("stored bytes, not gzip") << n.url(N::Compressed, "text.txt") << "text.txt" << "text/plain";
+    QTest::newRow("rate-limited") << n.url(N::RateLimited, "a.txt") << "a.txt" << "text/plain";
+    QTest::newRow("301") << n.url(N::Redirect301, "a.txt") << "a.txt" << "text/plain";
+    QTest::newRow("302") << n.url(N::Redirect302, "a.txt") << "a.txt" << "text/plain";
+    QTest::newRow("303") << n.url(N::Redirect303, "a.txt") << "a.txt" << "text/plain";
+    QTest::newRow("307") << n.url(N::Redirect307, "a.txt") << "a.txt" << "text/plain";
+    QTest::newRow("308") << n.url(N::Redirect308, "a.txt") << "a.txt" << "text/plain";
+    QTest::newRow("http to https") << n.url(N::RedirectToHttps, "a.txt") << "a.txt" << "text/plain";
+    QTest::newRow("basic authentication") << n.authUrl("a.txt") << "a.txt" << "text/plain";
+    QTest::newRow("https") << n.url(N::Plain, "big.bin", true) << "big.bin" << "application/octet-stream";
+    QTest::newRow("https with authentication") << n.authUrl("a.txt", true) << "a.txt" << "text/plain";
+}
+
+void tst_HttpTransfer::download()
+{
+    QFETCH(QUrl, url);
+    QFETCH(QString, file);
+    QFETCH(QString, mimeType);
+
+    // As a read-only part does it: into an existing empty temporary file,
+    // owner-only, overwriting.
+    const QString dest = m_dir->filePath(QStringLiteral("download"));
+    QVERIFY(writeFile(dest, QByteArray()));
+    QFile::setPermissions(dest, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+    FileCopyJob *job = file_copy(url, QUrl::fromLocalFile(dest), 0600, Overwrite | HideProgressInfo);
+    const Outcome outcome = runJob(job);
+
+    QCOMPARE(outcome.text, QString());
+    QCOMPARE(outcome.error, 0);
+    QCOMPARE(outcome.results, 1);
+    QVERIFY(outcome.deleted);
+    const QByteArray expected = m_nginx.readFile(file);
+    QCOMPARE(readFile(dest).size(), expected.size());
+    QVERIFY(readFile(dest) == expected);
+    QCOMPARE(outcome.total, qint64(expected.size()));
+    QCOMPARE(outcome.mimeTypes, QStringList{mimeType});
+    QVERIFY(outcome.mimeBeforeResult);
+    QCOMPARE(fileMode(dest), 0600);
+    QCOMPARE(strayFiles(m_dir->path(), {QStringLiteral("download")}), QStringList());
+}
+
+void tst_HttpTransfer::upload_data()
+{
+    QTest::addColumn<QUrl>("url");
+    QTest::addColumn<QString>("stored"); // where it lands below the root
+    QTest::addColumn<bool>("move");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("overwrite");
+
+    using N = NginxFixture;
+    const N &n = m_nginx;
+    QTest::newRow("move") << n.url(N::WebDav, "up/moved.txt") << "up/moved.txt" << true << qint64(100) << true;
+    QTest::newRow("copy") << n.url(N::WebDav, "up/copied.txt") << "up/copied.txt" << false << qint64(100) << true;
+    QTest::newRow("new folders, several chunks") << n.url(N::WebDav, "up/deep/er/big.bin") << "up/deep/er/big.bin" << true
+                                                 << qint64(3 * 1024 * 1024 + 7) << true;
+    QTest::newRow("over an existing file") << n.url(N::WebDav, "a-copy.txt") << "a-copy.txt" << true << qint64(10) << true;
+    QTest::newRow("307 same origin") << n.url(N::Redirect307, "up/r307.txt") << "up/r307.txt" << true << qint64(100) << true;
+    QTest::newRow("308 same origin") << n.url(N::Redirect308, "up/r308.txt") << "up/r308.txt" << true << qint64(100) << true;
+    QTest::newRow("basic authentication") << n.authUrl("up/auth.txt") << "up/auth.txt" << true << qint64(100) << true;
+    QTest::newRow("https") << n.url(N::WebDav, "up/secure.bin", true) << "up/secure.bin" << true << qint64(200000) << true;
+    QTest::newRow("basic authentication, new file only") << n.authUrl("up/auth-new.txt") << "up/auth-new.txt" << true
+                                                         << qint64(100) << false;
+    QTest::newRow("empty file, new file only") << n.url(N::WebDav, "up/empty.txt") << "up/empty.txt" << true
+                                               << qint64(0) << false;
+}
+
+void tst_HttpTransfer::upload()
+{
+    QFETCH(QUrl, url);
+    QFETCH(QString, stored);
+    QFETCH(bool, move);
+    QFETCH(qint64, size);
+    QFETCH(bool, overwrite);
+
+    QVERIFY(m_nginx.writeFile(QStringLiteral("a-copy.txt"), "previous contents"));
+    const QByteArray data = pattern(size);
+    const QString source = m_dir->filePath(QStringLiteral("source.bin"));
+    QVERIFY(writeFile(source, data));
+    const JobFlags flags = overwrite ? Overwrite : DefaultFlags;
+    FileCopyJob *job = move ? file_move(QUrl::fromLocalFile(source), url, -1, flags)
+                            : file_copy(QUrl::fromLocalFile(source), url, -1, flags);
+    const Outcome outcome = runJob(job);
+
+    QCOMPARE(outcome.text, QString());
+    QCOMPARE(outcome.error, 0);
+    QCOMPARE(outcome.results, 1);
+    QVERIFY(m_nginx.readFile(stored) == data);
+    QCOMPARE(QFileInfo::exists(source), !move);
+}
+
+void tst_HttpTransfer::uploadWithoutOverwrite()
+{
+    QVERIFY(m_nginx.writeFile(QStringLiteral("exists.txt"), "on the server"));
+    const QString source = m_dir->filePath(QStringLiteral("source.txt"));
+    QVERIFY(writeFile(source, "local"));
+    const Outcome outcome = runJob(file_move(QUrl::fromLocalFile(source), m_nginx.url(NginxFixture::WebDav, "exists.txt")));
+
+    QCOMPARE(outcome.error, int(ErrorAlreadyExists));
+    QCOMPARE(outcome.text, placeholders(QStringLiteral("{http}/dav/exists.txt already exists.")));
+    QCOMPARE(m_nginx.readFile(QStringLiteral("exists.txt")), QByteArray("on the server"));
+    QVERIFY(QFileInfo::exists(source));
+
+    // Nothing there yet: the same call uploads.
+    const Outcome fresh = runJob(file_move(QUrl::fromLocalFile(source), m_nginx.url(NginxFixture::WebDav, "fresh.txt")));
+    QCOMPARE(fresh.text, QString());
+    QCOMPARE(m_nginx.readFile(QStringLiteral("fresh.txt")), QByteArray("local"));
+}
+
+void tst_HttpTransfer::remoteToRemote_data()
+{
+    QTest::addColumn<bool>("move");
+    QTest::newRow("copy") << false;
+    QTest::newRow("move") << true;
+}
+
+void tst_HttpTransfer::remoteToRemote()
+{
+    QFETCH(bool, move);
+    const QByteArray data = pattern(2 * 1024 * 1024 + 5);
+    QVERIFY(m_nginx.writeFile(QStringLiteral("r2r/source.bin"), data));
+    const QUrl src = m_nginx.url(NginxFixture::WebDav, "r2r/source.bin");
+    const QUrl dest = m_nginx.url(NginxFixture::WebDav, "r2r/dest.bin", true);
+    const Outcome outcome = runJob(move ? file_move(src, dest, -1, Overwrite) : file_copy(src, dest, -1, Overwrite));
+
+    QCOMPARE(outcome.text, QString());
+    QVERIFY(m_nginx.readFile(QStringLiteral("r2r/dest.bin")) == data);
+    QCOMPARE(QFileInfo::exists(m_nginx.localPath(QStringLiteral("r2r/source.bin"))), !move);
+}
+
+void tst_HttpTransfer::killDuringDownload()
+{
+    const QString dest = m_dir->filePath(QStringLiteral("keep.txt"));
+    QVERIFY(writeFile(dest, "keep me"));
+    FileCopyJob *job = file_copy(m_nginx.url(NginxFixture::RateLimited, "big.bin"), QUrl::fromLocalFile(dest), -1, Overwrite);
+    QSignalSpy results(job, &Job::result);
+    connect(job, &Job::processedSize, this, [job](Job *, qint64 bytes) {
+        if (bytes > 0)
+            job->kill(Job::Quietly);
+    });
+    const Outcome outcome = runJob(job);
+
+    QVERIFY(outcome.deleted);
+    QCOMPARE(results.count(), 0);
+    QCOMPARE(readFile(dest), QByteArray("keep me"));
+    QCOMPARE(strayFiles(m_dir->path(), {QStringLiteral("keep.txt")}), QStringList());
+}
+
+void tst_HttpTransfer::faults_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("text"); // with {http}, {https}, {dir}, {server} and {host} filled in
+
+    QTest::newRow("404") << int(NotFound) << int(ErrorDoesNotExist)
+                         << "The server answered 404 Not Found for {http}/files/missing.txt.";
+    QTest::newRow("403") << int(Forbidden) << int(ErrorAccessDenied)
+                         << "The server answered 403 Forbidden for {http}/files/.";
+    QTest::newRow("wrong password") << int(WrongPassword) << int(ErrorAccessDenied)
+                                    << "The server answered 401 Unauthorized for http://lintra@127.0.0.1:{port}/auth/a.txt.";
+    QTest::newRow("no credentials") << int(NoCredentials) << int(ErrorAccessDenied)
+                                    << "The server answered 401 Unauthorized for {http}/auth/a.txt.";
+    QTest::newRow("404 with password") << int(PasswordInMissingUrl) << int(ErrorDoesNotExist)
+                                       << "The server answered 404 Not Found for http://lintra@127.0.0.1:{port}/auth/missing.txt.";
+    QTest::newRow("upload refused") << int(UploadNotAllowed) << int(ErrorHttpStatus)
+                                    << "The server answered 405 Not Allowed for {http}/files/new.txt.";
+    QTest::newRow("connection refused") << int(ConnectionRefused) << int(ErrorConnectionRefused)
+                                        << "Could not connect to the server of {server}/a.txt: the connection was refused.";
+    QTest::newRow("host not found") << int(HostNotFound) << int(ErrorHostNotFound)
+                                    << "The host {host} of http://{host}/a.txt was not found.";
+    QTest::newRow("stall in body") << int(StallInBody) << int(ErrorTimeout)
+                                   << "The server of {server}/stall sent no data for 0.3 seconds; the transfer was stopped.";
+    QTest::newRow("stall at start") << int(StallAtStart) << int(ErrorTimeout)
+                                    << "The server of {server}/stall sent no data for 0.3 seconds; the transfer was stopped.";
+    QTest::newRow("body shorter than Content-Length") << int(ShortBody) << int(ErrorIncompleteData)
+                                                      << "The download of {server}/short broke off after 1000 of 100000 bytes.";
+    QTest::newRow("destination exists") << int(DestinationExists) << int(ErrorAlreadyExists) << "{dir}/dest.txt already exists.";
+    QTest::newRow("destination not writable") << int(DestinationNotWritable) << int(ErrorAccessDenied) << "<computed>";
+    QTest::newRow("destination folder missing") << int(DestinationFolderMissing) << int(ErrorDoesNotExist)
+                                                << "Cannot write to {dir}/nope/dest.txt: its folder does not exist.";
+    QTest::newRow("source missing") << int(SourceMissing) << int(ErrorDoesNotExist) << "{dir}/source.txt does not exist.";
+    QTest::newRow("no space left") << int(DiskFull) << int(ErrorDiskFull)
+                                   << "There is no space left on the device for {dir}/full/dest.txt.";
+    QTest::newRow("untrusted certificate") << int(TlsUntrusted) << int(ErrorSsl)
+                                           << "The secure connection to {https}/files/a.txt failed: "
+                                              "The certificate is self-signed, and untrusted";
+    QTest::newRow("certificate for another host") << int(TlsWrongHost) << int(ErrorSsl)
+                                                  << "The secure connection to https://localhost:{sport}/files/a.txt failed: "
+                                                     "The host name did not match any of the valid hosts for this certificate";
+    QTest::newRow("https to http") << int(RedirectToHttp) << int(ErrorRedirect)
+                                   << "{https}/tohttp/a.txt was redirected to {http}/files/a.txt, which is not encrypted; "
+                                      "the transfer was stopped.";
+    QTest::newRow("redirect loop") << int(RedirectLoop) << int(ErrorRedirect) << "{http}/loop/ was redirected more than 10 times.";
+    QTest::newRow("upload 301") << int(UploadRedirect301) << int(ErrorRedirect)
+                                << "The server answered {http}/r301/up.txt with 301 Moved Permanently, a redirect to "
+                                   "{http}/dav/up.txt; nothing was changed there.";
+    QTest::newRow("upload 303") << int(UploadRedirect303) << int(ErrorRedirect)
+                                << "The server answered {http}/r303/up.txt with 303 See Other, a redirect to "
+                                   "{http}/dav/up.txt; nothing was changed there.";
+    QTest::newRow("upload 307 to another origin") << int(UploadRedirectCrossOrigin) << int(ErrorRedirect)
+                                                  << "The server answered {http}/tohttps/up.txt with 307 Temporary Redirect, "
+                                                     "a redirect to {https}/dav/up.txt; nothing was changed there.";
+    QTest::newRow("credentials stay with their host") << int(CredentialsToOtherHost) << int(ErrorAccessDenied)
+                                                      << "The server answered 401 Unauthorized for "
+                                                         "http://lintra@127.0.0.1:{port}/tohttpsauth/a.txt.";
+    QTest::newRow("upload, wrong password") << int(UploadWrongPassword) << int(ErrorAccessDenied)
+                                            << "The server answered 401 Unauthorized for http://lintra@127.0.0.1:{port}/auth/up.txt.";
+    QTest::newRow("upload, untrusted certificate") << int(UploadTlsUntrusted) << int(ErrorSsl)
+                                                   << "The secure connection to {https}/dav/up.txt failed: "
+                                                      "The certificate is self-signed, and untrusted";
+    QTest::newRow("upload, connection refused") << int(UploadConnectionRefused) << int(ErrorConnectionRefused)
+                                                << "Could not connect to the server of {server}/up.txt: the connection was refused.";
+    QTest::newRow("upload, stall") << int(UploadStall) << int(ErrorTimeout)
+                                   << "The server of {server}/up.txt sent no data for 0.3 seconds; the transfer was stopped.";
+    QTest::newRow("unknown scheme") << int(UnsupportedScheme) << int(ErrorUnsupportedProtocol)
+                                    << "The protocol \"gopher\" of gopher://host/a.txt is not supported.";
+}
+
+void tst_HttpTransfer::faults()
+{
+    QFETCH(int, fault);
+    QFETCH(int, error);
+    QFETCH(QString, text);
+
+    using N = NginxFixture;
+    const QString destPath = m_dir->filePath(QStringLiteral("dest.txt"));
+    QString dest = destPath;
+    QVERIFY(writeFile(destPath, "keep me"));
+    const QString sourcePath = m_dir->filePath(QStringLiteral("source.txt"));
+    QVERIFY(writeFile(sourcePath, "upload me"));
+    QUrl src;
+    bool upload = false;
+    JobFlags flags = Overwrite;
+    std::unique_ptr<FaultServer> server;
+    std::unique_ptr<TinyMount> mount;
+    QString serverUrl;
+    const QString host = QStringList(5, QString(60, QLatin1Char('a'))).join(QLatin1Char('.')) + QStringLiteral(".invalid");
+    QUrl wrongPassword = m_nginx.authUrl(QStringLiteral("a.txt"));
+
+    switch (Fault(fault)) {
+    case NotFound: src = m_nginx.url(N::Plain, "missing.txt"); break;
+    case Forbidden: src = m_nginx.url(N::Plain); break;
+    case WrongPassword:
+        wrongPassword.setPassword(QStringLiteral("wrong"));
+        src = wrongPassword;
+        break;
+    case NoCredentials: src = m_nginx.url(N::Auth, "a.txt"); break;
+    case PasswordInMissingUrl: src = m_nginx.authUrl(QStringLiteral("missing.txt")); break;
+    case UploadNotAllowed:
+        upload = true;
+        src = m_nginx.url(N::Plain, "new.txt");
+        break;
+    case ConnectionRefused:
+    case UploadConnectionRefused: {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        serverUrl = QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort());
+        probe.close();
+        upload = fault == UploadConnectionRefused;
+        src = QUrl(serverUrl + (upload ? QStringLiteral("/up.txt") : QStringLiteral("/a.txt")));
+        break;
+    }
+    case UploadStall:
+        upload = true;
+        server = std::make_unique<FaultServer>(FaultServer::StallAtStart);
+        QVERIFY(server->isListening());
+        TransferSettings::setStallTimeout(300);
+        src = server->url(QStringLiteral("up.txt"));
+        break;
+    case CredentialsToOtherHost:
+        src = m_nginx.url(N::RedirectToHttpsAuth, "a.txt");
+        src.setUserName(m_nginx.user());
+        src.setPassword(m_nginx.password());
+        break;
+    case UploadWrongPassword:
+        upload = true;
+        src = m_nginx.authUrl(QStringLiteral("up.txt"));
+        src.setPassword(QStringLiteral("wrong"));
+        break;
+    case UploadTlsUntrusted:
+        upload = true;
+        TransferSettings::setAdditionalCaCertificates({});
+        src = m_nginx.url(N::WebDav, "up.txt", true);
+        break;
+    case HostNotFound:
+        // Too long for a DNS query: fails in the resolver without any traffic.
+        src = QUrl(QStringLiteral("http://%1/a.txt").arg(host));
+        break;
+    case StallInBody:
+    case StallAtStart:
+        server = std::make_unique<FaultServer>(fault == StallInBody ? FaultServer::StallInBody : FaultServer::StallAtStart);
+        QVERIFY(server->isListening());
+        TransferSettings::setStallTimeout(300);
+        src = server->url(QStringLiteral("stall"));
+        break;
+    case ShortBody:
+        server = std::make_unique<FaultServer>(FaultServer::CutBody);
+        QVERIFY(server->isListening());
+        src = server->url(QStringLiteral("short"));
+        break;
+    case DestinationExists:
+        src = m_nginx.url(N::Plain, "a.txt");
+        flags = {};
+        break;
+    case DestinationNotWritable: {
+        src = m_nginx.url(N::Plain, "a.txt");
+        const QString dir = m_dir->filePath(QStringLiteral("readonly"));
+        if (::geteuid() == 0) {
+            // Root writes anywhere; only a read-only file system stops it.
+            mount = std::make_unique<TinyMount>(dir, "size=64k", MS_RDONLY);
+            if (!mount->isMounted())
+                QSKIP("cannot mount a read-only tmpfs here");
+            text = QStringLiteral("Cannot write to {dir}/readonly/dest.txt: the file system is read-only.");
+        } else {
+            QDir().mkpath(dir);
+            QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+            text = QStringLiteral("Cannot write to {dir}/readonly/dest.txt: access denied.");
+        }
+        dest = dir + QStringLiteral("/dest.txt");
+        break;
+    }
+    case DestinationFolderMissing:
+        src = m_nginx.url(N::Plain, "a.txt");
+        dest = m_dir->filePath(QStringLiteral("nope/dest.txt"));
+        break;
+    case SourceMissing:
+        upload = true;
+        QFile::remove(sourcePath);
+        src = m_nginx.url(N::WebDav, "never.txt");
+        break;
+    case DiskFull: {
+        mount = std::make_unique<TinyMount>(m_dir->filePath(QStringLiteral("full")), "size=256k", 0);
+        if (!mount->isMounted())
+            QSKIP("cannot mount a small tmpfs here (needs root)");
+        src = m_nginx.url(N::Plain, "big.bin");
+        dest = m_dir->filePath(QStringLiteral("full/dest.txt"));
+        QVERIFY(writeFile(dest, "keep me"));
+        break;
+    }
+    case TlsUntrusted:
+        TransferSettings::setAdditionalCaCertificates({});
+        src = m_nginx.url(N::Plain, "a.txt", true);
+        break;
+    case TlsWrongHost:
+        src = m_nginx.url(N::Plain, "a.txt", true);
+        src.setHost(QStringLiteral("localhost"));
+        break;
+    case RedirectToHttp: src = m_nginx.url(N::RedirectToHttp, "a.txt", true); break;
+    case RedirectLoop: src = m_nginx.url(N::RedirectLoop); break;
+    case UploadRedirect301:
+        upload = true;
+        src = m_nginx.url(N::Redirect301, "up.txt");
+        break;
+    case UploadRedirect303:
+        upload = true;
+        src = m_nginx.url(N::Redirect303, "up.txt");
+        break;
+    case UploadRedirectCrossOrigin:
+        upload = true;
+        src = m_nginx.url(N::RedirectToHttps, "up.txt");
+        break;
+    case UnsupportedScheme: src = QUrl(QStringLiteral("gopher://host/a.txt")); break;
+    }
+
+    const QFileInfo destInfo(dest);
+    const bool destExisted = destInfo.exists();
+    QStringList before = QDir(destInfo.absolutePath()).entryList(QDir::Files | QDir::Hidden);
+    // Uploads are moves: their source must survive a failure.
+    FileCopyJob *job = upload ? file_move(QUrl::fromLocalFile(sourcePath), src, -1, flags)
+                              : file_copy(src, QUrl::fromLocalFile(dest), 0600, flags);
+    const Outcome outcome = runJob(job);
+
+    text = placeholders(text);
+    text.replace(QLatin1String("{server}"), serverUrl.isEmpty() && server ? QStringLiteral("http://127.0.0.1:%1").arg(server->serverPort()) : serverUrl);
+    text.replace(QLatin1String("{host}"), host);
+    text.replace(QLatin1String("{port}"), QString::number(m_nginx.port()));
+    text.replace(QLatin1String("{sport}"), QString::number(m_nginx.httpsPort()));
+    QCOMPARE(outcome.text, text);
+    QCOMPARE(outcome.error, error);
+    QCOMPARE(outcome.results, 1);
+    QVERIFY(outcome.deleted);
+    QVERIFY(!outcome.text.contains(m_nginx.password()));
+    QVERIFY(!outcome.text.contains(QUrl::toPercentEncoding(m_nginx.password())));
+
+    // Nothing half-written anywhere, and nothing lost.
+    if (destExisted)
+        QCOMPARE(readFile(dest), QByteArray("keep me"));
+    else
+        QVERIFY(!QFileInfo::exists(dest) || upload);
+    QCOMPARE(QDir(destInfo.absolutePath()).entryList(QDir::Files | QDir::Hidden), before);
+    if (upload && fault != SourceMissing) {
+        QCOMPARE(readFile(sourcePath), QByteArray("upload me"));
+        QVERIFY(!QFileInfo::exists(m_nginx.localPath(QStringLiteral("up.txt"))));
+    }
+    if (fault == DestinationNotWritable && ::geteuid() != 0)
+        QFile::setPermissions(destInfo.absolutePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+QTEST_GUILESS_MAIN(tst_HttpTransfer)
+#include "tst_httptransfer.moc"
