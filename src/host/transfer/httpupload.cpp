@@ -2,7 +2,6 @@
 
 #include "httpoperation_p.h"
 #include "httputil_p.h"
-#include "localizedstring.h"
 #include "transfersettings.h"
 
 #include <QtCore/QIODevice>
