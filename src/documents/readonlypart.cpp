@@ -2,6 +2,7 @@
 #include "readonlypart_p.h"
 
 #include "guiactivateevent.h"
+#include "navigationextension.h"
 #include "partslog_p.h"
 
 #include <LintraHost/filecopyjob.h>
@@ -340,6 +341,11 @@ bool ReadOnlyPart::writeStream(const QByteArray &data)
 bool ReadOnlyPart::closeStream()
 {
     return handleCloseStream();
+}
+
+NavigationExtension *ReadOnlyPart::navigationExtension() const
+{
+    return findChild<NavigationExtension *>();
 }
 
 bool ReadOnlyPart::handleOpenStream(const QString &)

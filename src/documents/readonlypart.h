@@ -10,6 +10,7 @@
 
 namespace Lintra {
 
+class NavigationExtension;
 class ReadOnlyPartPrivate;
 
 // A part that shows a document named by a URL. It turns the URL into a local
@@ -55,6 +56,9 @@ public:
     bool openStream(const QString &mimeType, const QUrl &url);
     bool writeStream(const QByteArray &data);
     bool closeStream();
+
+    // The first navigation extension among all the part's descendants, or null.
+    NavigationExtension *navigationExtension() const;
 
 Q_SIGNALS:
     // Loading has begun; job is the download, or null when no transfer is needed.

@@ -52,7 +52,10 @@ endif()
 foreach(lib lintra lintrahost)
     run("${NM}" -DC --defined-only "${prefix}/${LIBDIR}/lib${lib}.so.0")
     set(symbols_${lib} "${output}")
-    string(REGEX MATCHALL "[^\n]*[A-Za-z0-9_]Private[^\n]*" leaked "${output}")
+    # Qt's own namespace QtPrivate shows up in template instances that moc
+    # code makes for signal arguments (container converters); it is no record of ours.
+    string(REPLACE "QtPrivate::" "" ours "${output}")
+    string(REGEX MATCHALL "[^\n]*[A-Za-z0-9_]Private[^\n]*" leaked "${ours}")
     if(leaked)
         string(REPLACE ";" "\n" leaked "${leaked}")
         message(FATAL_ERROR "lib${lib} exports private-record symbols:\n${leaked}")

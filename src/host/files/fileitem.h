@@ -1,0 +1,85 @@
+#ifndef LINTRAHOST_FILEITEM_H
+#define LINTRAHOST_FILEITEM_H
+
+#include <LintraHost/lintrahost_export.h>
+
+#include <QtCore/QDateTime>
+#include <QtCore/QMetaType>
+#include <QtCore/QSharedDataPointer>
+#include <QtCore/QUrl>
+
+#include <sys/types.h>
+
+class QDebug;
+class FileItemPrivate;
+
+// What a listing knows about one file: its URL, display name, MIME type, size,
+// mode (file type and permission bits as in struct stat), modification time
+// and whether it is a folder. An implicitly shared value.
+//
+// An item built from a local path or file URL reads the file's attributes once,
+// at construction, without following a symbolic link for the link flag but
+// following it for everything else. An item for any other URL knows only what
+// the URL tells (its name, a MIME type guessed from the name) until the
+// setters fill in the rest; its size is then -1 and its mode 0 ("unknown").
+class LINTRAHOST_EXPORT FileItem
+{
+public:
+    // A null item: no URL, nothing known.
+    FileItem();
+    explicit FileItem(const QUrl &url);
+    // An item whose attributes the caller knows already (for example from a
+    // remote listing); nothing is read from disk.
+    FileItem(const QUrl &url, const QString &mimeType, mode_t mode);
+    FileItem(const FileItem &other);
+    FileItem &operator=(const FileItem &other);
+    ~FileItem();
+
+    static FileItem fromLocalPath(const QString &path);
+
+    bool isNull() const;
+
+    QUrl url() const;
+    bool isLocalFile() const;
+    // The local path; empty for a URL of another scheme.
+    QString localPath() const;
+
+    QString name() const;
+    void setName(const QString &name);
+
+    QString mimeType() const;
+    void setMimeType(const QString &mimeType);
+
+    // Size in bytes; -1 when unknown.
+    qint64 size() const;
+    void setSize(qint64 size);
+
+    // File type and permission bits; 0 when unknown.
+    mode_t mode() const;
+    void setMode(mode_t mode);
+    // The permission bits of mode() alone (set-id, sticky, rwx for all three).
+    mode_t permissions() const;
+
+    // Invalid when unknown.
+    QDateTime modificationTime() const;
+    void setModificationTime(const QDateTime &time);
+
+    bool isDir() const;
+    bool isFile() const;
+    bool isLink() const;
+    // Whether the local file existed when the item was built; true for items
+    // of other URLs whose mode is known.
+    bool exists() const;
+
+    bool operator==(const FileItem &other) const;
+    bool operator!=(const FileItem &other) const { return !(*this == other); }
+
+private:
+    QSharedDataPointer<FileItemPrivate> d;
+};
+
+LINTRAHOST_EXPORT QDebug operator<<(QDebug debug, const FileItem &item);
+
+Q_DECLARE_METATYPE(FileItem)
+
+#endif
