@@ -112,7 +112,7 @@ Q_SIGNALS:
 
 protected:
     explicit Job(JobFlags flags = DefaultFlags);
-    Job(JobPrivate &dd, JobFlags flags);
+    LINTRAHOST_NO_EXPORT Job(JobPrivate &dd, JobFlags flags);
 
     // Called once from the event loop, unless the job was killed before.
     virtual void start() = 0;
