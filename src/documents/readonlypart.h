@@ -88,7 +88,7 @@ protected:
     // Stops a running lookup or download quietly.
     void abortLoad();
 
-    ReadOnlyPart(ReadOnlyPartPrivate &dd, QObject *parent);
+    LINTRA_NO_EXPORT ReadOnlyPart(ReadOnlyPartPrivate &dd, QObject *parent);
 
 private:
     Q_DECLARE_PRIVATE_D(PartBase::d_ptr, ReadOnlyPart)

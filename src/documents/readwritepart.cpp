@@ -85,6 +85,7 @@ void ReadWritePartPrivate::documentClosed()
     // A running upload goes on, but its outcome belongs to the closed
     // document and is no longer applied to the part.
     uploadJob = nullptr;
+    // Nothing can go back to the earlier file of the closed document either.
     if (saveAsInProgress)
         endSaveAs(true);
     wakeWaiter();

@@ -65,7 +65,7 @@ protected:
     // Sends the saved local file to url(): nothing to do for a local URL, else an upload.
     virtual bool saveToUrl();
 
-    ReadWritePart(ReadWritePartPrivate &dd, QObject *parent);
+    LINTRA_NO_EXPORT ReadWritePart(ReadWritePartPrivate &dd, QObject *parent);
 
 private:
     Q_DECLARE_PRIVATE_D(PartBase::d_ptr, ReadWritePart)

@@ -141,7 +141,7 @@ int NavigationExtension::yOffset()
 
 void NavigationExtension::saveState(QDataStream &stream)
 {
-    stream << d->part->url() << qint32(xOffset()) << qint32(yOffset());
+    stream << (d->part ? d->part->url() : QUrl()) << qint32(xOffset()) << qint32(yOffset());
 }
 
 void NavigationExtension::restoreState(QDataStream &stream)
@@ -150,6 +150,8 @@ void NavigationExtension::restoreState(QDataStream &stream)
     qint32 x = 0;
     qint32 y = 0;
     stream >> url >> x >> y;
+    if (!d->part)
+        return;
     OpenUrlArguments arguments;
     arguments.setXOffset(x);
     arguments.setYOffset(y);

@@ -31,6 +31,7 @@ void NavigationExtension::pasteRequest()
     static const QRegularExpression lineBreaks(QStringLiteral("[\\ ]*\\n+[\\ ]*"));
     text.remove(lineBreaks);
 
+    QWidget *parentWidget = d->part ? d->part->widget() : nullptr;
     UriFilter *service = UriFilter::self();
     QStringList filters = service->pluginNames();
     filters.removeAll(QStringLiteral("websearchfilter"));
@@ -48,7 +49,7 @@ void NavigationExtension::pasteRequest()
             slotOpenUrlRequest(data.uri());
             break;
         case UriFilterData::Error:
-            MessageBox::error(d->part->widget(), data.errorMsg(), QString(), pasteBoxOptions);
+            MessageBox::error(parentWidget, data.errorMsg(), QString(), pasteBoxOptions);
             break;
         default:
             break;
@@ -69,7 +70,7 @@ void NavigationExtension::pasteRequest()
     // The dialog runs its own event loop, in which the part may go away.
     QPointer<NavigationExtension> self(this);
     const MessageBox::ButtonCode answer = MessageBox::questionTwoActions(
-        d->part->widget(), question, LocalizedString::translate("lintra6", "Internet Search"), searchItem,
+        parentWidget, question, LocalizedString::translate("lintra6", "Internet Search"), searchItem,
         StandardGuiItem::cancel(), QStringLiteral("MiddleClickSearch"), pasteBoxOptions);
     if (self && answer == MessageBox::PrimaryAction)
         slotOpenUrlRequest(data.uri());

@@ -13,7 +13,9 @@
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 
+#include <csignal>
 #include <memory>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 // A private nginx on 127.0.0.1 for tests and benchmarks: an http and an https
@@ -295,6 +297,8 @@ private:
         const QString d = m_dir->path();
         m_process = std::make_unique<QProcess>();
         m_process->setProcessChannelMode(QProcess::MergedChannels);
+        // A test that crashes must not leave its server behind.
+        m_process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         m_process->start(nginx, {QStringLiteral("-p"), d + QLatin1Char('/'), QStringLiteral("-c"), d + QStringLiteral("/nginx.conf"),
                                  QStringLiteral("-e"), d + QStringLiteral("/error.log")});
         if (!m_process->waitForStarted(10000))

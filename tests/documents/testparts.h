@@ -7,6 +7,18 @@
 #include <QtCore/QStringList>
 #include <QtWidgets/QWidget>
 
+#include <sys/stat.h>
+
+// Loads and saves can take a while on a busy machine; this only bounds a hang.
+#define WAIT_FOR(condition) QTRY_VERIFY_WITH_TIMEOUT(condition, 60000)
+
+// The permission bits of a file, or -1.
+inline int modeOf(const QString &path)
+{
+    struct stat info;
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+}
+
 inline QString writeFile(const QString &path, const QByteArray &contents)
 {
     QFile file(path);

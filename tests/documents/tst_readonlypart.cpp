@@ -269,6 +269,8 @@ void tst_ReadOnlyPart::metaObject()
     QVERIFY(url.isReadable());
     QVERIFY(!url.isWritable());
     QVERIFY(!url.hasNotifySignal());
+    // The pointer types go by name once a part exists.
+    ReadOnlyPart part;
     QVERIFY(mo->indexOfSignal("started(Fetch::Job*)") >= 0);
     QVERIFY(mo->indexOfSignal("canceled(QString)") >= 0);
     QVERIFY(mo->indexOfSlot("openUrl(QUrl)") >= 0);

@@ -12,9 +12,6 @@
 
 using namespace Lintra;
 
-// Transfers can take a while on a busy machine; this only bounds a hang.
-#define WAIT_FOR(condition) QTRY_VERIFY_WITH_TIMEOUT(condition, 60000)
-
 // Documents on a real web server: downloads from plain locations, uploads to
 // a WebDAV location, and a location that refuses uploads.
 class tst_RemoteDocuments : public QObject

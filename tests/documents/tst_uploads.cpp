@@ -14,20 +14,10 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 
-#include <sys/stat.h>
 
 using namespace Lintra;
 
-// Loads and saves can take a while on a busy machine; this only bounds a hang.
-#define WAIT_FOR(condition) QTRY_VERIFY_WITH_TIMEOUT(condition, 60000)
-
 namespace {
-
-int modeOf(const QString &path)
-{
-    struct stat info;
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
-}
 
 // The local files that uploads started since its creation read from.
 class UploadSources : public QObject

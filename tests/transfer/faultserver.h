@@ -13,7 +13,8 @@ public:
     enum Mode {
         CutBody,       // announces 100000 bytes, sends 1000, closes
         StallInBody,   // announces 100000 bytes, sends 1000, then nothing
-        StallAtStart   // accepts the connection and never answers
+        StallAtStart,  // accepts the connection and never answers
+        RefuseExpect   // answers 417 to "Expect: 100-continue", stores other PUT bodies
     };
 
     explicit FaultServer(Mode mode)
@@ -28,6 +29,8 @@ public:
         });
     }
 
+    QByteArray storedBody() const { return m_body; }
+
     QUrl url(const QString &path) const
     {
         return QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(serverPort()).arg(path));
@@ -37,8 +40,27 @@ private:
     void answer(QTcpSocket *socket)
     {
         m_request += socket->readAll();
-        if (!m_request.contains("\r\n\r\n") || m_mode == StallAtStart)
+        const qsizetype end = m_request.indexOf("\r\n\r\n");
+        if (end < 0 || m_mode == StallAtStart)
             return;
+        if (m_mode == RefuseExpect) {
+            const QByteArray head = m_request.left(end).toLower();
+            if (head.contains("expect: 100-continue")) {
+                m_request.clear();
+                socket->write("HTTP/1.1 417 Expectation Failed\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                socket->disconnectFromHost();
+                return;
+            }
+            const qsizetype at = head.indexOf("content-length:");
+            const qint64 length = head.mid(at + 15, head.indexOf('\r', at) - at - 15).trimmed().toLongLong();
+            if (m_request.size() - end - 4 < length)
+                return;
+            m_body = m_request.mid(end + 4, length);
+            m_request.clear();
+            socket->write("HTTP/1.1 201 Created\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            socket->disconnectFromHost();
+            return;
+        }
         m_request.clear();
         socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 100000\r\n\r\n");
         socket->write(QByteArray(1000, 'x'));
@@ -48,6 +70,7 @@ private:
 
     Mode m_mode;
     QByteArray m_request;
+    QByteArray m_body;
 };
 
 #endif

@@ -64,6 +64,7 @@ private Q_SLOTS:
     void upload_data();
     void upload();
     void uploadWithoutOverwrite();
+    void uploadToServerWithoutExpect();
     void remoteToRemote_data();
     void remoteToRemote();
     void killDuringDownload();
@@ -238,6 +239,19 @@ void tst_HttpTransfer::uploadWithoutOverwrite()
     const Outcome fresh = runJob(file_move(QUrl::fromLocalFile(source), m_nginx.url(NginxFixture::WebDav, "fresh.txt")));
     QCOMPARE(fresh.text, QString());
     QCOMPARE(m_nginx.readFile(QStringLiteral("fresh.txt")), QByteArray("local"));
+}
+
+void tst_HttpTransfer::uploadToServerWithoutExpect()
+{
+    FaultServer server(FaultServer::RefuseExpect);
+    QVERIFY(server.isListening());
+    const QByteArray data = pattern(300000);
+    const QString source = m_dir->filePath(QStringLiteral("source.bin"));
+    QVERIFY(writeFile(source, data));
+    const Outcome outcome = runJob(file_move(QUrl::fromLocalFile(source), server.url(QStringLiteral("up.bin")), -1, Overwrite));
+    QCOMPARE(outcome.text, QString());
+    QVERIFY(server.storedBody() == data);
+    QVERIFY(!QFileInfo::exists(source));
 }
 
 void tst_HttpTransfer::remoteToRemote_data()

@@ -290,6 +290,17 @@ void tst_Job::statusWidgetShowsAndCancels()
     QCOMPARE(status->shownJobs(), QList<Job *>());
     QCOMPARE(status->message(), outcome.text);
 
+    // A job whose end is not to be announced leaves the message alone.
+    FileCopyJob *quiet = file_copy(QUrl(QStringLiteral("testnet://host/c.txt")),
+                                   QUrl::fromLocalFile(m_dir->filePath(QStringLiteral("c.txt"))));
+    quiet->setFinishedNotificationHidden(true);
+    QTRY_COMPARE(m_remote->calls, 3);
+    QCOMPARE(status->shownJobs(), QList<Job *>{quiet});
+    quiet->kill(Job::EmitResult);
+    runJob(quiet);
+    QCOMPARE(status->shownJobs(), QList<Job *>());
+    QCOMPARE(status->message(), outcome.text);
+
     hidden->kill();
     runJob(hidden);
 }

@@ -104,6 +104,7 @@ void tst_UriFilter::filterTable_data()
     QTest::newRow("program name") << "sh" << true << url << 3 << "file://$SH";
     QTest::newRow("command line") << "sh -c true" << true << url << 5 << "file://$SH";
     QTest::newRow("program name, check off") << "sh" << false << search << 0 << ddg + "sh";
+    QTest::newRow("command line, check off") << "sh -c true" << false << search << 0 << ddg + "sh%20-c%20true";
     QTest::newRow("www") << "www.example.org" << false << address << 0 << "http://www.example.org";
     QTest::newRow("domain with path") << "example.org/path?x=1" << false << address << 0 << "http://example.org/path?x=1";
     QTest::newRow("unknown tld with path") << "wiki.intern/start" << false << address << 0 << "http://wiki.intern/start";

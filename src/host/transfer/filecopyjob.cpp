@@ -65,6 +65,12 @@ void FileCopyJobPrivate::emitLocalMimeType()
 void FileCopyJobPrivate::run(ProtocolOperation *op, Stage newStage)
 {
     Q_Q(FileCopyJob);
+    if (!op) {
+        // A handler of the application's that declined the call.
+        const QUrl &url = newStage == Upload || newStage == StagedUpload ? dest : src;
+        fail(ErrorUnsupportedAction, Detail::unsupportedProtocolText(url));
+        return;
+    }
     operation = op;
     stage = newStage;
     op->setParent(q);

@@ -1,6 +1,5 @@
 #include "filehandler_p.h"
 
-#include "hostlog_p.h"
 #include "localizedstring.h"
 #include "partialfile_p.h"
 #include "protocoloperation.h"
@@ -8,7 +7,6 @@
 #include "transferutil_p.h"
 
 #include <QtCore/QFile>
-#include <QtCore/QFileInfo>
 
 #include <cerrno>
 #include <cstring>

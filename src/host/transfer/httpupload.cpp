@@ -2,7 +2,6 @@
 
 #include "httpoperation_p.h"
 #include "httputil_p.h"
-#include "localizedstring.h"
 #include "transfersettings.h"
 
 #include <QtCore/QIODevice>
@@ -146,6 +145,8 @@ void HttpUpload::connectToServer()
         connect(m_socket, &QTcpSocket::connected, this, &HttpUpload::sendHead);
         m_socket->connectToHost(m_current.host(), port);
     }
+    // Only the answer's head is read; keep Qt from buffering a large body.
+    m_socket->setReadBufferSize(maxHeaderSize);
     connect(m_socket, &QAbstractSocket::readyRead, this, &HttpUpload::onReadyRead);
     connect(m_socket, &QAbstractSocket::bytesWritten, this, [this] {
         touch();
@@ -174,14 +175,17 @@ void HttpUpload::sendHead()
         head += "If-None-Match: *\r\n";
     if (!m_authorization.isEmpty())
         head += "Authorization: " + m_authorization + "\r\n";
-    if (m_size > 0)
+    const bool expect = m_size > 0 && !m_expectRefused;
+    if (expect)
         head += "Expect: 100-continue\r\n";
     head += "\r\n";
     m_socket->write(head);
-    if (m_size > 0)
+    if (expect) {
         m_continueTimer.start(continueWaitMsecs);
-    else
+    } else {
         m_sendingBody = true;
+        sendBody();
+    }
 }
 
 void HttpUpload::startBody()
@@ -268,6 +272,12 @@ void HttpUpload::handleResponse(int status, const QString &reason, const QHash<Q
         && headers.value("www-authenticate").toLower().startsWith("basic")) {
         m_authorizationTried = true;
         m_authorization = "Basic " + (m_user + QLatin1Char(':') + m_password).toUtf8().toBase64();
+        connectToServer();
+        return;
+    }
+    if (status == 417 && !m_expectRefused) {
+        // A server or proxy that does not know "Expect": send without it.
+        m_expectRefused = true;
         connectToServer();
         return;
     }

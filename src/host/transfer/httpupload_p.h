@@ -62,6 +62,7 @@ private:
     qint64 m_size = 0;
     qint64 m_sent = 0;
     bool m_sendingBody = false;
+    bool m_expectRefused = false;
     QPointer<QTcpSocket> m_socket;
     QPointer<HttpOperation> m_check;
     QByteArray m_response;

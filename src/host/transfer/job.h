@@ -62,7 +62,9 @@ enum Error {
 // ErrorCancelled. Either way the job deletes itself: callers never delete jobs
 // and must forget the pointer after result() or kill().
 //
-// Jobs live on the thread that created them, normally the GUI thread.
+// Jobs live on the thread that created them, normally the GUI thread. The
+// pointer type is registered with the meta-type system as "Fetch::Job*", so
+// signals can be connected by signature, queued and carried in QVariants.
 class LINTRAHOST_EXPORT Job : public QObject
 {
     Q_OBJECT
@@ -110,7 +112,7 @@ Q_SIGNALS:
 
 protected:
     explicit Job(JobFlags flags = DefaultFlags);
-    Job(JobPrivate &dd, JobFlags flags);
+    LINTRAHOST_NO_EXPORT Job(JobPrivate &dd, JobFlags flags);
 
     // Called once from the event loop, unless the job was killed before.
     virtual void start() = 0;

@@ -32,7 +32,7 @@ ProtocolOperation *ProtocolHandler::stat(const QUrl &url)
 ProtocolOperation *ProtocolHandler::mostLocalUrl(const QUrl &url)
 {
     return failed(ErrorNoLocalUrl,
-                  LocalizedString("lintra6", "%1 is not a local file.").subs(displayUrl(url)).toString());
+                  Detail::noLocalUrlText(url));
 }
 
 ProtocolOperation *ProtocolHandler::remove(const QUrl &url)

@@ -17,8 +17,9 @@ class ProtocolOperation;
 //
 // Each operation returns a new ProtocolOperation (owned by the caller) that
 // reports its end through finished(). The default implementations fail with
-// ErrorUnsupportedAction, except copy(), which returns nullptr. All of it runs
-// on the thread of the job, normally the GUI thread.
+// ErrorUnsupportedAction, except mostLocalUrl() (ErrorNoLocalUrl) and copy(),
+// which returns nullptr. All of it runs on the thread of the job, normally the
+// GUI thread.
 class LINTRAHOST_EXPORT ProtocolHandler
 {
 public:

@@ -1,7 +1,6 @@
 #include "statjob.h"
 
 #include "job_p.h"
-#include "localizedstring.h"
 #include "protocolhandler.h"
 #include "protocolinfo.h"
 #include "protocoloperation.h"
@@ -54,6 +53,12 @@ void StatJob::start()
         return;
     }
     d->operation = handler->mostLocalUrl(d->url);
+    if (!d->operation) {
+        setError(ErrorNoLocalUrl);
+        setErrorText(Detail::noLocalUrlText(d->url));
+        emitResult();
+        return;
+    }
     d->operation->setParent(this);
     connect(d->operation, &ProtocolOperation::finished, this, [this](ProtocolOperation *op) {
         Q_D(StatJob);
@@ -66,7 +71,7 @@ void StatJob::start()
             d->localUrl = op->localUrl();
         } else {
             setError(ErrorNoLocalUrl);
-            setErrorText(LocalizedString("lintra6", "%1 is not a local file.").subs(Detail::displayUrl(d->url)).toString());
+            setErrorText(Detail::noLocalUrlText(d->url));
         }
         emitResult();
     });

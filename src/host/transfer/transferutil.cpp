@@ -38,6 +38,11 @@ QString unsupportedProtocolText(const QUrl &url)
         .subs(url.scheme()).subs(displayUrl(url)).toString();
 }
 
+QString noLocalUrlText(const QUrl &url)
+{
+    return LocalizedString("lintra6", "%1 is not a local file.").subs(displayUrl(url)).toString();
+}
+
 QString alreadyExistsText(const QUrl &url)
 {
     return LocalizedString("lintra6", "%1 already exists.").subs(displayUrl(url)).toString();

@@ -39,6 +39,7 @@ LocalError checkLocalDestination(const QUrl &dest, bool overwrite, const struct 
 
 QString invalidUrlText(const QUrl &url);
 QString unsupportedProtocolText(const QUrl &url);
+QString noLocalUrlText(const QUrl &url);
 QString alreadyExistsText(const QUrl &url);
 QString doesNotExistText(const QUrl &url);
 QString isDirectoryText(const QUrl &url);

@@ -25,9 +25,22 @@ class UriFilterPrivate;
 //   "hostnamefilter"  a single word that the local resolver knows as a host
 //                     name ("intranet", "printer/status"); the lookup waits at
 //                     most about a second and never blocks longer.
-//   "websearchfilter" keyword searches ("gg:some words", keys and engines as in
-//                     websearchengines_p.h, configurable in "lintraurifilterrc")
-//                     and any other text, searched with the default engine.
+//   "websearchfilter" keyword searches ("gg:some words") and any other text,
+//                     searched with the default engine.
+//
+// Search engines are URL templates in which "\{@}" stands for the words
+// searched for, percent-encoded as UTF-8. Built in: "gg"/"google" (Google),
+// "ddg"/"duckduckgo" (DuckDuckGo, the default) and "wp"/"wikipedia"
+// (Wikipedia). The settings file "lintraurifilterrc" changes them:
+//
+//   [General]
+//   DefaultSearchEngine=ddg          engine for text without a keyword;
+//                                    empty switches that search off
+//   [Engines][ex]                    one group per engine, named by its id
+//   Name=Example
+//   Query=https://search.example/?q=\{@}
+//   Keys=ex,example                  default: the id
+//   Hidden=true                      drops an engine, a built-in one too
 //
 // Filters only look at the text, the file system and the resolver; they never
 // run a program. Obtain the service through self(); GUI thread.

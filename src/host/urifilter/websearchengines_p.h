@@ -17,20 +17,8 @@ struct WebSearchEngine {
     QUrl queryUrl(const QString &words) const;
 };
 
-// The engines of the web-search filter: built in, and as set in the settings
-// file "lintraurifilterrc":
-//
-//   [General]
-//   DefaultSearchEngine=ddg          engine for text without a keyword;
-//                                    empty switches that search off
-//   [Engines][gg]                    one group per engine, named by its id
-//   Name=Google
-//   Query=https://www.google.com/search?q=\{@}
-//   Keys=gg,google                   default: the id
-//   Hidden=true                      drops an engine (a built-in one too)
-//
-// Built in: "gg"/"google" (Google), "ddg"/"duckduckgo" (DuckDuckGo, the default)
-// and "wp"/"wikipedia" (Wikipedia).
+// The engines of the web-search filter: the built-in table with the
+// settings of "lintraurifilterrc" applied (format in urifilter.h).
 class WebSearchEngines
 {
 public:
