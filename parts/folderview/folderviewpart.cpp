@@ -49,6 +49,8 @@ FolderViewPart::FolderViewPart(QWidget *parentWidget, QObject *parent, const Plu
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->header()->setSectionResizeMode(FolderModel::NameColumn, QHeaderView::Stretch);
+    m_view->header()->setSectionResizeMode(FolderModel::SizeColumn, QHeaderView::ResizeToContents);
+    m_view->header()->setSectionResizeMode(FolderModel::ModifiedColumn, QHeaderView::ResizeToContents);
     m_view->header()->setStretchLastSection(false);
     layout->addWidget(m_view, 1);
     m_restorer = new ScrollRestorer(m_view);

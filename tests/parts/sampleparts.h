@@ -38,7 +38,12 @@ T *createSamplePart(const QString &pluginId, QWidget *parentWidget = nullptr, QO
 class HostWindow : public Lintra::MainWindow
 {
 public:
-    HostWindow() { setHelpMenuEnabled(false); }
+    HostWindow()
+    {
+        setHelpMenuEnabled(false);
+        // No shell actions of its own: the standard description alone.
+        setXMLFile(GuiClient::standardsXmlFileLocation());
+    }
     using Lintra::MainWindow::createGUI;
 
     void host(Lintra::Part *part)
