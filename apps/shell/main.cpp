@@ -2,6 +2,7 @@
 #include "shellwindow.h"
 
 #include <Lintra/readonlypart.h>
+#include <LintraHost/aboutdata.h>
 #include <LintraHost/localizedstring.h>
 
 #include <QtCore/QCommandLineParser>
@@ -110,13 +111,15 @@ private:
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("lintra-shell"));
-    QApplication::setApplicationDisplayName(LocalizedString::translate("lintra6", "Lintra Shell"));
-    QApplication::setApplicationVersion(QStringLiteral(LINTRA_VERSION));
+    const QString description =
+        LocalizedString::translate("lintra6", "Opens documents with the best installed part for each.");
+    // Also the application's name, display name and version; Help > About shows it.
+    AboutData::setApplicationData(AboutData(QStringLiteral("lintra-shell"),
+                                            LocalizedString::translate("lintra6", "Lintra Shell"),
+                                            QStringLiteral(LINTRA_VERSION), description));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        LocalizedString::translate("lintra6", "Opens documents with the best installed part for each."));
+    parser.setApplicationDescription(description);
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption partOption(QStringLiteral("part"),

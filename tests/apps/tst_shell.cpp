@@ -8,6 +8,7 @@
 #include <QtCore/QMimeData>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QClipboard>
+#include <QtGui/QContextMenuEvent>
 #include <QtGui/QDropEvent>
 #include <QtGui/QGuiApplication>
 #include <QtTest/QSignalSpy>
@@ -46,6 +47,8 @@ private Q_SLOTS:
     void folderEntryOpensInTheSamePane();
     void openWithSwitchesThePart();
     void typeWithoutPartShowsMessage();
+    void failedSaveShowsMessage();
+    void folderContextMenuOpensEntries();
     void missingFileShowsMessage();
     void droppedFilesOpen();
     void editMenuFollowsTheActivePart();
@@ -347,6 +350,51 @@ void ShellTest_::typeWithoutPartShowsMessage()
              qPrintable(ok.texts().first()));
     QVERIFY(ok.texts().first().contains(QLatin1String("data.bin")));
     QVERIFY(m_window->panes().isEmpty());
+}
+
+void ShellTest_::failedSaveShowsMessage()
+{
+    const QString path = sample(QStringLiteral("notes.txt"));
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    DocumentPane *pane = open(path);
+    QVERIFY(pane);
+    QTest::mouseClick(editorOf(pane)->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
+    QTest::keyClicks(editorOf(pane), "lost? ");
+    MessageBoxAnswer ok("ok");
+    QTest::keySequence(editorOf(pane), QKeySequence::Save);
+    QTRY_COMPARE(ok.count(), 1);
+    QVERIFY2(ok.texts().first().contains(QLatin1String("read-only")), qPrintable(ok.texts().first()));
+    QVERIFY(waitIdle(m_window));
+    QCOMPARE(ok.count(), 1);
+    QVERIFY(qobject_cast<Lintra::ReadWritePart *>(pane->part())->isModified());
+    QCOMPARE(readFile(path), readFile(QStringLiteral(LINTRA_SOURCE_DIR "/docs/samples/notes.txt")));
+}
+
+void ShellTest_::folderContextMenuOpensEntries()
+{
+    DocumentPane *pane = open(m_dir.path());
+    QVERIFY(pane);
+    auto *view = pane->part()->widget()->findChild<QTreeView *>();
+    QModelIndex entry;
+    for (int row = 0; row < view->model()->rowCount(); ++row) {
+        if (view->model()->index(row, 0).data().toString() == QLatin1String("about.md"))
+            entry = view->model()->index(row, 0);
+    }
+    QVERIFY(entry.isValid());
+    const QPoint at = view->visualRect(entry).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view->viewport(), &event);
+    QMenu *menu = nullptr;
+    QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
+    QCOMPARE(menu->objectName(), QStringLiteral("itemMenu"));
+    QAction *newPane = findAction(menu, QStringLiteral("Open in New Pane"));
+    QVERIFY(newPane);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(newPane).center());
+    QVERIFY(waitIdle(m_window));
+    QCOMPARE(m_window->panes().size(), 2);
+    QCOMPARE(pluginOf(m_window->panes().last()), QStringLiteral("markdownviewer"));
+    QCOMPARE(pluginOf(pane), QStringLiteral("folderview"));
 }
 
 void ShellTest_::missingFileShowsMessage()

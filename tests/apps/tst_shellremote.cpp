@@ -24,6 +24,7 @@ private Q_SLOTS:
     void cleanup();
 
     void editRemoteDocumentAndSaveBack();
+    void editDuringUploadStaysModified();
     void failedDownloadShowsMessage();
     void remoteTypeFromTheServer();
     void progressWithCancelInStatusBar();
@@ -87,6 +88,26 @@ void ShellRemoteTest::editRemoteDocumentAndSaveBack()
     QVERIFY(waitIdle(m_window));
     QCOMPARE(m_window->panes().size(), 2);
     QCOMPARE(editorOf(m_window->panes().last())->toPlainText(), QStringLiteral("remote line\ntyped in the shell\n"));
+}
+
+void ShellRemoteTest::editDuringUploadStaysModified()
+{
+    QVERIFY(m_nginx.writeFile(QStringLiteral("busy.txt"), "first\n"));
+    m_window->openUrl(m_nginx.url(NginxFixture::WebDav, QStringLiteral("busy.txt")));
+    QVERIFY(waitIdle(m_window));
+    DocumentPane *pane = m_window->panes().first();
+    QPlainTextEdit *editor = editorOf(pane);
+    QTest::mouseClick(editor->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
+    QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(editor, "saved");
+    QTest::keySequence(editor, QKeySequence::Save);
+    // The upload ends from the event loop, so this edit comes before its end.
+    QVERIFY(m_window->isBusy());
+    QTest::keyClicks(editor, " later");
+    QVERIFY(waitIdle(m_window));
+    QCOMPARE(m_nginx.readFile(QStringLiteral("busy.txt")), QByteArray("first\nsaved"));
+    QVERIFY2(qobject_cast<Lintra::ReadWritePart *>(pane->part())->isModified(),
+             "the edit made during the upload is not on the server yet");
 }
 
 void ShellRemoteTest::failedDownloadShowsMessage()
