@@ -161,6 +161,11 @@ void ShellTest_::clickIntoAnotherPaneSwitchesMenus()
     size = m_window->statusBar()->findChild<QLabel *>(QStringLiteral("imageSize"));
     QVERIFY(size && size->isVisible());
     QVERIFY(!position->isVisible());
+
+    // The keyboard focus moving into a pane (Tab, say) makes its part active too.
+    editorOf(text)->setFocus(Qt::TabFocusReason);
+    QCOMPARE(m_window->partManager()->activePart(), text->part());
+    QVERIFY(menuTexts(m_window, QStringLiteral("View")).contains(QStringLiteral("Word Wrap")));
 }
 
 void ShellTest_::editSaveAndFindBytesOnDisk()
