@@ -39,8 +39,7 @@ endif()
 # The installed programs, with the installed plugin folder only.
 set(env "${CMAKE_COMMAND}" -E env --unset=LD_LIBRARY_PATH "QT_PLUGIN_PATH=${prefix}/${PLUGINDIR}"
     QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 "XDG_CONFIG_HOME=${WORK_DIR}/config" "XDG_CACHE_HOME=${WORK_DIR}/cache")
-# lintra-parts has no run path of its own yet.
-run(${env} "LD_LIBRARY_PATH=${prefix}/${LIBDIR}" "${prefix}/bin/lintra-parts" --mime application/octet-stream)
+run(${env} "${prefix}/bin/lintra-parts" --mime application/octet-stream)
 string(FIND "${output}" "hexviewer" at)
 if(at LESS 0)
     message(FATAL_ERROR "lintra-parts does not list the example part:\n${output}")
