@@ -22,3 +22,27 @@ function(lintra_add_headers)
     endforeach()
     target_sources(${ARG_TARGET} PRIVATE ${ARG_HEADERS})
 endfunction()
+
+# lintra_add_subdirectories([<name>...])
+#
+# Adds each named subfolder (all subfolders, in name order, when none is
+# named) that has a CMakeLists.txt. The glob makes the build re-run CMake
+# when a folder gains or loses its CMakeLists.txt, so a new area is picked up
+# by an existing build tree.
+function(lintra_add_subdirectories)
+    file(GLOB lists CONFIGURE_DEPENDS RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}"
+        "${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt")
+    set(dirs ${ARGN})
+    if(NOT dirs)
+        foreach(list ${lists})
+            get_filename_component(dir "${list}" DIRECTORY)
+            list(APPEND dirs "${dir}")
+        endforeach()
+        list(SORT dirs)
+    endif()
+    foreach(dir ${dirs})
+        if("${dir}/CMakeLists.txt" IN_LIST lists)
+            add_subdirectory(${dir})
+        endif()
+    endforeach()
+endfunction()
