@@ -5,25 +5,10 @@
 #
 # cmake -DBUILD_DIR=... -DWORK_DIR=... -DEXAMPLE_DIR=... -DGENERATOR=... -DCXX=...
 #       -DLIBDIR=... -DPLUGINDIR=... [-DCXX_FLAGS=...] [-DLINKER_FLAGS=...] -P examplepart_test.cmake
-foreach(var BUILD_DIR WORK_DIR EXAMPLE_DIR GENERATOR CXX LIBDIR PLUGINDIR)
-    if(NOT DEFINED ${var})
-        message(FATAL_ERROR "examplepart_test.cmake: ${var} is not set")
-    endif()
-endforeach()
+include("${CMAKE_CURRENT_LIST_DIR}/../common/installprefix.cmake")
+lintra_require(examplepart_test.cmake BUILD_DIR WORK_DIR EXAMPLE_DIR GENERATOR CXX LIBDIR PLUGINDIR)
 
-function(run)
-    execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-    if(NOT rc EQUAL 0)
-        string(REPLACE ";" " " command "${ARGN}")
-        message(FATAL_ERROR "failed (${rc}): ${command}\n${out}\n${err}")
-    endif()
-    set(output "${out}" PARENT_SCOPE)
-    set(errors "${err}" PARENT_SCOPE)
-endfunction()
-
-file(REMOVE_RECURSE "${WORK_DIR}")
-set(prefix "${WORK_DIR}/prefix")
-run("${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}")
+lintra_install_fresh_prefix("${BUILD_DIR}" "${WORK_DIR}")
 
 run("${CMAKE_COMMAND}" -S "${EXAMPLE_DIR}" -B "${WORK_DIR}/build" -G "${GENERATOR}"
     "-DCMAKE_PREFIX_PATH=${prefix}" "-DCMAKE_INSTALL_PREFIX=${prefix}" -DCMAKE_BUILD_TYPE=Release
@@ -40,10 +25,7 @@ endif()
 set(env "${CMAKE_COMMAND}" -E env --unset=LD_LIBRARY_PATH "QT_PLUGIN_PATH=${prefix}/${PLUGINDIR}"
     QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 "XDG_CONFIG_HOME=${WORK_DIR}/config" "XDG_CACHE_HOME=${WORK_DIR}/cache")
 run(${env} "${prefix}/bin/lintra-parts" --mime application/octet-stream)
-string(FIND "${output}" "hexviewer" at)
-if(at LESS 0)
-    message(FATAL_ERROR "lintra-parts does not list the example part:\n${output}")
-endif()
+expect("${output}" "hexviewer")
 
 string(ASCII 1 2 3 254 255 7 binary)
 file(WRITE "${WORK_DIR}/bytes.bin" "${binary} bytes")

@@ -4,31 +4,10 @@
 #
 # cmake -DBUILD_DIR=... -DWORK_DIR=... -DCONSUMER_DIR=... -DGENERATOR=...
 #       -DCXX=... [-DCXX_FLAGS=...] [-DLINKER_FLAGS=...] -DNM=... -P install_test.cmake
-foreach(var BUILD_DIR WORK_DIR CONSUMER_DIR GENERATOR CXX NM LIBDIR)
-    if(NOT DEFINED ${var})
-        message(FATAL_ERROR "install_test.cmake: ${var} is not set")
-    endif()
-endforeach()
+include("${CMAKE_CURRENT_LIST_DIR}/../common/installprefix.cmake")
+lintra_require(install_test.cmake BUILD_DIR WORK_DIR CONSUMER_DIR GENERATOR CXX NM LIBDIR)
 
-function(run)
-    execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
-    if(NOT rc EQUAL 0)
-        string(REPLACE ";" " " command "${ARGN}")
-        message(FATAL_ERROR "failed (${rc}): ${command}\n${out}")
-    endif()
-    set(output "${out}" PARENT_SCOPE)
-endfunction()
-
-function(expect text what)
-    string(FIND "${text}" "${what}" at)
-    if(at LESS 0)
-        message(FATAL_ERROR "expected \"${what}\" in:\n${text}")
-    endif()
-endfunction()
-
-file(REMOVE_RECURSE "${WORK_DIR}")
-set(prefix "${WORK_DIR}/prefix")
-run("${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}")
+lintra_install_fresh_prefix("${BUILD_DIR}" "${WORK_DIR}")
 
 # What the package holds.
 foreach(file
