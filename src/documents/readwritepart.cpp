@@ -9,9 +9,12 @@
 #include <LintraHost/messagebox.h>
 #include <LintraHost/standardguiitem.h>
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QEventLoop>
 #include <QtCore/QFile>
+#include <QtCore/QMutex>
 #include <QtCore/QPointer>
+#include <QtCore/QSet>
 #include <QtCore/QTemporaryFile>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
@@ -19,6 +22,44 @@
 #include <unistd.h>
 
 namespace Lintra {
+
+namespace {
+
+// Upload links of jobs still running when the application ends: a job that
+// never finishes is never destroyed either, so they are removed at exit.
+QMutex pendingUploadFilesMutex;
+QSet<QString> *pendingUploadFiles = nullptr;
+
+void removePendingUploadFiles()
+{
+    QMutexLocker locker(&pendingUploadFilesMutex);
+    if (!pendingUploadFiles)
+        return;
+    for (const QString &path : std::as_const(*pendingUploadFiles))
+        QFile::remove(path);
+    delete pendingUploadFiles;
+    pendingUploadFiles = nullptr;
+}
+
+void trackUploadFile(const QString &path)
+{
+    QMutexLocker locker(&pendingUploadFilesMutex);
+    if (!pendingUploadFiles) {
+        pendingUploadFiles = new QSet<QString>;
+        qAddPostRoutine(removePendingUploadFiles);
+    }
+    pendingUploadFiles->insert(path);
+}
+
+void releaseUploadFile(const QString &path)
+{
+    QFile::remove(path);
+    QMutexLocker locker(&pendingUploadFilesMutex);
+    if (pendingUploadFiles)
+        pendingUploadFiles->remove(path);
+}
+
+} // namespace
 
 ReadWritePartPrivate::ReadWritePartPrivate(const PluginMetaData &data)
     : ReadOnlyPartPrivate(data)
@@ -306,6 +347,10 @@ bool ReadWritePart::saveToUrl()
     }
 
     Fetch::FileCopyJob *job = Fetch::file_move(QUrl::fromLocalFile(uploadFile), d->url, -1, Fetch::Overwrite);
+    // The link goes with the job, also when the part is gone before the
+    // upload ends or the job is killed; a finished move has removed it already.
+    trackUploadFile(uploadFile);
+    QObject::connect(job, &QObject::destroyed, [uploadFile] { releaseUploadFile(uploadFile); });
     d->uploadJob = job;
     JobWidgets::setWindow(job, widget());
     connect(job, &Fetch::Job::result, this, [d](Fetch::Job *finished) { d->slotUploadFinished(finished); });

@@ -123,12 +123,12 @@ inline bool writeFile(const QString &path, const QByteArray &data)
     return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
 }
 
-// Settings, caches and plugin metadata of a test stay out of the home folder.
+// Settings, caches and plugin metadata of a test stay out of the home folder;
+// run-test gives each test binary a HOME of its own, made anew for each run,
+// so nothing here deletes a folder that another test may be using.
 inline void isolateUserFolders()
 {
     QStandardPaths::setTestModeEnabled(true);
-    for (auto location : {QStandardPaths::GenericConfigLocation, QStandardPaths::AppConfigLocation})
-        QDir(QStandardPaths::writableLocation(location)).removeRecursively();
 }
 
 // Answers the next message box by clicking the button of that object name

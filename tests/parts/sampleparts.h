@@ -53,13 +53,12 @@ public:
     }
 };
 
-// Settings, caches and plugin metadata of a test stay out of the home folder.
+// Settings, caches and plugin metadata of a test stay out of the home folder;
+// run-test gives each test binary a HOME of its own, made anew for each run,
+// so nothing here deletes a folder that another test may be using.
 inline void isolateUserFolders()
 {
     QStandardPaths::setTestModeEnabled(true);
-    for (auto location : {QStandardPaths::GenericConfigLocation, QStandardPaths::GenericCacheLocation,
-                          QStandardPaths::AppConfigLocation})
-        QDir(QStandardPaths::writableLocation(location)).removeRecursively();
 }
 
 #endif
