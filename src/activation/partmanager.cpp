@@ -11,6 +11,17 @@
 
 namespace Lintra {
 
+namespace {
+
+void registerPartManagerTypes()
+{
+    qRegisterMetaType<Lintra::PartManager::SelectionPolicy>();
+}
+
+} // namespace
+
+Q_CONSTRUCTOR_FUNCTION(registerPartManagerTypes)
+
 PartManager::PartManager(QWidget *parent)
     : PartManager(parent, parent)
 {
@@ -20,9 +31,6 @@ PartManager::PartManager(QWidget *topLevel, QObject *parent)
     : QObject(parent)
     , d(new PartManagerPrivate)
 {
-    qRegisterMetaType<Lintra::PartManager::SelectionPolicy>();
-    qRegisterMetaType<Lintra::Part *>();
-
     if (QCoreApplication *app = QCoreApplication::instance())
         app->installEventFilter(this);
     else
