@@ -301,6 +301,10 @@ void PartManager::slotWidgetDestroyed()
 void PartManager::slotManagedTopLevelWidgetDestroyed()
 {
     QObject *const object = sender();
+    // A widget announces its end before it deletes its children, and their
+    // end can still change the active part: the window's own slots must not
+    // run on what is left of it.
+    disconnect(this, nullptr, object, nullptr);
     d->m_managedTopLevelWidgets.removeIf(
         [object](const QWidget *topLevel) { return static_cast<const QObject *>(topLevel) == object; });
 }
