@@ -221,6 +221,7 @@ private Q_SLOTS:
     void switchingPartsChangesOnlyTheirItems();
     void saveNewToolbarConfigWithoutPart();
     void toolBarEditSurvivesRestart();
+    void hiddenPartToolBarStaysHidden();
     void destroyingTheWindow_data();
     void destroyingTheWindow();
 
@@ -542,6 +543,29 @@ void tst_MainWindow::toolBarEditSurvivesRestart()
     auto *image = qobject_cast<QMenu *>(w.guiFactory()->container(QStringLiteral("a_image"), a.get()));
     QVERIFY(image);
     QCOMPARE(image->actions().size(), 2);
+}
+
+void tst_MainWindow::hiddenPartToolBarStaysHidden()
+{
+    Window w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto a = makeA();
+    auto b = makeB();
+    w.createGUI(a.get());
+    QTest::qWait(20);
+    QVERIFY(w.toolBar(QStringLiteral("a_bar"))->isVisible());
+    w.toolBar(QStringLiteral("a_bar"))->toggleViewAction()->trigger();
+
+    w.createGUI(b.get());
+    QVERIFY(!w.toolBar(QStringLiteral("a_bar")));
+    w.createGUI(a.get());
+    QTest::qWait(20);
+    QVERIFY(w.toolBar(QStringLiteral("a_bar"))->isHidden());
+    w.saveNewToolbarConfig();
+    QTest::qWait(20);
+    QVERIFY(w.toolBar(QStringLiteral("a_bar"))->isHidden());
+    QVERIFY(w.toolBar(QStringLiteral("mainToolBar"))->isVisible());
 }
 
 void tst_MainWindow::destroyingTheWindow_data()

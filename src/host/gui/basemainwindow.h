@@ -65,6 +65,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    friend class BaseMainWindowPrivate;
     std::unique_ptr<BaseMainWindowPrivate> const d;
 };
 
