@@ -44,6 +44,11 @@ QString toolBarGroup(const QToolBar *bar)
     return QLatin1String(toolBarGroupPrefix) + bar->objectName();
 }
 
+bool containsToolBar(const QList<QToolBar *> &bars, const QString &name)
+{
+    return std::any_of(bars.begin(), bars.end(), [&name](const QToolBar *bar) { return bar->objectName() == name; });
+}
+
 } // namespace
 
 QString BaseMainWindowPrivate::caption(const QString &text, bool modified)
@@ -181,8 +186,7 @@ void BaseMainWindow::applyMainWindowSettings(const ConfigGroup &config)
             continue;
         const QString name = groupName.mid(qsizetype(qstrlen(toolBarGroupPrefix)));
         const ConfigGroup group = config.group(groupName);
-        if (!name.isEmpty() && group.hasKey(QStringLiteral("Hidden"))
-            && !std::any_of(bars.begin(), bars.end(), [&name](const QToolBar *bar) { return bar->objectName() == name; }))
+        if (!name.isEmpty() && group.hasKey(QStringLiteral("Hidden")) && !containsToolBar(bars, name))
             d->toolBarsWanted.insert(name, !group.readEntry(QStringLiteral("Hidden"), false));
     }
     for (QToolBar *bar : bars) {
@@ -222,10 +226,9 @@ void BaseMainWindow::saveMainWindowSettings(ConfigGroup &config)
         }
     }
     for (auto it = d->toolBarsWanted.cbegin(); it != d->toolBarsWanted.cend(); ++it) {
-        const QString &name = it.key();
-        if (std::any_of(bars.begin(), bars.end(), [&name](const QToolBar *bar) { return bar->objectName() == name; }))
+        if (containsToolBar(bars, it.key()))
             continue;
-        ConfigGroup group = config.group(QLatin1String(toolBarGroupPrefix) + name);
+        ConfigGroup group = config.group(QLatin1String(toolBarGroupPrefix) + it.key());
         group.writeEntry(QStringLiteral("Hidden"), !it.value());
     }
 }
