@@ -6,7 +6,6 @@
 #include <LintraHost/localizedstring.h>
 
 #include <QtCore/QCommandLineParser>
-#include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTimer>
@@ -170,7 +169,7 @@ int main(int argc, char **argv)
     window.show();
     const QStringList documents = parser.positionalArguments();
     for (const QString &document : documents)
-        window.openUrl(QUrl::fromUserInput(document, QDir::currentPath(), QUrl::AssumeLocalFile));
+        window.openAddress(document);
     // The first document named is the one the user starts with.
     if (!window.panes().isEmpty())
         window.activatePane(window.panes().first());

@@ -11,6 +11,8 @@
 #include <LintraHost/localizedstring.h>
 #include <LintraHost/messagebox.h>
 #include <LintraHost/protocolinfo.h>
+#include <LintraHost/urifilter.h>
+#include <LintraHost/urifilterdata.h>
 
 #include <QtCore/QDataStream>
 #include <QtCore/QDir>
@@ -18,6 +20,7 @@
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QMimeData>
 #include <QtCore/QMimeDatabase>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
 #include <QtGui/QDropEvent>
@@ -210,6 +213,51 @@ void ShellWindow::openUrl(const QUrl &url, const Lintra::OpenUrlArguments &argum
     request.arguments = arguments;
     request.partId = m_options.partId;
     open(request);
+}
+
+void ShellWindow::openAddress(const QString &text)
+{
+    const QString address = text.trimmed();
+    if (address.isEmpty())
+        return;
+    // A name in the current folder is a document before it is a web address.
+    static const QRegularExpression schemePrefix(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:"));
+    const QFileInfo relative(QDir::current(), address);
+    if (!address.startsWith(QLatin1Char('~')) && !schemePrefix.match(address).hasMatch() && relative.exists()) {
+        openUrl(QUrl::fromLocalFile(relative.absoluteFilePath()));
+        return;
+    }
+
+    // The filters of a pasted address: no web search, and no name lookup
+    // for every mistyped file name.
+    UriFilter *service = UriFilter::self();
+    QStringList filters = service->pluginNames();
+    filters.removeAll(QStringLiteral("websearchfilter"));
+    filters.removeAll(QStringLiteral("hostnamefilter"));
+    UriFilterData data(address);
+    data.setCheckForExecutables(false);
+    if (!service->filterUri(data, filters)) {
+        // "user:password@..." without a scheme opens nothing here, and the
+        // text may hold a password: it is not repeated as a file name.
+        static const QRegularExpression credentials(QStringLiteral(":.*@"));
+        if (credentials.match(address).hasMatch()) {
+            showError(LocalizedString::translate("lintra6", "The address is not valid."));
+            return;
+        }
+        openUrl(QUrl::fromLocalFile(relative.absoluteFilePath()));
+        return;
+    }
+    switch (data.uriType()) {
+    case UriFilterData::Error:
+        showError(data.errorMsg());
+        break;
+    case UriFilterData::Blocked:
+        showError(LocalizedString::translate("lintra6", "Script addresses are not opened."));
+        break;
+    default:
+        openUrl(data.uri());
+        break;
+    }
 }
 
 void ShellWindow::open(Request request)
@@ -759,7 +807,7 @@ void ShellWindow::fileOpenLocation()
                                                QLineEdit::Normal, QString(), &ok);
     if (!ok || text.trimmed().isEmpty())
         return;
-    openUrl(QUrl::fromUserInput(text.trimmed(), QDir::currentPath(), QUrl::AssumeLocalFile));
+    openAddress(text);
 }
 
 bool ShellWindow::fileSave()

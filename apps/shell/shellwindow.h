@@ -52,6 +52,9 @@ public:
 
     // Opens url in a new pane. Errors are shown to the user.
     void openUrl(const QUrl &url, const Lintra::OpenUrlArguments &arguments = Lintra::OpenUrlArguments());
+    // Opens what the user typed or named on the command line: an address or
+    // a path, also one relative to the current folder.
+    void openAddress(const QString &text);
 
     QList<DocumentPane *> panes() const;
     // Makes the pane's part the active one, as a click into it would.

@@ -11,6 +11,17 @@
 
 namespace Lintra {
 
+namespace {
+
+void registerPartManagerTypes()
+{
+    qRegisterMetaType<Lintra::PartManager::SelectionPolicy>();
+}
+
+} // namespace
+
+Q_CONSTRUCTOR_FUNCTION(registerPartManagerTypes)
+
 PartManager::PartManager(QWidget *parent)
     : PartManager(parent, parent)
 {
@@ -20,9 +31,6 @@ PartManager::PartManager(QWidget *topLevel, QObject *parent)
     : QObject(parent)
     , d(new PartManagerPrivate)
 {
-    qRegisterMetaType<Lintra::PartManager::SelectionPolicy>();
-    qRegisterMetaType<Lintra::Part *>();
-
     if (QCoreApplication *app = QCoreApplication::instance())
         app->installEventFilter(this);
     else
@@ -293,6 +301,10 @@ void PartManager::slotWidgetDestroyed()
 void PartManager::slotManagedTopLevelWidgetDestroyed()
 {
     QObject *const object = sender();
+    // A widget announces its end before it deletes its children, and their
+    // end can still change the active part: the window's own slots must not
+    // run on what is left of it.
+    disconnect(this, nullptr, object, nullptr);
     d->m_managedTopLevelWidgets.removeIf(
         [object](const QWidget *topLevel) { return static_cast<const QObject *>(topLevel) == object; });
 }

@@ -9,6 +9,19 @@
 
 namespace Lintra {
 
+namespace {
+
+// Known by name from the moment the library is loaded: signals carrying a
+// part can be connected by signature and queued before any part exists.
+void registerPartTypes()
+{
+    qRegisterMetaType<Lintra::Part *>();
+}
+
+} // namespace
+
+Q_CONSTRUCTOR_FUNCTION(registerPartTypes)
+
 PartPrivate::~PartPrivate() = default;
 
 Part::Part(QObject *parent, const PluginMetaData &data)

@@ -21,6 +21,11 @@ namespace Lintra {
 
 namespace {
 
+void registerReadOnlyPartTypes()
+{
+    qRegisterMetaType<Lintra::ReadOnlyPart *>();
+}
+
 // Longest plugin id and extension that go into a temporary file's name, so
 // that the name stays within the file system's limit.
 constexpr int maxPluginIdLength = 64;
@@ -46,6 +51,8 @@ QString temporaryFileTemplate(const PluginMetaData &metaData, const QUrl &url)
 }
 
 } // namespace
+
+Q_CONSTRUCTOR_FUNCTION(registerReadOnlyPartTypes)
 
 ReadOnlyPartPrivate::ReadOnlyPartPrivate(const PluginMetaData &data)
     : PartPrivate(data)
@@ -173,8 +180,6 @@ ReadOnlyPart::ReadOnlyPart(QObject *parent, const PluginMetaData &data)
 ReadOnlyPart::ReadOnlyPart(ReadOnlyPartPrivate &dd, QObject *parent)
     : Part(dd, parent)
 {
-    qRegisterMetaType<Lintra::ReadOnlyPart *>();
-    qRegisterMetaType<Fetch::Job *>();
 }
 
 ReadOnlyPart::~ReadOnlyPart()

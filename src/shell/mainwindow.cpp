@@ -3,6 +3,7 @@
 
 #include "guiactivateevent.h"
 #include "part.h"
+#include "partmanager.h"
 
 #include <LintraHost/aboutdata.h>
 #include <LintraHost/actioncollection.h>
@@ -28,7 +29,17 @@ MainWindow::MainWindow(QWidget *parent, Qt::WindowFlags flags)
     setPartObject(this);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // The bases delete the window's children after this; whatever their end
+    // sets off (a part deactivated, a status text) must not reach the slots
+    // of this window any more.
+    if (d->m_activePart)
+        disconnect(d->m_activePart.data(), nullptr, this, nullptr);
+    const QList<PartManager *> managers = findChildren<PartManager *>();
+    for (PartManager *manager : managers)
+        disconnect(manager, nullptr, this, nullptr);
+}
 
 void MainWindow::createGUI(Part *part)
 {

@@ -16,6 +16,7 @@ private Q_SLOTS:
     void screenshotAfterFailures();
     void badCommandLine_data();
     void badCommandLine();
+    void mistypedAddressShowsNoPassword();
 
 private:
     int run(const QStringList &arguments, QByteArray *errors = nullptr, QByteArray *output = nullptr);
@@ -113,6 +114,19 @@ void ShellProgramTest::badCommandLine()
     const int code = run(arguments, &errors);
     QVERIFY2(code > 0, qPrintable(QString::number(code)));
     QVERIFY2(errors.contains(message), errors.constData());
+}
+
+void ShellProgramTest::mistypedAddressShowsNoPassword()
+{
+    const QString shot = m_dir.filePath(QStringLiteral("mistyped.png"));
+    QByteArray errors;
+    QCOMPARE(run({QStringLiteral("--screenshot"), shot, QStringLiteral("http://user:s3cretPW@exa mple.com/notes.txt"),
+                  QStringLiteral("https://user:s3cret#PW@ho st/")},
+                 &errors),
+             0);
+    QVERIFY2(!errors.contains("s3cret"), errors.constData());
+    QVERIFY2(errors.contains("The address http://exa mple.com/notes.txt is not valid."), errors.constData());
+    QVERIFY2(errors.contains("The address is not valid."), errors.constData());
 }
 
 QTEST_MAIN(ShellProgramTest)

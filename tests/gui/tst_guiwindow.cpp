@@ -66,6 +66,28 @@ const char shellXml[] = R"(<gui name="editorapp" version="4">
  <ToolBar name="spare"><text>Spare</text></ToolBar>
 </gui>)";
 
+// A client merged after the window is shown, as a part is.
+class LateClient : public GuiClient
+{
+public:
+    LateClient(const QString &name, const QStringList &actions, const char *xml)
+    {
+        setComponentName(name, name);
+        for (const QString &action : actions)
+            actionCollection()->addAction(action)->setText(action);
+        setXML(QString::fromUtf8(xml));
+    }
+};
+
+const char lateXml[] = R"(<gui name="late" version="1">
+ <ToolBar name="lateBar"><text>Late</text><Action name="l"/></ToolBar>
+ <ToolBar name="lateEmpty"><text>Late Empty</text></ToolBar>
+</gui>)";
+
+const char fillerXml[] = R"(<gui name="filler" version="1">
+ <ToolBar name="lateEmpty"><Action name="f"/></ToolBar>
+</gui>)";
+
 QStringList items(const QWidget *w)
 {
     QStringList out;
@@ -96,6 +118,8 @@ private Q_SLOTS:
     void sessionRestore();
     void toolBarEditorChangesAndPersists();
     void toolBarEditorCancel();
+    void emptyToolBarOfALaterClientStaysHidden();
+    void hiddenClientToolBarStaysHidden();
 
 private:
     QString writeShellFile();
@@ -351,6 +375,86 @@ void tst_GuiWindow::toolBarEditorCancel()
     QCOMPARE(w.toolbarConfigsSaved, 0);
     QCOMPARE(items(w.toolBar(QStringLiteral("mainToolBar"))), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
     QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("data/lintra/editorapp/editorappui.rc"))));
+}
+
+void tst_GuiWindow::emptyToolBarOfALaterClientStaysHidden()
+{
+    Window w({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    w.setupGUI(writeShellFile());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    LateClient late(QStringLiteral("late"), {QStringLiteral("l")}, lateXml);
+    w.guiFactory()->addClient(&late);
+    // Tool bars added to a shown window are shown from the event loop.
+    QTest::qWait(50);
+    QVERIFY(w.toolBar(QStringLiteral("lateBar"))->isVisible());
+    QVERIFY(w.toolBar(QStringLiteral("lateEmpty"))->isHidden());
+
+    LateClient filler(QStringLiteral("filler"), {QStringLiteral("f")}, fillerXml);
+    w.guiFactory()->addClient(&filler);
+    QTest::qWait(50);
+    QVERIFY(w.toolBar(QStringLiteral("lateEmpty"))->isVisible());
+    w.guiFactory()->removeClient(&filler);
+    QTest::qWait(50);
+    QVERIFY(w.toolBar(QStringLiteral("lateEmpty"))->isHidden());
+
+    // Out of sight for want of actions is not hidden by the user.
+    SharedConfig::Ptr config = SharedConfig::openConfig(QStringLiteral("windowtestrc"));
+    ConfigGroup group(config, QStringLiteral("Window"));
+    w.saveMainWindowSettings(group);
+    QCOMPARE(group.group(QStringLiteral("Toolbar lateEmpty")).readEntry(QStringLiteral("Hidden"), true), false);
+    QCOMPARE(group.group(QStringLiteral("Toolbar lateBar")).readEntry(QStringLiteral("Hidden"), true), false);
+    w.guiFactory()->removeClient(&late);
+}
+
+// A client's own tool bar that the user hid stays hidden when the client
+// comes back, in the same window and, through the window settings, in the
+// next one.
+void tst_GuiWindow::hiddenClientToolBarStaysHidden()
+{
+    const QString file = writeShellFile();
+    SharedConfig::Ptr config = SharedConfig::openConfig(QStringLiteral("windowtestrc"));
+    {
+        Window w({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+        w.setupGUI(file);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        LateClient late(QStringLiteral("late"), {QStringLiteral("l")}, lateXml);
+        w.guiFactory()->addClient(&late);
+        QTest::qWait(50);
+        w.toolBar(QStringLiteral("lateBar"))->toggleViewAction()->trigger();
+        QVERIFY(w.toolBar(QStringLiteral("lateBar"))->isHidden());
+
+        w.guiFactory()->removeClient(&late);
+        QVERIFY(!w.toolBar(QStringLiteral("lateBar")));
+        // Saved while the client is out.
+        ConfigGroup group(config, QStringLiteral("Window"));
+        w.saveMainWindowSettings(group);
+        QVERIFY(config->sync());
+
+        w.guiFactory()->addClient(&late);
+        QTest::qWait(50);
+        QVERIFY(w.toolBar(QStringLiteral("lateBar"))->isHidden());
+        w.toolBar(QStringLiteral("lateBar"))->toggleViewAction()->trigger();
+        w.guiFactory()->removeClient(&late);
+        w.guiFactory()->addClient(&late);
+        QTest::qWait(50);
+        QVERIFY(w.toolBar(QStringLiteral("lateBar"))->isVisible());
+        w.guiFactory()->removeClient(&late);
+    }
+    const ConfigGroup saved(config, QStringLiteral("Window"));
+    QCOMPARE(saved.group(QStringLiteral("Toolbar lateBar")).readEntry(QStringLiteral("Hidden"), false), true);
+
+    Window w({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    w.setupGUI(file);
+    w.applyMainWindowSettings(ConfigGroup(SharedConfig::openConfig(QStringLiteral("windowtestrc")), QStringLiteral("Window")));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    LateClient late(QStringLiteral("late"), {QStringLiteral("l")}, lateXml);
+    w.guiFactory()->addClient(&late);
+    QTest::qWait(50);
+    QVERIFY(w.toolBar(QStringLiteral("lateBar"))->isHidden());
+    w.guiFactory()->removeClient(&late);
 }
 
 QTEST_MAIN(tst_GuiWindow)

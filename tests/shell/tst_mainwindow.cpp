@@ -3,6 +3,8 @@
 #include <Lintra/guiactivateevent.h>
 #include <Lintra/mainwindow.h>
 #include <Lintra/part.h>
+#include <Lintra/partactivateevent.h>
+#include <Lintra/partmanager.h>
 #include <LintraHost/configgroup.h>
 #include <LintraHost/guifactory.h>
 #include <LintraHost/helpmenu.h>
@@ -17,6 +19,7 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QStatusBar>
@@ -49,8 +52,14 @@ public:
     }
     void caption(const QString &text) { Q_EMIT setWindowCaption(text); }
     void status(const QString &text) { Q_EMIT setStatusBarText(text); }
+    bool statusWhenDeactivated = false;
 
 protected:
+    void partActivateEvent(PartActivateEvent *event) override
+    {
+        if (statusWhenDeactivated && !event->activated())
+            status(QStringLiteral("bye"));
+    }
     void guiActivateEvent(GUIActivateEvent *event) override
     {
         g_log << QStringLiteral("%1:%2 %3").arg(componentName(), event->activated() ? QStringLiteral("on") : QStringLiteral("off"),
@@ -212,6 +221,9 @@ private Q_SLOTS:
     void switchingPartsChangesOnlyTheirItems();
     void saveNewToolbarConfigWithoutPart();
     void toolBarEditSurvivesRestart();
+    void hiddenPartToolBarStaysHidden();
+    void destroyingTheWindow_data();
+    void destroyingTheWindow();
 
 private:
     std::unique_ptr<RecordingPart> makeA() const
@@ -531,6 +543,75 @@ void tst_MainWindow::toolBarEditSurvivesRestart()
     auto *image = qobject_cast<QMenu *>(w.guiFactory()->container(QStringLiteral("a_image"), a.get()));
     QVERIFY(image);
     QCOMPARE(image->actions().size(), 2);
+}
+
+void tst_MainWindow::hiddenPartToolBarStaysHidden()
+{
+    Window w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto a = makeA();
+    auto b = makeB();
+    w.createGUI(a.get());
+    QTest::qWait(20);
+    QVERIFY(w.toolBar(QStringLiteral("a_bar"))->isVisible());
+    w.toolBar(QStringLiteral("a_bar"))->toggleViewAction()->trigger();
+
+    w.createGUI(b.get());
+    QVERIFY(!w.toolBar(QStringLiteral("a_bar")));
+    w.createGUI(a.get());
+    QTest::qWait(20);
+    QVERIFY(w.toolBar(QStringLiteral("a_bar"))->isHidden());
+    w.saveNewToolbarConfig();
+    QTest::qWait(20);
+    QVERIFY(w.toolBar(QStringLiteral("a_bar"))->isHidden());
+    QVERIFY(w.toolBar(QStringLiteral("mainToolBar"))->isVisible());
+}
+
+void tst_MainWindow::destroyingTheWindow_data()
+{
+    QTest::addColumn<bool>("partBeforeCentralWidget");
+    QTest::addColumn<bool>("managerInWindow");
+    QTest::addColumn<bool>("statusWhenDeactivated");
+    QTest::newRow("central widget, then manager") << false << true << false;
+    QTest::newRow("part child of the window, made first") << true << true << false;
+    QTest::newRow("manager outside the window") << false << false << false;
+    QTest::newRow("part shows a text as it goes") << false << true << true;
+    QTest::newRow("part made first, manager outside, text") << true << false << true;
+}
+
+// A shell written the obvious way: the manager's activePartChanged drives
+// createGUI, and the window is simply deleted with its part in it.
+void tst_MainWindow::destroyingTheWindow()
+{
+    QFETCH(bool, partBeforeCentralWidget);
+    QFETCH(bool, managerInWindow);
+    QFETCH(bool, statusWhenDeactivated);
+
+    auto *w = new Window;
+    QPointer<RecordingPart> part;
+    if (partBeforeCentralWidget) {
+        part = makeA().release();
+        part->setParent(w);
+    }
+    auto *central = new QWidget;
+    w->setCentralWidget(central);
+    QPointer<PartManager> manager = managerInWindow ? new PartManager(w) : new PartManager(w, nullptr);
+    connect(manager, &PartManager::activePartChanged, w, &Window::createGUI);
+    if (!part)
+        part = makeA().release();
+    part->setWidget(new QLabel(QStringLiteral("document"), central));
+    part->statusWhenDeactivated = statusWhenDeactivated;
+    manager->addPart(part, true);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QCOMPARE(w->guiFactory()->clients().size(), 2);
+
+    delete w;
+    QCOMPARE(manager.isNull(), managerInWindow);
+    delete manager;
+    // A part whose widget went with the window deletes itself later.
+    QTRY_VERIFY(part.isNull());
 }
 
 QTEST_MAIN(tst_MainWindow)

@@ -19,6 +19,8 @@ private Q_SLOTS:
     void cleanup();
     void filterTable_data();
     void filterTable();
+    void invalidAddressShowsNoPassword_data();
+    void invalidAddressShowsNoPassword();
     void emptyOrUnknownFilterListRunsNothing();
     void serviceOrderDecides();
     void recordIsReusedForASecondAttempt();
@@ -148,6 +150,39 @@ void tst_UriFilter::filterTable()
     QCOMPARE(data.errorMsg().isEmpty(), type != UriFilterData::Error);
     if (type == UriFilterData::Shell)
         QCOMPARE(data.arguments(), QStringLiteral("-c true"));
+}
+
+void tst_UriFilter::invalidAddressShowsNoPassword_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("message");
+    const QString none = QStringLiteral("The address is not valid.");
+    auto shown = [](const char *address) { return QStringLiteral("The address %1 is not valid.").arg(QLatin1String(address)); };
+
+    QTest::newRow("@ in the password") << "http://user:s3cret@PW@ho st/" << shown("http://ho st/");
+    QTest::newRow("/ in the password") << "http://user:s3cret/PW@ho st/" << none;
+    QTest::newRow("# in the password") << "https://user:s3cret#PW@ho st/" << none;
+    QTest::newRow("? in the password") << "http://user:s3cret?PW@ho st/" << none;
+    QTest::newRow("blank in the host") << "http://user:s3cretPW@exa mple.com/notes.txt"
+                                       << shown("http://exa mple.com/notes.txt");
+    QTest::newRow("blank in the password") << "http://user:s3 cret@ho st/" << shown("http://ho st/");
+    QTest::newRow("password only") << "http://:s3cret@ho st/x?q#f" << shown("http://ho st/x?q#f");
+    QTest::newRow("upper-case scheme") << "HTTP://user:s3cret@ho st" << shown("HTTP://ho st");
+    QTest::newRow("nothing after the @") << "http://user:s3cret@" << shown("http://");
+    QTest::newRow("file url") << "file://us er:s3cret@ho st/x" << shown("file://ho st/x");
+    QTest::newRow("no credentials") << "http://ho st/a@b" << shown("http://ho st/a@b");
+    QTest::newRow("port and @ in the path") << "http://ho st:80/s3cret@x" << none;
+}
+
+void tst_UriFilter::invalidAddressShowsNoPassword()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, message);
+    UriFilterData data(input);
+    QVERIFY(UriFilter::self()->filterUri(data, {QStringLiteral("urlfilter")}));
+    QCOMPARE(data.uriType(), UriFilterData::Error);
+    QCOMPARE(data.errorMsg(), message);
+    QVERIFY(!data.errorMsg().contains(QLatin1String("s3cret")));
 }
 
 void tst_UriFilter::emptyOrUnknownFilterListRunsNothing()

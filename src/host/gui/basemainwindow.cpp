@@ -12,6 +12,8 @@
 #include <QtWidgets/QStatusBar>
 #include <QtWidgets/QToolBar>
 
+#include <algorithm>
+
 namespace {
 
 QList<BaseMainWindow *> &members()
@@ -35,9 +37,16 @@ const StyleName styleNames[] = {
     {Qt::ToolButtonFollowStyle, "FollowStyle"},
 };
 
+const char toolBarGroupPrefix[] = "Toolbar ";
+
 QString toolBarGroup(const QToolBar *bar)
 {
-    return QLatin1String("Toolbar ") + bar->objectName();
+    return QLatin1String(toolBarGroupPrefix) + bar->objectName();
+}
+
+bool containsToolBar(const QList<QToolBar *> &bars, const QString &name)
+{
+    return std::any_of(bars.begin(), bars.end(), [&name](const QToolBar *bar) { return bar->objectName() == name; });
 }
 
 } // namespace
@@ -53,6 +62,19 @@ QString BaseMainWindowPrivate::caption(const QString &text, bool modified)
     if (app.isEmpty() || text == app)
         return shown;
     return shown + QStringLiteral(" \u2013 ") + app;
+}
+
+void BaseMainWindowPrivate::rememberToolBar(const QToolBar *bar)
+{
+    if (!bar->objectName().isEmpty())
+        toolBarsWanted.insert(bar->objectName(), GuiFactoryPrivate::isToolBarWanted(bar));
+}
+
+void BaseMainWindowPrivate::applyRememberedToolBar(QToolBar *bar) const
+{
+    const auto it = toolBarsWanted.constFind(bar->objectName());
+    if (it != toolBarsWanted.cend())
+        GuiFactoryPrivate::setToolBarWanted(bar, it.value());
 }
 
 QString BaseMainWindowPrivate::sessionFileName()
@@ -157,6 +179,16 @@ void BaseMainWindow::applyMainWindowSettings(const ConfigGroup &config)
     }
 
     const QList<QToolBar *> bars = findChildren<QToolBar *>(QString(), Qt::FindDirectChildrenOnly);
+    // Tool bars of clients that are not merged now get their state when they come.
+    const QStringList groups = config.groupList();
+    for (const QString &groupName : groups) {
+        if (!groupName.startsWith(QLatin1String(toolBarGroupPrefix)))
+            continue;
+        const QString name = groupName.mid(qsizetype(qstrlen(toolBarGroupPrefix)));
+        const ConfigGroup group = config.group(groupName);
+        if (!name.isEmpty() && group.hasKey(QStringLiteral("Hidden")) && !containsToolBar(bars, name))
+            d->toolBarsWanted.insert(name, !group.readEntry(QStringLiteral("Hidden"), false));
+    }
     for (QToolBar *bar : bars) {
         const QString groupName = toolBarGroup(bar);
         if (!config.hasGroup(groupName))
@@ -192,6 +224,12 @@ void BaseMainWindow::saveMainWindowSettings(ConfigGroup &config)
             if (bar->toolButtonStyle() == s.style)
                 group.writeEntry(QStringLiteral("ToolButtonStyle"), QString::fromLatin1(s.name));
         }
+    }
+    for (auto it = d->toolBarsWanted.cbegin(); it != d->toolBarsWanted.cend(); ++it) {
+        if (containsToolBar(bars, it.key()))
+            continue;
+        ConfigGroup group = config.group(QLatin1String(toolBarGroupPrefix) + it.key());
+        group.writeEntry(QStringLiteral("Hidden"), !it.value());
     }
 }
 

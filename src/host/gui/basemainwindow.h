@@ -16,7 +16,8 @@ class BaseMainWindowPrivate;
 //
 // Keys written by saveMainWindowSettings(): "Size", "State", "MenuBar" and
 // "StatusBar" ("Enabled" or "Disabled"), and per tool bar a group
-// "Toolbar <name>" with "Hidden" and "ToolButtonStyle".
+// "Toolbar <name>" with "Hidden" and "ToolButtonStyle". A client's tool bar
+// that is out of the window keeps its "Hidden" until the client comes back.
 class LINTRAHOST_EXPORT BaseMainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -65,6 +66,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    friend class BaseMainWindowPrivate;
     std::unique_ptr<BaseMainWindowPrivate> const d;
 };
 

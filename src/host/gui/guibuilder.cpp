@@ -1,6 +1,8 @@
 #include "guibuilder.h"
 #include "guibuilder_p.h"
 
+#include "basemainwindow.h"
+#include "basemainwindow_p.h"
 #include "guixml_p.h"
 
 #include <QtWidgets/QMainWindow>
@@ -87,6 +89,8 @@ QWidget *GuiBuilder::createContainer(QWidget *parent, int index, const QDomEleme
         }
         if (element.attribute(QStringLiteral("hidden")) == QLatin1String("true"))
             bar->hide();
+        if (auto *window = qobject_cast<BaseMainWindow *>(d->widget.data()))
+            BaseMainWindowPrivate::get(window)->applyRememberedToolBar(bar);
         return bar;
     }
     return nullptr;
@@ -103,6 +107,8 @@ void GuiBuilder::removeContainer(QWidget *container, QWidget *, QDomElement &, Q
             return;
     }
     if (auto *bar = qobject_cast<QToolBar *>(container)) {
+        if (auto *window = qobject_cast<BaseMainWindow *>(d->widget.data()))
+            BaseMainWindowPrivate::get(window)->rememberToolBar(bar);
         if (auto *mainWindow = qobject_cast<QMainWindow *>(d->widget.data()))
             mainWindow->removeToolBar(bar);
     }

@@ -16,7 +16,14 @@
 
 namespace {
 const char emptyHiddenProperty[] = "lintra_hiddenWhileEmpty";
+
+// A tool bar added to a shown window stays hidden until Qt shows it from the
+// event loop; only a hide that was asked for counts as hidden here.
+bool isHiddenOnRequest(const QToolBar *bar)
+{
+    return bar->isHidden() && bar->testAttribute(Qt::WA_WState_ExplicitShowHide);
 }
+} // namespace
 
 GuiFactoryPrivate::GuiFactoryPrivate(GuiFactory *q, GuiBuilder *builder)
     : q(q)
@@ -259,7 +266,7 @@ bool GuiFactoryPrivate::updateVisibility(GuiContainerNode *node)
 
 bool GuiFactoryPrivate::isToolBarWanted(const QToolBar *bar)
 {
-    return !bar->isHidden() || bar->property(emptyHiddenProperty).toBool();
+    return !isHiddenOnRequest(bar) || bar->property(emptyHiddenProperty).toBool();
 }
 
 void GuiFactoryPrivate::setToolBarWanted(QToolBar *bar, bool wanted)
@@ -276,7 +283,7 @@ void GuiFactoryPrivate::setToolBarWanted(QToolBar *bar, bool wanted)
 
 void GuiFactoryPrivate::showToolBarContent(QToolBar *bar, bool hasContent)
 {
-    if (!hasContent && !bar->isHidden()) {
+    if (!hasContent && !isHiddenOnRequest(bar)) {
         bar->setProperty(emptyHiddenProperty, true);
         bar->hide();
     } else if (hasContent && bar->property(emptyHiddenProperty).toBool()) {

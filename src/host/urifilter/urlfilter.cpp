@@ -36,12 +36,34 @@ bool listed(const char *const (&list)[N], const QString &scheme)
     return false;
 }
 
-// Hides the password of "scheme://user:password@host" in text shown to the user.
+// The text of an address for a message, without what may be a password: the
+// user information (up to the last "@" of the authority) is left out. When a
+// ":" and an "@" remain past that point, as in "http://user:pass/word@host",
+// there is no telling where a password ends, and a null string is returned.
 QString withoutPassword(const QString &text)
 {
-    static const QRegularExpression credentials(QStringLiteral("^([^:/?#]+://[^:/?#@]*):[^/?#@]*@"));
-    QString result = text;
-    return result.replace(credentials, QStringLiteral("\\1@"));
+    static const QRegularExpression schemePrefix(QStringLiteral("^[^:/?#]+://"));
+    const QRegularExpressionMatch match = schemePrefix.match(text);
+    if (!match.hasMatch())
+        return text;
+    const qsizetype start = match.capturedEnd();
+    qsizetype end = start;
+    while (end < text.size() && !QStringView(u"/?#").contains(text.at(end)))
+        ++end;
+    const qsizetype at = text.lastIndexOf(QLatin1Char('@'), end - 1);
+    const QString rest = text.mid(at >= start ? at + 1 : start);
+    const qsizetype laterAt = rest.indexOf(QLatin1Char('@'));
+    if (laterAt >= 0 && rest.left(laterAt).contains(QLatin1Char(':')))
+        return QString();
+    return text.left(start) + rest;
+}
+
+QString invalidAddressMessage(const QString &text)
+{
+    const QString shown = withoutPassword(text);
+    if (shown.isNull())
+        return LocalizedString::translate("lintra6", "The address is not valid.");
+    return LocalizedString("lintra6", "The address %1 is not valid.").subs(shown).toString();
 }
 
 QString homeOf(const QString &user)
@@ -90,7 +112,7 @@ bool UrlFilter::filterUri(UriFilterData &data) const
     if (text.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
         const QUrl url(text);
         if (!url.isValid() || !url.isLocalFile()) {
-            setError(data, LocalizedString("lintra6", "The address %1 is not valid.").subs(withoutPassword(text)).toString());
+            setError(data, invalidAddressMessage(text));
             return true;
         }
         return filterLocalPath(data, url.toLocalFile());
@@ -166,7 +188,7 @@ bool UrlFilter::filterSchemeUrl(UriFilterData &data, const QString &text) const
     const QUrl url(text, QUrl::TolerantMode);
     const bool needsHost = hierarchical && scheme != QLatin1String("file");
     if (!url.isValid() || (needsHost && url.host().isEmpty())) {
-        setError(data, LocalizedString("lintra6", "The address %1 is not valid.").subs(withoutPassword(text)).toString());
+        setError(data, invalidAddressMessage(text));
         return true;
     }
     setResult(data, listed(helpSchemes, scheme) ? UriFilterData::Help : UriFilterData::NetProtocol, url);
