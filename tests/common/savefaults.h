@@ -6,7 +6,9 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QMap>
+#include <QtCore/QMetaType>
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QString>
@@ -80,7 +82,7 @@ public:
     QString path() const { return m_path; }
 
     // Takes all the free space but about `leave` bytes.
-    bool fill(qint64 leave = 4096)
+    bool fill(qint64 leave = 0)
     {
         struct statvfs fs;
         if (::statvfs(native(m_path).constData(), &fs) != 0)
@@ -197,6 +199,97 @@ struct Ownership
     }
 };
 
+// The faults each writer of user data is run against, around one file.
+enum class Fault {
+    FullDisk,     // a small file system, full by the time of the write
+    HardLink,     // the file has a second name, which must see the new content
+    ForeignOwner, // nobody:nogroup, mode 640, which must stay so
+    NowAFolder,   // the file was replaced by a folder before the write
+};
+
+class FaultFixture
+{
+public:
+    // Lays the file out in dir (a fresh folder); false with skip() set when
+    // the fault cannot be made here.
+    bool setUp(Fault fault, const QString &dir, const QString &name, const QByteArray &content)
+    {
+        m_fault = fault;
+        QString folder = dir;
+        if (fault == Fault::FullDisk) {
+            folder = dir + QStringLiteral("/disk");
+            m_skip = m_mount.mount(folder);
+            if (!m_skip.isEmpty())
+                return false;
+        }
+        m_path = folder + QLatin1Char('/') + name;
+        if (!QDir().mkpath(folder) || !writeAll(m_path, content)) {
+            m_skip = QStringLiteral("cannot write ") + m_path;
+            return false;
+        }
+        if (fault == Fault::HardLink) {
+            m_otherName = folder + QStringLiteral("/second-name");
+            ::link(native(m_path).constData(), native(m_otherName).constData());
+        }
+        if (fault == Fault::ForeignOwner) {
+            if (!isRoot()) {
+                m_skip = QStringLiteral("giving a file to another user needs root");
+                return false;
+            }
+            giveToNobody(m_path);
+            ::chmod(native(m_path).constData(), 0640);
+        }
+        m_before = Ownership::of(m_path);
+        m_listing = entries(folder);
+        return true;
+    }
+    // Brings the fault about, just before the write.
+    bool strike()
+    {
+        if (m_fault == Fault::FullDisk)
+            return m_mount.fill();
+        if (m_fault == Fault::NowAFolder)
+            return QFile::remove(m_path) && QDir().mkdir(m_path);
+        return true;
+    }
+    QString skip() const { return m_skip; }
+    QString path() const { return m_path; }
+
+    // What is wrong after the write, or an empty string: the bytes under
+    // every name, who owns the file, and nothing left beside it.
+    QString verify(const QByteArray &expected) const
+    {
+        if (m_fault == Fault::NowAFolder)
+            return QFileInfo(m_path).isDir() ? QString() : QStringLiteral("the folder is gone");
+        const QByteArray got = readAll(m_path);
+        if (got != expected)
+            return QStringLiteral("the file holds %1 bytes \"%2\"").arg(got.size()).arg(QString::fromUtf8(got.left(60)));
+        if (!m_otherName.isEmpty() && readAll(m_otherName) != expected)
+            return QStringLiteral("the second name holds other bytes");
+        const Ownership after = Ownership::of(m_path);
+        if (!(after == m_before))
+            return m_before.describe() + QStringLiteral(" became ") + after.describe();
+        QStringList now = entries(QFileInfo(m_path).absolutePath());
+        now.removeAll(QStringLiteral(".filler"));
+        QStringList was = m_listing;
+        was.removeAll(QStringLiteral(".filler"));
+        if (now != was)
+            return QStringLiteral("the folder holds ") + now.join(QLatin1Char(' '));
+        return QString();
+    }
+
+private:
+    Fault m_fault = Fault::HardLink;
+    ScratchMount m_mount;
+    QString m_path;
+    QString m_otherName;
+    QString m_skip;
+    Ownership m_before;
+    QStringList m_listing;
+};
+
 } // namespace SaveFaults
+
+Q_DECLARE_METATYPE(SaveFaults::Fault)
 
 #endif

@@ -1,4 +1,5 @@
 #include "sampleparts.h"
+#include "savefaults.h"
 
 #include <Lintra/navigationextension.h>
 #include <Lintra/readwritepart.h>
@@ -39,6 +40,8 @@ private Q_SLOTS:
     void saveThroughSymlinkReplacesTarget();
     void readOnlyFileIsAnError();
     void fullDiskLeavesOldFile();
+    void saveFaults_data();
+    void saveFaults();
     void streams();
     void statusBarShowsCursor();
     void navigationActionsFollowSelectionAndClipboard();
@@ -231,6 +234,43 @@ void TextEditorPartTest::fullDiskLeavesOldFile()
     QVERIFY(m_part->isModified());
     QCOMPARE(readFile(path), QByteArray("small old content\n"));
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("big.txt")});
+}
+
+void TextEditorPartTest::saveFaults_data()
+{
+    using SaveFaults::Fault;
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("full disk") << Fault::FullDisk << false << QStringLiteral("not enough space");
+    QTest::newRow("hard link") << Fault::HardLink << true << QString();
+    QTest::newRow("foreign owner") << Fault::ForeignOwner << true << QString();
+    QTest::newRow("now a folder") << Fault::NowAFolder << false << QStringLiteral("it is a folder");
+}
+
+void TextEditorPartTest::saveFaults()
+{
+    QFETCH(SaveFaults::Fault, fault);
+    QFETCH(bool, saved);
+    QFETCH(QString, reason);
+    SaveFaults::FaultFixture fixture;
+    if (!fixture.setUp(fault, m_dir->path(), QStringLiteral("doc.txt"), "old text\n"))
+        QSKIP(qPrintable(fixture.skip()));
+    QVERIFY(open(fixture.path()));
+    editor()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(editor(), "typed");
+    QVERIFY(fixture.strike());
+
+    QSignalSpy canceled(m_part, &Lintra::ReadOnlyPart::canceled);
+    QCOMPARE(m_part->save(), saved);
+    QCOMPARE(m_part->isModified(), !saved);
+    if (!saved) {
+        QVERIFY(!canceled.isEmpty());
+        const QString shown = canceled.first().first().toString();
+        QVERIFY2(shown.contains(reason) && shown.contains(fixture.path()), qPrintable(shown));
+    }
+    const QString wrong = fixture.verify(saved ? "old text\ntyped" : "old text\n");
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
 void TextEditorPartTest::streams()
