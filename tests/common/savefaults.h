@@ -243,11 +243,12 @@ public:
         m_listing = entries(folder);
         return true;
     }
-    // Brings the fault about, just before the write.
-    bool strike()
+    // Brings the fault about, just before the write; a full disk keeps
+    // roomLeft bytes free (for a lock file, say).
+    bool strike(qint64 roomLeft = 0)
     {
         if (m_fault == Fault::FullDisk)
-            return m_mount.fill();
+            return m_mount.fill(roomLeft);
         if (m_fault == Fault::NowAFolder)
             return QFile::remove(m_path) && QDir().mkdir(m_path);
         return true;

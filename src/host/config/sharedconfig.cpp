@@ -2,6 +2,7 @@
 #include "sharedconfig_p.h"
 
 #include "hostlog_p.h"
+#include "safesavefile.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
@@ -11,7 +12,6 @@
 #include <QtCore/QHash>
 #include <QtCore/QLockFile>
 #include <QtCore/QMutex>
-#include <QtCore/QSaveFile>
 #include <QtCore/QThread>
 
 #include <sys/stat.h>
@@ -364,9 +364,9 @@ bool SharedConfig::sync()
         return false;
     d->applyChanges(*merged);
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(ConfigFormat::serialize(*merged)) < 0 || !file.commit()) {
-        qCWarning(LINTRAHOST_LOG) << "Cannot write settings file" << path << ":" << file.errorString();
+    QString reason;
+    if (!SafeSaveFile::writeFile(path, ConfigFormat::serialize(*merged), &reason)) {
+        qCWarning(LINTRAHOST_LOG) << "Cannot write settings file" << path << ":" << reason;
         return false;
     }
     d->deletedGroups.clear();
