@@ -210,14 +210,13 @@ enum class Fault {
 class FaultFixture
 {
 public:
-    // Lays the file out in dir (a fresh folder); false with skip() set when
-    // the fault cannot be made here.
-    bool setUp(Fault fault, const QString &dir, const QString &name, const QByteArray &content)
+    // Lays the file out in folder, which is made (for a full disk: a small
+    // file system is mounted there); false with skip() set when the fault
+    // cannot be made here.
+    bool setUp(Fault fault, const QString &folder, const QString &name, const QByteArray &content)
     {
         m_fault = fault;
-        QString folder = dir;
         if (fault == Fault::FullDisk) {
-            folder = dir + QStringLiteral("/disk");
             m_skip = m_mount.mount(folder);
             if (!m_skip.isEmpty())
                 return false;

@@ -1,5 +1,6 @@
 #include "guitesthelpers.h"
 #include "logcapture.h"
+#include "savefaults.h"
 
 #include <LintraHost/configgroup.h>
 #include <LintraHost/guifactory.h>
@@ -96,6 +97,8 @@ private Q_SLOTS:
     void sessionRestore();
     void toolBarEditorChangesAndPersists();
     void toolBarEditorCancel();
+    void toolBarEditorFaults_data();
+    void toolBarEditorFaults();
 
 private:
     QString writeShellFile();
@@ -351,6 +354,47 @@ void tst_GuiWindow::toolBarEditorCancel()
     QCOMPARE(w.toolbarConfigsSaved, 0);
     QCOMPARE(items(w.toolBar(QStringLiteral("mainToolBar"))), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
     QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("data/lintra/editorapp/editorappui.rc"))));
+}
+
+void tst_GuiWindow::toolBarEditorFaults_data()
+{
+    using SaveFaults::Fault;
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("full disk") << Fault::FullDisk << false;
+    QTest::newRow("hard link") << Fault::HardLink << true;
+    QTest::newRow("foreign owner") << Fault::ForeignOwner << true;
+}
+
+void tst_GuiWindow::toolBarEditorFaults()
+{
+    QFETCH(SaveFaults::Fault, fault);
+    QFETCH(bool, saved);
+    const QString file = writeShellFile();
+    SaveFaults::FaultFixture fixture;
+    // The user's own copy of the shell's file, from an earlier change.
+    if (!fixture.setUp(fault, m_dir->filePath(QStringLiteral("data/lintra/editorapp")),
+                       QStringLiteral("editorappui.rc"), shellXml))
+        QSKIP(qPrintable(fixture.skip()));
+    Window w({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    w.setupGUI(file);
+    QCOMPARE(w.xmlFilePath(), fixture.path());
+    w.configureToolbars();
+    auto *editor = w.findChild<QDialog *>(QStringLiteral("toolBarEditor"));
+    QVERIFY(editor);
+    auto *current = editor->findChild<QListWidget *>(QStringLiteral("currentList"));
+    current->setCurrentRow(0);
+    QTest::mouseClick(editor->findChild<QPushButton *>(QStringLiteral("removeButton")), Qt::LeftButton);
+    QVERIFY(fixture.strike());
+
+    LogCapture log("zel.host");
+    auto *box = editor->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+    QTest::mouseClick(box->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    QCOMPARE(log.warnings().isEmpty(), saved);
+    const QByteArray now = SaveFaults::readAll(fixture.path());
+    QCOMPARE(now == QByteArray(shellXml), !saved);
+    const QString wrong = fixture.verify(saved ? now : QByteArray(shellXml));
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
 QTEST_MAIN(tst_GuiWindow)

@@ -375,7 +375,7 @@ void ConfigTest::syncFaults()
     QFETCH(bool, synced);
     const QByteArray before = "[General]\nkept=1\n";
     SaveFaults::FaultFixture fixture;
-    if (!fixture.setUp(fault, m_dir->path(), QStringLiteral("faultrc"), before))
+    if (!fixture.setUp(fault, m_dir->filePath(QStringLiteral("files")), QStringLiteral("faultrc"), before))
         QSKIP(qPrintable(fixture.skip()));
     SharedConfig::Ptr config = SharedConfig::openConfig(fixture.path(), SharedConfig::SimpleConfig);
     config->group(QStringLiteral("General")).writeEntry(QStringLiteral("added"), 2);

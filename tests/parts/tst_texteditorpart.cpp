@@ -254,7 +254,7 @@ void TextEditorPartTest::saveFaults()
     QFETCH(bool, saved);
     QFETCH(QString, reason);
     SaveFaults::FaultFixture fixture;
-    if (!fixture.setUp(fault, m_dir->path(), QStringLiteral("doc.txt"), "old text\n"))
+    if (!fixture.setUp(fault, m_dir->filePath(QStringLiteral("files")), QStringLiteral("doc.txt"), "old text\n"))
         QSKIP(qPrintable(fixture.skip()));
     QVERIFY(open(fixture.path()));
     editor()->moveCursor(QTextCursor::End);

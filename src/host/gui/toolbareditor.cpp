@@ -7,10 +7,10 @@
 #include "guixml_p.h"
 #include "hostlog_p.h"
 #include "localizedstring.h"
+#include "safesavefile.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
-#include <QtCore/QSaveFile>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QGridLayout>
@@ -263,9 +263,9 @@ bool ToolBarEditor::saveLocalFile(GuiClient *client, const QString &toolBar, con
         qCWarning(LINTRAHOST_LOG) << "Cannot create the folder of" << local;
         return false;
     }
-    QSaveFile file(local);
-    if (!file.open(QIODevice::WriteOnly) || file.write(doc.toByteArray(1)) < 0 || !file.commit()) {
-        qCWarning(LINTRAHOST_LOG) << "Cannot write" << local << ":" << file.errorString();
+    QString reason;
+    if (!SafeSaveFile::writeFile(local, doc.toByteArray(1), &reason)) {
+        qCWarning(LINTRAHOST_LOG) << "Cannot write" << local << ":" << reason;
         return false;
     }
     return true;
