@@ -231,6 +231,8 @@ bool TextEditorPart::saveToLocalFile()
     // The old file stays whole until the new content is on disk; a link's
     // target is written, and the file keeps its owner, mode and attributes.
     SafeSaveFile file(path);
+    // A remote document's local copy may be linked to an upload in flight.
+    file.setWriteThroughHardLinks(url().isLocalFile() || url().isEmpty());
     const QByteArray data = m_format.encode(m_editor->toPlainText());
     if (!file.open() || !file.write(data) || !file.commit()) {
         const QString shown = url().isLocalFile() || url().isEmpty()

@@ -42,6 +42,7 @@ private Q_SLOTS:
     void faults_data();
     void faults();
     void cancelKeepsOldFile();
+    void hardLinkedSnapshotKept();
     void writeAfterFailureFails();
 
 private:
@@ -269,6 +270,20 @@ void tst_SafeSaveFile::cancelKeepsOldFile()
         QFile::remove(link);
         QCOMPARE(entries(m_work), QStringList{QStringLiteral("doc.txt")});
     }
+}
+
+void tst_SafeSaveFile::hardLinkedSnapshotKept()
+{
+    const QString path = prepare(Plain);
+    const QString snapshot = m_work + QStringLiteral("/snapshot.txt");
+    QCOMPARE(::link(native(path).constData(), native(snapshot).constData()), 0);
+    SafeSaveFile file(path);
+    file.setWriteThroughHardLinks(false);
+    QVERIFY(file.open());
+    QCOMPARE(file.method(), SafeSaveFile::ReplaceFile);
+    QVERIFY(file.write("new") && file.commit());
+    QCOMPARE(readAll(path), QByteArray("new"));
+    QCOMPARE(readAll(snapshot), oldContent);
 }
 
 void tst_SafeSaveFile::writeAfterFailureFails()

@@ -386,6 +386,16 @@ bool SafeSaveFile::isDurable() const
     return d->durable;
 }
 
+void SafeSaveFile::setWriteThroughHardLinks(bool through)
+{
+    d->throughHardLinks = through;
+}
+
+bool SafeSaveFile::writesThroughHardLinks() const
+{
+    return d->throughHardLinks;
+}
+
 bool SafeSaveFile::open()
 {
     cancel();
@@ -402,7 +412,7 @@ bool SafeSaveFile::open()
             return d->fail(EINVAL, LocalizedString("lintra6", "it is not a regular file").toString());
         if (::faccessat(AT_FDCWD, d->target.constData(), W_OK, AT_EACCESS) != 0)
             return d->fail(errno);
-        if (d->old.st_nlink > 1)
+        if (d->old.st_nlink > 1 && d->throughHardLinks)
             return d->openInPlace();
     }
 

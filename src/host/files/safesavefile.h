@@ -46,6 +46,14 @@ public:
     void setDurable(bool durable);
     bool isDurable() const;
 
+    // True (the default): a file with more than one hard link is written in
+    // place, so that every name sees the new content. False: it is replaced
+    // like any other, and its other names keep the old content (for files
+    // whose other names are snapshots of one's own, such as a copy being
+    // uploaded).
+    void setWriteThroughHardLinks(bool through);
+    bool writesThroughHardLinks() const;
+
     // Prepares the write; the target is not changed yet.
     bool open();
     bool isOpen() const;

@@ -28,6 +28,7 @@ public:
     struct stat old = {};
     bool existed = false;
     bool durable = true;
+    bool throughHardLinks = true;
     SafeSaveFile::Method method = SafeSaveFile::NotOpen;
     int fd = -1;
     QByteArray tempPath;  // the new file beside the target
