@@ -1,10 +1,12 @@
 #include "sampleparts.h"
 #include "savefaults.h"
+#include "../documents/memoryhandler.h"
 
 #include <Lintra/navigationextension.h>
 #include <Lintra/readwritepart.h>
 #include <Lintra/statusbarextension.h>
 #include <LintraHost/actioncollection.h>
+#include <LintraHost/protocolinfo.h>
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -42,6 +44,7 @@ private Q_SLOTS:
     void fullDiskLeavesOldFile();
     void saveFaults_data();
     void saveFaults();
+    void remoteSaveOnFullDiskUploadsNothing();
     void streams();
     void statusBarShowsCursor();
     void navigationActionsFollowSelectionAndClipboard();
@@ -271,6 +274,43 @@ void TextEditorPartTest::saveFaults()
     }
     const QString wrong = fixture.verify(saved ? "old text\ntyped" : "old text\n");
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+}
+
+void TextEditorPartTest::remoteSaveOnFullDiskUploadsNothing()
+{
+    // The downloaded copy lives in the temporary folder: make that a full disk.
+    SaveFaults::ScratchMount disk;
+    const QString skip = disk.mount(m_dir->filePath(QStringLiteral("tmp")));
+    if (!skip.isEmpty())
+        QSKIP(qPrintable(skip));
+    const QByteArray tmpdir = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(disk.path()));
+    auto memory = std::make_shared<MemoryHandler>(QStringLiteral(":internet"));
+    memory->content = "remote text\n";
+    memory->mimeType = QStringLiteral("text/plain");
+    ProtocolInfo::registerHandler(QStringLiteral("mem"), memory);
+    auto restore = qScopeGuard([&] {
+        m_part->closeUrl(false);
+        ProtocolInfo::unregisterHandler(QStringLiteral("mem"));
+        qputenv("TMPDIR", tmpdir);
+    });
+
+    QSignalSpy completed(m_part, &Lintra::ReadOnlyPart::completed);
+    QVERIFY(m_part->openUrl(QUrl(QStringLiteral("mem://h/doc.txt"))));
+    QVERIFY(completed.wait());
+    QCOMPARE(editor()->toPlainText(), QStringLiteral("remote text\n"));
+    QTest::keyClicks(editor(), "typed ");
+    QVERIFY(disk.fill());
+
+    QSignalSpy canceled(m_part, &Lintra::ReadOnlyPart::canceled);
+    QVERIFY(!m_part->save());
+    QVERIFY(!m_part->waitSaveComplete());
+    QVERIFY(m_part->isModified());
+    QVERIFY(!canceled.isEmpty());
+    const QString shown = canceled.first().first().toString();
+    QVERIFY2(shown.contains(QLatin1String("mem://h/doc.txt")) && shown.contains(QLatin1String("not enough space")),
+             qPrintable(shown));
+    QVERIFY2(memory->stored.isEmpty(), "nothing is uploaded");
 }
 
 void TextEditorPartTest::streams()
