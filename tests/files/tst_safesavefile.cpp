@@ -5,7 +5,9 @@
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
+#include <csignal>
 #include <memory>
+#include <sys/resource.h>
 
 using namespace SaveFaults;
 
@@ -43,6 +45,7 @@ private Q_SLOTS:
     void faults();
     void cancelKeepsOldFile();
     void hardLinkedSnapshotKept();
+    void failedWriteInPlaceRestoresOldContent();
     void writeAfterFailureFails();
 
 private:
@@ -284,6 +287,32 @@ void tst_SafeSaveFile::hardLinkedSnapshotKept()
     QVERIFY(file.write("new") && file.commit());
     QCOMPARE(readAll(path), QByteArray("new"));
     QCOMPARE(readAll(snapshot), oldContent);
+}
+
+void tst_SafeSaveFile::failedWriteInPlaceRestoresOldContent()
+{
+    // A file-size limit lets the write start and then fail half-way.
+    const QString path = prepare(HardLink);
+    SafeSaveFile file(path);
+    QVERIFY(file.open());
+    QCOMPARE(file.method(), SafeSaveFile::InPlace);
+    QVERIFY(file.write(QByteArray(64 * 1024, 'n')));
+
+    struct rlimit previous;
+    QVERIFY(::getrlimit(RLIMIT_FSIZE, &previous) == 0);
+    auto *previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = previous;
+    limited.rlim_cur = 4096;
+    QVERIFY(::setrlimit(RLIMIT_FSIZE, &limited) == 0);
+    const bool committed = file.commit();
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+
+    QVERIFY(!committed);
+    QCOMPARE(file.error(), EFBIG);
+    QCOMPARE(readAll(path), oldContent);
+    QCOMPARE(readAll(m_otherName), oldContent);
+    QCOMPARE(entries(m_work), (QStringList{QStringLiteral("doc.txt"), QStringLiteral("other-name.txt")}));
 }
 
 void tst_SafeSaveFile::writeAfterFailureFails()
