@@ -14,9 +14,11 @@
 #include <QtCore/QString>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/xattr.h>
@@ -100,6 +102,37 @@ public:
 private:
     QString m_path;
     bool m_mounted = false;
+};
+
+// Writes past a size fail (EFBIG) while it lives, the way a full disk makes
+// them fail half-way.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_active = ::getrlimit(RLIMIT_FSIZE, &m_previous) == 0;
+        if (!m_active)
+            return;
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limited = m_previous;
+        limited.rlim_cur = bytes;
+        m_active = ::setrlimit(RLIMIT_FSIZE, &limited) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        if (m_active)
+            ::setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_handler);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+    bool isActive() const { return m_active; }
+
+private:
+    struct rlimit m_previous = {};
+    void (*m_handler)(int) = SIG_DFL;
+    bool m_active = false;
 };
 
 // Runs as nobody:nogroup while it lives, when the test runs as root (so that

@@ -5,9 +5,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
-#include <csignal>
 #include <memory>
-#include <sys/resource.h>
 
 using namespace SaveFaults;
 
@@ -298,15 +296,12 @@ void tst_SafeSaveFile::failedWriteInPlaceRestoresOldContent()
     QCOMPARE(file.method(), SafeSaveFile::InPlace);
     QVERIFY(file.write(QByteArray(64 * 1024, 'n')));
 
-    struct rlimit previous;
-    QVERIFY(::getrlimit(RLIMIT_FSIZE, &previous) == 0);
-    auto *previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limited = previous;
-    limited.rlim_cur = 4096;
-    QVERIFY(::setrlimit(RLIMIT_FSIZE, &limited) == 0);
-    const bool committed = file.commit();
-    ::setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, previousHandler);
+    bool committed;
+    {
+        FileSizeLimit limit(4096);
+        QVERIFY(limit.isActive());
+        committed = file.commit();
+    }
 
     QVERIFY(!committed);
     QCOMPARE(file.error(), EFBIG);

@@ -74,6 +74,18 @@ QStringList items(const QWidget *w)
     return out;
 }
 
+// Opens the tool-bar editor and takes the first item off the first tool bar.
+QDialog *removeFirstToolBarItem(Window &w)
+{
+    w.configureToolbars();
+    auto *editor = w.findChild<QDialog *>(QStringLiteral("toolBarEditor"));
+    if (!editor)
+        return nullptr;
+    editor->findChild<QListWidget *>(QStringLiteral("currentList"))->setCurrentRow(0);
+    QTest::mouseClick(editor->findChild<QPushButton *>(QStringLiteral("removeButton")), Qt::LeftButton);
+    return editor;
+}
+
 QListWidgetItem *findItem(QListWidget *list, const QString &text)
 {
     const QList<QListWidgetItem *> found = list->findItems(text, Qt::MatchExactly);
@@ -342,13 +354,9 @@ void tst_GuiWindow::toolBarEditorCancel()
     const QString file = writeShellFile();
     Window w({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
     w.setupGUI(file);
-    w.configureToolbars();
-    auto *editor = w.findChild<QDialog *>(QStringLiteral("toolBarEditor"));
+    QDialog *editor = removeFirstToolBarItem(w);
     QVERIFY(editor);
-    auto *current = editor->findChild<QListWidget *>(QStringLiteral("currentList"));
-    current->setCurrentRow(0);
-    QTest::mouseClick(editor->findChild<QPushButton *>(QStringLiteral("removeButton")), Qt::LeftButton);
-    QCOMPARE(current->count(), 1);
+    QCOMPARE(editor->findChild<QListWidget *>(QStringLiteral("currentList"))->count(), 1);
     auto *box = editor->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
     QTest::mouseClick(box->button(QDialogButtonBox::Cancel), Qt::LeftButton);
     QCOMPARE(w.toolbarConfigsSaved, 0);
@@ -379,12 +387,8 @@ void tst_GuiWindow::toolBarEditorFaults()
     Window w({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
     w.setupGUI(file);
     QCOMPARE(w.xmlFilePath(), fixture.path());
-    w.configureToolbars();
-    auto *editor = w.findChild<QDialog *>(QStringLiteral("toolBarEditor"));
+    QDialog *editor = removeFirstToolBarItem(w);
     QVERIFY(editor);
-    auto *current = editor->findChild<QListWidget *>(QStringLiteral("currentList"));
-    current->setCurrentRow(0);
-    QTest::mouseClick(editor->findChild<QPushButton *>(QStringLiteral("removeButton")), Qt::LeftButton);
     QVERIFY(fixture.strike());
 
     LogCapture log("zel.host");

@@ -19,8 +19,6 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QStatusBar>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 using Lintra::ReadWritePart;
@@ -220,16 +218,13 @@ void TextEditorPartTest::fullDiskLeavesOldFile()
     editor()->insertPlainText(QString(64 * 1024, QLatin1Char('x')));
     QVERIFY(m_part->isModified());
 
-    struct rlimit previous;
-    QVERIFY(::getrlimit(RLIMIT_FSIZE, &previous) == 0);
-    auto *previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limited = previous;
-    limited.rlim_cur = 4096;
-    QVERIFY(::setrlimit(RLIMIT_FSIZE, &limited) == 0);
     QSignalSpy canceled(m_part, &Lintra::ReadOnlyPart::canceled);
-    const bool saved = m_part->save();
-    ::setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, previousHandler);
+    bool saved;
+    {
+        SaveFaults::FileSizeLimit limit(4096);
+        QVERIFY(limit.isActive());
+        saved = m_part->save();
+    }
 
     QVERIFY(!saved);
     QVERIFY(!canceled.isEmpty());
