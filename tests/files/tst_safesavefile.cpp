@@ -18,6 +18,7 @@ enum Fixture {
     HardLink,
     ForeignOwner,
     Acl,
+    FolderDefaultAcl,
     Xattr,
     ReadOnlyFolder,
     OwnerCannotBeKept,
@@ -115,6 +116,11 @@ QString tst_SafeSaveFile::prepare(Fixture fixture)
         make(path);
         m_skip = setAcl(path, QStringLiteral("u:nobody:rw"));
         break;
+    case FolderDefaultAcl:
+        // The file was there before the folder got a default ACL: it has none.
+        make(path);
+        m_skip = setAcl(m_work, QStringLiteral("d:u:nobody:rw"));
+        break;
     case Xattr:
         make(path);
         if (!setXattr(path, "user.comment", "kept"))
@@ -184,6 +190,7 @@ void tst_SafeSaveFile::faults_data()
     QTest::newRow("hard link: in place") << int(HardLink) << true << inPlace << QString();
     QTest::newRow("foreign owner") << int(ForeignOwner) << true << replace << QString();
     QTest::newRow("acl") << int(Acl) << true << replace << QString();
+    QTest::newRow("folder's default acl not added") << int(FolderDefaultAcl) << true << replace << QString();
     QTest::newRow("user xattr") << int(Xattr) << true << replace << QString();
     QTest::newRow("read-only folder: in place") << int(ReadOnlyFolder) << true << inPlace << QString();
     QTest::newRow("owner cannot be kept: in place") << int(OwnerCannotBeKept) << true << inPlace << QString();

@@ -190,7 +190,15 @@ bool SafeSaveFilePrivate::carryOverMetadata()
     if (length < 0)
         return errno == ENOTSUP; // a file system without attributes has nothing to lose
     names.truncate(length);
-    for (const QByteArray &name : names.split('\0')) {
+    const QList<QByteArray> oldNames = names.split('\0');
+    // A default ACL of the folder gave the new file an access ACL the old one lacked.
+    if (!oldNames.contains(QByteArrayLiteral("system.posix_acl_access"))) {
+        if (::fremovexattr(fd, "system.posix_acl_access") != 0 && errno != ENODATA && errno != ENOTSUP)
+            return false;
+        if (::fchmod(fd, old.st_mode & 07777) != 0)
+            return false;
+    }
+    for (const QByteArray &name : oldNames) {
         if (name.isEmpty())
             continue;
         const ssize_t size = ::lgetxattr(target.constData(), name.constData(), nullptr, 0);
