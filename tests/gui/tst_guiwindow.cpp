@@ -1,5 +1,6 @@
 #include "guitesthelpers.h"
 #include "logcapture.h"
+#include "modaldriver.h"
 #include "savefaults.h"
 
 #include <LintraHost/configgroup.h>
@@ -15,6 +16,7 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QStatusBar>
@@ -392,9 +394,22 @@ void tst_GuiWindow::toolBarEditorFaults()
     QVERIFY(fixture.strike());
 
     LogCapture log("zel.host");
+    QString shown;
+    QPointer<ModalDriver> driver = ModalDriver::whenShown<QDialog>(
+        [&shown](QDialog *box) {
+            if (box->objectName() != QLatin1String("MessageBox"))
+                return;
+            shown = box->findChild<QLabel *>(QStringLiteral("text"))->text();
+            box->accept();
+        },
+        true);
     auto *box = editor->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
     QTest::mouseClick(box->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    delete driver;
     QCOMPARE(log.warnings().isEmpty(), saved);
+    QCOMPARE(shown.isEmpty(), saved);
+    if (!saved)
+        QVERIFY2(shown.contains(fixture.path()) && shown.contains(QLatin1String("not enough space")), qPrintable(shown));
     const QByteArray now = SaveFaults::readAll(fixture.path());
     QCOMPARE(now == QByteArray(shellXml), !saved);
     const QString wrong = fixture.verify(saved ? now : QByteArray(shellXml));

@@ -7,6 +7,7 @@
 #include "guixml_p.h"
 #include "hostlog_p.h"
 #include "localizedstring.h"
+#include "messagebox.h"
 #include "safesavefile.h"
 
 #include <QtCore/QDir>
@@ -233,7 +234,8 @@ void ToolBarEditor::moveItem(int delta)
     updateButtons();
 }
 
-bool ToolBarEditor::saveLocalFile(GuiClient *client, const QString &toolBar, const QStringList &items)
+bool ToolBarEditor::saveLocalFile(GuiClient *client, const QString &toolBar, const QStringList &items,
+                                  QString *error)
 {
     const QString local = client->localXMLFile();
     if (local.isEmpty()) {
@@ -266,6 +268,11 @@ bool ToolBarEditor::saveLocalFile(GuiClient *client, const QString &toolBar, con
     QString reason;
     if (!SafeSaveFile::writeFile(local, doc.toByteArray(1), &reason)) {
         qCWarning(LINTRAHOST_LOG) << "Cannot write" << local << ":" << reason;
+        if (error)
+            *error = LocalizedString("lintra6", "The tool bar layout could not be saved to %1: %2.")
+                         .subs(local)
+                         .subs(reason)
+                         .toString();
         return false;
     }
     return true;
@@ -276,6 +283,7 @@ bool ToolBarEditor::apply()
     storeCurrent();
     bool any = false;
     bool ok = true;
+    QStringList errors;
     const QList<GuiClient *> merged = m_window->guiFactory()->clients();
     for (Entry &e : m_entries) {
         if (!e.changed || !merged.contains(e.client))
@@ -283,7 +291,12 @@ bool ToolBarEditor::apply()
         QDomDocument doc = e.client->domDocument().cloneNode(true).toDocument();
         GuiXml::setToolBarItems(doc, e.toolBar, e.items);
         e.client->setDOMDocument(doc, false);
-        ok = saveLocalFile(e.client, e.toolBar, e.items) && ok;
+        QString error;
+        if (!saveLocalFile(e.client, e.toolBar, e.items, &error)) {
+            ok = false;
+            if (!error.isEmpty() && !errors.contains(error))
+                errors.append(error);
+        }
         e.changed = false;
         any = true;
     }
@@ -291,5 +304,7 @@ bool ToolBarEditor::apply()
         m_window->remergeClients();
         m_window->saveNewToolbarConfig();
     }
+    if (!errors.isEmpty())
+        MessageBox::error(this, errors.join(QLatin1Char('\n')));
     return ok;
 }
