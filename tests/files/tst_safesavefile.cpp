@@ -15,6 +15,7 @@ enum Fixture {
     Plain,
     NewFile,
     Symlink,
+    SymlinkThroughLinkedFolder,
     HardLink,
     ForeignOwner,
     Acl,
@@ -99,6 +100,14 @@ QString tst_SafeSaveFile::prepare(Fixture fixture)
         m_target = m_work + QStringLiteral("/real.txt");
         make(m_target);
         QFile::link(QStringLiteral("real.txt"), path);
+        break;
+    case SymlinkThroughLinkedFolder:
+        // ".." after a linked folder leads out of the folder it links to.
+        QDir().mkpath(m_work + QStringLiteral("/sub/deep"));
+        QFile::link(QStringLiteral("sub/deep"), m_work + QStringLiteral("/linked"));
+        m_target = m_work + QStringLiteral("/sub/real.txt");
+        make(m_target);
+        QFile::link(QStringLiteral("linked/../real.txt"), path);
         break;
     case HardLink:
         make(path);
@@ -187,6 +196,7 @@ void tst_SafeSaveFile::faults_data()
     QTest::newRow("plain file") << int(Plain) << true << replace << QString();
     QTest::newRow("new file") << int(NewFile) << true << replace << QString();
     QTest::newRow("symlink: the target is written") << int(Symlink) << true << replace << QString();
+    QTest::newRow("symlink through a linked folder") << int(SymlinkThroughLinkedFolder) << true << replace << QString();
     QTest::newRow("hard link: in place") << int(HardLink) << true << inPlace << QString();
     QTest::newRow("foreign owner") << int(ForeignOwner) << true << replace << QString();
     QTest::newRow("acl") << int(Acl) << true << replace << QString();

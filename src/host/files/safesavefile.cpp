@@ -137,8 +137,8 @@ bool SafeSaveFilePrivate::resolveTarget()
         if (n < 0)
             return fail(errno);
         link.truncate(n);
+        // Not cleaned: ".." after a linked folder is for the kernel to resolve.
         p = link.startsWith('/') ? link : folderOf(p) + '/' + link;
-        p = QFile::encodeName(QDir::cleanPath(QFile::decodeName(p)));
     }
     return fail(ELOOP);
 }
