@@ -14,6 +14,7 @@
 #include <QtCore/QMutex>
 #include <QtCore/QThread>
 
+#include <cstring>
 #include <sys/stat.h>
 
 namespace {
@@ -364,9 +365,9 @@ bool SharedConfig::sync()
         return false;
     d->applyChanges(*merged);
 
-    QString reason;
-    if (!SafeSaveFile::writeFile(path, ConfigFormat::serialize(*merged), &reason)) {
-        qCWarning(LINTRAHOST_LOG) << "Cannot write settings file" << path << ":" << reason;
+    SafeSaveFile file(path);
+    if (!file.open() || !file.write(ConfigFormat::serialize(*merged)) || !file.commit()) {
+        qCWarning(LINTRAHOST_LOG) << "Cannot write settings file" << path << ":" << std::strerror(file.error());
         return false;
     }
     d->deletedGroups.clear();

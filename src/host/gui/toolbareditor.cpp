@@ -21,6 +21,8 @@
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QVBoxLayout>
 
+#include <cstring>
+
 namespace {
 
 QString plainText(const QAction *action)
@@ -265,13 +267,13 @@ bool ToolBarEditor::saveLocalFile(GuiClient *client, const QString &toolBar, con
         qCWarning(LINTRAHOST_LOG) << "Cannot create the folder of" << local;
         return false;
     }
-    QString reason;
-    if (!SafeSaveFile::writeFile(local, doc.toByteArray(1), &reason)) {
-        qCWarning(LINTRAHOST_LOG) << "Cannot write" << local << ":" << reason;
+    SafeSaveFile file(local);
+    if (!file.open() || !file.write(doc.toByteArray(1)) || !file.commit()) {
+        qCWarning(LINTRAHOST_LOG) << "Cannot write" << local << ":" << std::strerror(file.error());
         if (error)
             *error = LocalizedString("lintra6", "The tool bar layout could not be saved to %1: %2.")
                          .subs(local)
-                         .subs(reason)
+                         .subs(file.errorString())
                          .toString();
         return false;
     }

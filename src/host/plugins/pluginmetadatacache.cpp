@@ -182,9 +182,10 @@ void PluginMetaDataCache::save()
         return;
     // A cache is made again cheaply: no sync, but a failed write never
     // leaves a cut file behind.
-    QString reason;
-    if (!SafeSaveFile::writeFile(path, serialize(), &reason, false))
-        qCDebug(LINTRAHOST_LOG) << "Could not write the plugin metadata cache" << path << reason;
+    SafeSaveFile file(path);
+    file.setDurable(false);
+    if (!file.open() || !file.write(serialize()) || !file.commit())
+        qCDebug(LINTRAHOST_LOG) << "Could not write the plugin metadata cache" << path << std::strerror(file.error());
 }
 
 PluginMetaDataCache::Entry PluginMetaDataCache::readPluginFile(const QString &filePath, const Stamp &stamp) const
