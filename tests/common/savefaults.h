@@ -14,6 +14,7 @@
 #include <QtCore/QString>
 
 #include <cerrno>
+#include <memory>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -238,11 +239,22 @@ enum class Fault {
     HardLink,     // the file has a second name, which must see the new content
     ForeignOwner, // nobody:nogroup, mode 640, which must stay so
     NowAFolder,   // the file was replaced by a folder before the write
+    ReadOnlyFolder, // the file may be written, its folder not (as nobody when root)
 };
 
 class FaultFixture
 {
 public:
+    FaultFixture() = default;
+    ~FaultFixture()
+    {
+        m_as.reset();
+        if (m_fault == Fault::ReadOnlyFolder)
+            ::chmod(native(QFileInfo(m_path).absolutePath()).constData(), 0755);
+    }
+    FaultFixture(const FaultFixture &) = delete;
+    FaultFixture &operator=(const FaultFixture &) = delete;
+
     // Lays the file out in folder, which is made (for a full disk: a small
     // file system is mounted there); false with skip() set when the fault
     // cannot be made here.
@@ -271,6 +283,12 @@ public:
             giveToNobody(m_path);
             ::chmod(native(m_path).constData(), 0640);
         }
+        if (fault == Fault::ReadOnlyFolder) {
+            // nobody must reach the folder through a private temporary one.
+            ::chmod(native(QFileInfo(folder).absolutePath()).constData(), 0755);
+            giveToNobody(folder);
+            giveToNobody(m_path);
+        }
         m_before = Ownership::of(m_path);
         m_listing = entries(folder);
         return true;
@@ -283,6 +301,11 @@ public:
             return m_mount.fill(roomLeft);
         if (m_fault == Fault::NowAFolder)
             return QFile::remove(m_path) && QDir().mkdir(m_path);
+        if (m_fault == Fault::ReadOnlyFolder) {
+            if (::chmod(native(QFileInfo(m_path).absolutePath()).constData(), 0555) != 0)
+                return false;
+            m_as = std::make_unique<AsNobody>();
+        }
         return true;
     }
     QString skip() const { return m_skip; }
@@ -290,8 +313,9 @@ public:
 
     // What is wrong after the write, or an empty string: the bytes under
     // every name, who owns the file, and nothing left beside it.
-    QString verify(const QByteArray &expected) const
+    QString verify(const QByteArray &expected)
     {
+        m_as.reset();
         if (m_fault == Fault::NowAFolder)
             return QFileInfo(m_path).isDir() ? QString() : QStringLiteral("the folder is gone");
         const QByteArray got = readAll(m_path);
@@ -319,6 +343,7 @@ private:
     QString m_skip;
     Ownership m_before;
     QStringList m_listing;
+    std::unique_ptr<AsNobody> m_as;
 };
 
 } // namespace SaveFaults

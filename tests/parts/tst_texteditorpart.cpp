@@ -244,6 +244,7 @@ void TextEditorPartTest::saveFaults_data()
     QTest::newRow("hard link") << Fault::HardLink << true << QString();
     QTest::newRow("foreign owner") << Fault::ForeignOwner << true << QString();
     QTest::newRow("now a folder") << Fault::NowAFolder << false << QStringLiteral("it is a folder");
+    QTest::newRow("read-only folder") << Fault::ReadOnlyFolder << true << QString();
 }
 
 void TextEditorPartTest::saveFaults()
