@@ -5,11 +5,11 @@
 #include <LintraHost/actioncollection.h>
 #include <LintraHost/localizedstring.h>
 #include <LintraHost/pluginfactory.h>
+#include <LintraHost/safesavefile.h>
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QMimeDatabase>
-#include <QtCore/QSaveFile>
 #include <QtGui/QAction>
 #include <QtGui/QFontDatabase>
 #include <QtGui/QIcon>
@@ -228,17 +228,17 @@ bool TextEditorPart::saveToLocalFile()
     if (isReadOnlyFile(info))
         return fail(LocalizedString("lintra6", "Could not save %1: the file is read-only.").subs(path).toString());
 
-    // QSaveFile writes beside the target of a symbolic link and renames over
-    // it, and gives the new file the old one's permissions.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return fail(LocalizedString("lintra6", "Could not save %1: %2").subs(path).subs(file.errorString()).toString());
-    }
+    // The old file stays whole until the new content is on disk; a link's
+    // target is written, and the file keeps its owner, mode and attributes.
+    SafeSaveFile file(path);
+    // A remote document's local copy may be linked to an upload in flight.
+    file.setWriteThroughHardLinks(url().isLocalFile() || url().isEmpty());
     const QByteArray data = m_format.encode(m_editor->toPlainText());
-    if (file.write(data) != data.size() || !file.commit()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return fail(LocalizedString("lintra6", "Could not save %1: %2").subs(path).subs(reason).toString());
+    if (!file.open() || !file.write(data) || !file.commit()) {
+        const QString shown = url().isLocalFile() || url().isEmpty()
+            ? path
+            : url().toDisplayString(QUrl::RemovePassword | QUrl::PreferLocalFile);
+        return fail(LocalizedString("lintra6", "Could not save %1: %2").subs(shown).subs(file.errorString()).toString());
     }
     m_savedRevision = m_editor->document()->revision();
     m_saveRunning = true;

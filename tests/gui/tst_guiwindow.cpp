@@ -1,5 +1,7 @@
 #include "guitesthelpers.h"
 #include "logcapture.h"
+#include "modaldriver.h"
+#include "savefaults.h"
 
 #include <LintraHost/configgroup.h>
 #include <LintraHost/guifactory.h>
@@ -14,6 +16,7 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QStatusBar>
@@ -95,6 +98,18 @@ QStringList items(const QWidget *w)
     return out;
 }
 
+// Opens the tool-bar editor and takes the first item off the first tool bar.
+QDialog *removeFirstToolBarItem(Window &w)
+{
+    w.configureToolbars();
+    auto *editor = w.findChild<QDialog *>(QStringLiteral("toolBarEditor"));
+    if (!editor)
+        return nullptr;
+    editor->findChild<QListWidget *>(QStringLiteral("currentList"))->setCurrentRow(0);
+    QTest::mouseClick(editor->findChild<QPushButton *>(QStringLiteral("removeButton")), Qt::LeftButton);
+    return editor;
+}
+
 QListWidgetItem *findItem(QListWidget *list, const QString &text)
 {
     const QList<QListWidgetItem *> found = list->findItems(text, Qt::MatchExactly);
@@ -120,6 +135,8 @@ private Q_SLOTS:
     void toolBarEditorCancel();
     void emptyToolBarOfALaterClientStaysHidden();
     void hiddenClientToolBarStaysHidden();
+    void toolBarEditorFaults_data();
+    void toolBarEditorFaults();
 
 private:
     QString writeShellFile();
@@ -363,13 +380,9 @@ void tst_GuiWindow::toolBarEditorCancel()
     const QString file = writeShellFile();
     Window w({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
     w.setupGUI(file);
-    w.configureToolbars();
-    auto *editor = w.findChild<QDialog *>(QStringLiteral("toolBarEditor"));
+    QDialog *editor = removeFirstToolBarItem(w);
     QVERIFY(editor);
-    auto *current = editor->findChild<QListWidget *>(QStringLiteral("currentList"));
-    current->setCurrentRow(0);
-    QTest::mouseClick(editor->findChild<QPushButton *>(QStringLiteral("removeButton")), Qt::LeftButton);
-    QCOMPARE(current->count(), 1);
+    QCOMPARE(editor->findChild<QListWidget *>(QStringLiteral("currentList"))->count(), 1);
     auto *box = editor->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
     QTest::mouseClick(box->button(QDialogButtonBox::Cancel), Qt::LeftButton);
     QCOMPARE(w.toolbarConfigsSaved, 0);
@@ -455,6 +468,56 @@ void tst_GuiWindow::hiddenClientToolBarStaysHidden()
     QTest::qWait(50);
     QVERIFY(w.toolBar(QStringLiteral("lateBar"))->isHidden());
     w.guiFactory()->removeClient(&late);
+}
+
+void tst_GuiWindow::toolBarEditorFaults_data()
+{
+    using SaveFaults::Fault;
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("full disk") << Fault::FullDisk << false;
+    QTest::newRow("hard link") << Fault::HardLink << true;
+    QTest::newRow("foreign owner") << Fault::ForeignOwner << true;
+}
+
+void tst_GuiWindow::toolBarEditorFaults()
+{
+    QFETCH(SaveFaults::Fault, fault);
+    QFETCH(bool, saved);
+    const QString file = writeShellFile();
+    SaveFaults::FaultFixture fixture;
+    // The user's own copy of the shell's file, from an earlier change.
+    if (!fixture.setUp(fault, m_dir->filePath(QStringLiteral("data/lintra/editorapp")),
+                       QStringLiteral("editorappui.rc"), shellXml))
+        QSKIP(qPrintable(fixture.skip()));
+    Window w({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    w.setupGUI(file);
+    QCOMPARE(w.xmlFilePath(), fixture.path());
+    QDialog *editor = removeFirstToolBarItem(w);
+    QVERIFY(editor);
+    QVERIFY(fixture.strike());
+
+    LogCapture log("zel.host");
+    QString shown;
+    QPointer<ModalDriver> driver = ModalDriver::whenShown<QDialog>(
+        [&shown](QDialog *box) {
+            if (box->objectName() != QLatin1String("MessageBox"))
+                return;
+            shown = box->findChild<QLabel *>(QStringLiteral("text"))->text();
+            box->accept();
+        },
+        true);
+    auto *box = editor->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+    QTest::mouseClick(box->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    delete driver;
+    QCOMPARE(log.warnings().isEmpty(), saved);
+    QCOMPARE(shown.isEmpty(), saved);
+    if (!saved)
+        QVERIFY2(shown.contains(fixture.path()) && shown.contains(QLatin1String("not enough space")), qPrintable(shown));
+    const QByteArray now = SaveFaults::readAll(fixture.path());
+    QCOMPARE(now == QByteArray(shellXml), !saved);
+    const QString wrong = fixture.verify(saved ? now : QByteArray(shellXml));
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
 QTEST_MAIN(tst_GuiWindow)

@@ -2,6 +2,7 @@
 #include <LintraHost/sharedconfig.h>
 
 #include "logcapture.h"
+#include "savefaults.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
@@ -82,6 +83,8 @@ private Q_SLOTS:
     void damagedFile_data();
     void damagedFile();
     void unreadableFileIsNotOverwritten();
+    void syncFaults_data();
+    void syncFaults();
     void fileNames();
     void changedOnDiskIsReread();
     void pendingChangesSurviveReparse();
@@ -353,6 +356,38 @@ void ConfigTest::unreadableFileIsNotOverwritten()
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QCOMPARE(readFile(path), QByteArray("k=1\n"));
     QVERIFY(log.warnings().size() >= 1);
+}
+
+void ConfigTest::syncFaults_data()
+{
+    using SaveFaults::Fault;
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<bool>("synced");
+    QTest::newRow("full disk") << Fault::FullDisk << false;
+    QTest::newRow("hard link") << Fault::HardLink << true;
+    QTest::newRow("foreign owner") << Fault::ForeignOwner << true;
+    QTest::newRow("now a folder") << Fault::NowAFolder << false;
+}
+
+void ConfigTest::syncFaults()
+{
+    QFETCH(SaveFaults::Fault, fault);
+    QFETCH(bool, synced);
+    const QByteArray before = "[General]\nkept=1\n";
+    SaveFaults::FaultFixture fixture;
+    if (!fixture.setUp(fault, m_dir->filePath(QStringLiteral("files")), QStringLiteral("faultrc"), before))
+        QSKIP(qPrintable(fixture.skip()));
+    SharedConfig::Ptr config = SharedConfig::openConfig(fixture.path(), SharedConfig::SimpleConfig);
+    config->group(QStringLiteral("General")).writeEntry(QStringLiteral("added"), 2);
+    QVERIFY(fixture.strike(4096)); // room for the lock file, not for the settings
+
+    LogCapture log("zel.host");
+    QCOMPARE(config->sync(), synced);
+    QCOMPARE(config->isDirty(), !synced);
+    if (!synced)
+        QVERIFY(!log.warnings().isEmpty());
+    const QString wrong = fixture.verify(synced ? QByteArray("[General]\nadded=2\nkept=1\n") : before);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
 void ConfigTest::fileNames()

@@ -1,9 +1,12 @@
 #include "sampleparts.h"
+#include "savefaults.h"
+#include "../documents/memoryhandler.h"
 
 #include <Lintra/navigationextension.h>
 #include <Lintra/readwritepart.h>
 #include <Lintra/statusbarextension.h>
 #include <LintraHost/actioncollection.h>
+#include <LintraHost/protocolinfo.h>
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -16,8 +19,6 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QStatusBar>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 using Lintra::ReadWritePart;
@@ -39,6 +40,9 @@ private Q_SLOTS:
     void saveThroughSymlinkReplacesTarget();
     void readOnlyFileIsAnError();
     void fullDiskLeavesOldFile();
+    void saveFaults_data();
+    void saveFaults();
+    void remoteSaveOnFullDiskUploadsNothing();
     void streams();
     void statusBarShowsCursor();
     void navigationActionsFollowSelectionAndClipboard();
@@ -214,16 +218,13 @@ void TextEditorPartTest::fullDiskLeavesOldFile()
     editor()->insertPlainText(QString(64 * 1024, QLatin1Char('x')));
     QVERIFY(m_part->isModified());
 
-    struct rlimit previous;
-    QVERIFY(::getrlimit(RLIMIT_FSIZE, &previous) == 0);
-    auto *previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limited = previous;
-    limited.rlim_cur = 4096;
-    QVERIFY(::setrlimit(RLIMIT_FSIZE, &limited) == 0);
     QSignalSpy canceled(m_part, &Lintra::ReadOnlyPart::canceled);
-    const bool saved = m_part->save();
-    ::setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, previousHandler);
+    bool saved;
+    {
+        SaveFaults::FileSizeLimit limit(4096);
+        QVERIFY(limit.isActive());
+        saved = m_part->save();
+    }
 
     QVERIFY(!saved);
     QVERIFY(!canceled.isEmpty());
@@ -231,6 +232,81 @@ void TextEditorPartTest::fullDiskLeavesOldFile()
     QVERIFY(m_part->isModified());
     QCOMPARE(readFile(path), QByteArray("small old content\n"));
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("big.txt")});
+}
+
+void TextEditorPartTest::saveFaults_data()
+{
+    using SaveFaults::Fault;
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("full disk") << Fault::FullDisk << false << QStringLiteral("not enough space");
+    QTest::newRow("hard link") << Fault::HardLink << true << QString();
+    QTest::newRow("foreign owner") << Fault::ForeignOwner << true << QString();
+    QTest::newRow("now a folder") << Fault::NowAFolder << false << QStringLiteral("it is a folder");
+    QTest::newRow("read-only folder") << Fault::ReadOnlyFolder << true << QString();
+}
+
+void TextEditorPartTest::saveFaults()
+{
+    QFETCH(SaveFaults::Fault, fault);
+    QFETCH(bool, saved);
+    QFETCH(QString, reason);
+    SaveFaults::FaultFixture fixture;
+    if (!fixture.setUp(fault, m_dir->filePath(QStringLiteral("files")), QStringLiteral("doc.txt"), "old text\n"))
+        QSKIP(qPrintable(fixture.skip()));
+    QVERIFY(open(fixture.path()));
+    editor()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(editor(), "typed");
+    QVERIFY(fixture.strike());
+
+    QSignalSpy canceled(m_part, &Lintra::ReadOnlyPart::canceled);
+    QCOMPARE(m_part->save(), saved);
+    QCOMPARE(m_part->isModified(), !saved);
+    if (!saved) {
+        QVERIFY(!canceled.isEmpty());
+        const QString shown = canceled.first().first().toString();
+        QVERIFY2(shown.contains(reason) && shown.contains(fixture.path()), qPrintable(shown));
+    }
+    const QString wrong = fixture.verify(saved ? "old text\ntyped" : "old text\n");
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+}
+
+void TextEditorPartTest::remoteSaveOnFullDiskUploadsNothing()
+{
+    // The downloaded copy lives in the temporary folder: make that a full disk.
+    SaveFaults::ScratchMount disk;
+    const QString skip = disk.mount(m_dir->filePath(QStringLiteral("tmp")));
+    if (!skip.isEmpty())
+        QSKIP(qPrintable(skip));
+    const QByteArray tmpdir = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(disk.path()));
+    auto memory = std::make_shared<MemoryHandler>(QStringLiteral(":internet"));
+    memory->content = "remote text\n";
+    memory->mimeType = QStringLiteral("text/plain");
+    ProtocolInfo::registerHandler(QStringLiteral("mem"), memory);
+    auto restore = qScopeGuard([&] {
+        m_part->closeUrl(false);
+        ProtocolInfo::unregisterHandler(QStringLiteral("mem"));
+        qputenv("TMPDIR", tmpdir);
+    });
+
+    QSignalSpy completed(m_part, &Lintra::ReadOnlyPart::completed);
+    QVERIFY(m_part->openUrl(QUrl(QStringLiteral("mem://h/doc.txt"))));
+    QVERIFY(completed.wait());
+    QCOMPARE(editor()->toPlainText(), QStringLiteral("remote text\n"));
+    QTest::keyClicks(editor(), "typed ");
+    QVERIFY(disk.fill());
+
+    QSignalSpy canceled(m_part, &Lintra::ReadOnlyPart::canceled);
+    QVERIFY(!m_part->save());
+    QVERIFY(!m_part->waitSaveComplete());
+    QVERIFY(m_part->isModified());
+    QVERIFY(!canceled.isEmpty());
+    const QString shown = canceled.first().first().toString();
+    QVERIFY2(shown.contains(QLatin1String("mem://h/doc.txt")) && shown.contains(QLatin1String("not enough space")),
+             qPrintable(shown));
+    QVERIFY2(memory->stored.isEmpty(), "nothing is uploaded");
 }
 
 void TextEditorPartTest::streams()

@@ -1,5 +1,7 @@
 // The metadata cache as separate processes see it: each run of pluginlister
 // starts with only the cache file.
+#include "savefaults.h"
+
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDataStream>
 #include <QtCore/QDir>
@@ -37,6 +39,8 @@ private Q_SLOTS:
     void damagedCacheIgnoredAndRebuilt_data();
     void damagedCacheIgnoredAndRebuilt();
     void entryTrustedOnlyWhileStampMatches();
+    void writeFaults_data();
+    void writeFaults();
 
 private:
     Run list(const QString &pluginPath, int calls = 1) const;
@@ -189,6 +193,40 @@ void tst_PluginCache::damagedCacheIgnoredAndRebuilt()
     QVERIFY(rebuilt.startsWith("LntrPMC\n"));
     QCOMPARE(rebuilt.size(), good.size());
     QCOMPARE(list(dir).out, first.out);
+}
+
+void tst_PluginCache::writeFaults_data()
+{
+    using SaveFaults::Fault;
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("full disk") << Fault::FullDisk << false;
+    QTest::newRow("hard link") << Fault::HardLink << true;
+}
+
+void tst_PluginCache::writeFaults()
+{
+    QFETCH(SaveFaults::Fault, fault);
+    QFETCH(bool, written);
+    const QString dir = QStringLiteral(TEST_PLUGIN_DIR1);
+    const Run first = list(dir);
+    QCOMPARE(first.out.size(), 2);
+    const QByteArray good = readCache();
+    QVERIFY(QDir(QFileInfo(cacheFile()).absolutePath()).removeRecursively());
+
+    SaveFaults::FaultFixture fixture;
+    if (!fixture.setUp(fault, QFileInfo(cacheFile()).absolutePath(), QFileInfo(cacheFile()).fileName(), good))
+        QSKIP(qPrintable(fixture.skip()));
+    QVERIFY(fixture.strike());
+    // A second folder changes the cache.
+    const Run second = list(dir + QLatin1Char(':') + QStringLiteral(TEST_PLUGIN_DIR2));
+    QCOMPARE(second.exitCode, 0);
+    QCOMPARE(second.out.size(), 3);
+    const QByteArray now = readCache();
+    QCOMPARE(now == good, !written);
+    QVERIFY(now.startsWith("LntrPMC\n"));
+    const QString wrong = fixture.verify(now);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
 void tst_PluginCache::entryTrustedOnlyWhileStampMatches()

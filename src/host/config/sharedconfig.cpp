@@ -2,6 +2,7 @@
 #include "sharedconfig_p.h"
 
 #include "hostlog_p.h"
+#include "safesavefile.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
@@ -11,9 +12,9 @@
 #include <QtCore/QHash>
 #include <QtCore/QLockFile>
 #include <QtCore/QMutex>
-#include <QtCore/QSaveFile>
 #include <QtCore/QThread>
 
+#include <cstring>
 #include <sys/stat.h>
 
 namespace {
@@ -364,9 +365,9 @@ bool SharedConfig::sync()
         return false;
     d->applyChanges(*merged);
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(ConfigFormat::serialize(*merged)) < 0 || !file.commit()) {
-        qCWarning(LINTRAHOST_LOG) << "Cannot write settings file" << path << ":" << file.errorString();
+    SafeSaveFile file(path);
+    if (!file.open() || !file.write(ConfigFormat::serialize(*merged)) || !file.commit()) {
+        qCWarning(LINTRAHOST_LOG) << "Cannot write settings file" << path << ":" << std::strerror(file.error());
         return false;
     }
     d->deletedGroups.clear();

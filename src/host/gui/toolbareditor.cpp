@@ -7,10 +7,11 @@
 #include "guixml_p.h"
 #include "hostlog_p.h"
 #include "localizedstring.h"
+#include "messagebox.h"
+#include "safesavefile.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
-#include <QtCore/QSaveFile>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QGridLayout>
@@ -19,6 +20,8 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QVBoxLayout>
+
+#include <cstring>
 
 namespace {
 
@@ -233,7 +236,8 @@ void ToolBarEditor::moveItem(int delta)
     updateButtons();
 }
 
-bool ToolBarEditor::saveLocalFile(GuiClient *client, const QString &toolBar, const QStringList &items)
+bool ToolBarEditor::saveLocalFile(GuiClient *client, const QString &toolBar, const QStringList &items,
+                                  QString *error)
 {
     const QString local = client->localXMLFile();
     if (local.isEmpty()) {
@@ -263,9 +267,14 @@ bool ToolBarEditor::saveLocalFile(GuiClient *client, const QString &toolBar, con
         qCWarning(LINTRAHOST_LOG) << "Cannot create the folder of" << local;
         return false;
     }
-    QSaveFile file(local);
-    if (!file.open(QIODevice::WriteOnly) || file.write(doc.toByteArray(1)) < 0 || !file.commit()) {
-        qCWarning(LINTRAHOST_LOG) << "Cannot write" << local << ":" << file.errorString();
+    SafeSaveFile file(local);
+    if (!file.open() || !file.write(doc.toByteArray(1)) || !file.commit()) {
+        qCWarning(LINTRAHOST_LOG) << "Cannot write" << local << ":" << std::strerror(file.error());
+        if (error)
+            *error = LocalizedString("lintra6", "The tool bar layout could not be saved to %1: %2.")
+                         .subs(local)
+                         .subs(file.errorString())
+                         .toString();
         return false;
     }
     return true;
@@ -276,6 +285,7 @@ bool ToolBarEditor::apply()
     storeCurrent();
     bool any = false;
     bool ok = true;
+    QStringList errors;
     const QList<GuiClient *> merged = m_window->guiFactory()->clients();
     for (Entry &e : m_entries) {
         if (!e.changed || !merged.contains(e.client))
@@ -283,7 +293,12 @@ bool ToolBarEditor::apply()
         QDomDocument doc = e.client->domDocument().cloneNode(true).toDocument();
         GuiXml::setToolBarItems(doc, e.toolBar, e.items);
         e.client->setDOMDocument(doc, false);
-        ok = saveLocalFile(e.client, e.toolBar, e.items) && ok;
+        QString error;
+        if (!saveLocalFile(e.client, e.toolBar, e.items, &error)) {
+            ok = false;
+            if (!error.isEmpty() && !errors.contains(error))
+                errors.append(error);
+        }
         e.changed = false;
         any = true;
     }
@@ -291,5 +306,7 @@ bool ToolBarEditor::apply()
         m_window->remergeClients();
         m_window->saveNewToolbarConfig();
     }
+    if (!errors.isEmpty())
+        MessageBox::error(this, errors.join(QLatin1Char('\n')));
     return ok;
 }

@@ -21,8 +21,10 @@ class ToolBarEditor : public QDialog
 public:
     explicit ToolBarEditor(GuiWindow *window);
 
-    // Writes the edited tool bar into the local copy of client's XML file.
-    static bool saveLocalFile(GuiClient *client, const QString &toolBar, const QStringList &items);
+    // Writes the edited tool bar into the local copy of client's XML file;
+    // a failed write is told in *error, for the user.
+    static bool saveLocalFile(GuiClient *client, const QString &toolBar, const QStringList &items,
+                              QString *error = nullptr);
 
 private:
     struct Entry {

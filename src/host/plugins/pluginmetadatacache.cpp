@@ -1,6 +1,7 @@
 #include "pluginmetadatacache_p.h"
 
 #include "hostlog_p.h"
+#include "safesavefile.h"
 
 #include <QtCore/QCborValue>
 #include <QtCore/QCryptographicHash>
@@ -10,7 +11,6 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QJsonValue>
 #include <QtCore/QPluginLoader>
-#include <QtCore/QSaveFile>
 #include <QtCore/QStandardPaths>
 
 #include <algorithm>
@@ -180,9 +180,12 @@ void PluginMetaDataCache::save()
     const QString dir = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(dir))
         return;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(serialize()) < 0 || !file.commit())
-        qCDebug(LINTRAHOST_LOG) << "Could not write the plugin metadata cache" << path << file.errorString();
+    // A cache is made again cheaply: no sync, but a failed write never
+    // leaves a cut file behind.
+    SafeSaveFile file(path);
+    file.setDurable(false);
+    if (!file.open() || !file.write(serialize()) || !file.commit())
+        qCDebug(LINTRAHOST_LOG) << "Could not write the plugin metadata cache" << path << std::strerror(file.error());
 }
 
 PluginMetaDataCache::Entry PluginMetaDataCache::readPluginFile(const QString &filePath, const Stamp &stamp) const

@@ -68,6 +68,10 @@ int PartialFile::commit(bool overwrite)
 {
     if (m_path.isEmpty())
         return EINVAL;
+    // On disk before it can replace the old file: a crash right after the
+    // rename must not leave an empty target.
+    if (::fsync(m_file.handle()) != 0)
+        return errno;
     m_file.close();
     const int e = renameFile(m_path, m_target, overwrite);
     if (e == 0)
