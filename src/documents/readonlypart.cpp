@@ -68,6 +68,7 @@ QString ReadOnlyPartPrivate::displayUrl() const
 bool ReadOnlyPartPrivate::openLocalFile()
 {
     Q_Q(ReadOnlyPart);
+    loadState = LoadState::Loading;
     Q_EMIT q->started(nullptr);
     localFileIsTemporary = false;
     if (arguments.mimeType().isEmpty()) {
@@ -77,7 +78,15 @@ bool ReadOnlyPartPrivate::openLocalFile()
             mimeTypeAutoDetected = true;
         }
     }
+    return finishLoad();
+}
+
+bool ReadOnlyPartPrivate::finishLoad()
+{
+    Q_Q(ReadOnlyPart);
+    loadState = LoadState::Loading;
     const bool opened = q->openFile();
+    loadState = opened ? LoadState::Loaded : LoadState::Failed;
     if (opened) {
         Q_EMIT q->setWindowCaption(displayUrl());
         Q_EMIT q->completed();
@@ -91,11 +100,13 @@ void ReadOnlyPartPrivate::openRemoteFile()
 {
     Q_Q(ReadOnlyPart);
     localFileIsTemporary = true;
+    loadState = LoadState::Loading;
     {
         QTemporaryFile tempFile(temporaryFileTemplate(metaData, url));
         tempFile.setAutoRemove(false);
         tempFile.open();
         localFilePath = tempFile.fileName();
+        localFileIsCurrent = true;
     }
 
     Fetch::JobFlags flags = Fetch::Overwrite;
@@ -120,6 +131,7 @@ void ReadOnlyPartPrivate::slotStatJobFinished(Fetch::Job *job)
         const QUrl localUrl = static_cast<Fetch::StatJob *>(job)->mostLocalUrl();
         if (localUrl.isLocalFile()) {
             localFilePath = localUrl.toLocalFile();
+            localFileIsCurrent = true;
             openLocalFile();
             return;
         }
@@ -134,15 +146,11 @@ void ReadOnlyPartPrivate::slotJobFinished(Fetch::Job *job)
         return;
     transferJob = nullptr;
     if (job->error()) {
+        loadState = LoadState::Failed;
         Q_EMIT q->canceled(job->errorText());
         return;
     }
-    if (q->openFile()) {
-        Q_EMIT q->setWindowCaption(displayUrl());
-        Q_EMIT q->completed();
-    } else {
-        Q_EMIT q->canceled(QString());
-    }
+    finishLoad();
 }
 
 void ReadOnlyPartPrivate::slotGotMimeType(const QString &mimeType)
@@ -226,6 +234,7 @@ void ReadOnlyPart::setLocalFilePath(const QString &localFilePath)
     if (localFilePath != d->localFilePath)
         d->removeTemporaryFile();
     d->localFilePath = localFilePath;
+    d->localFileIsCurrent = true;
 }
 
 void ReadOnlyPart::setArguments(const OpenUrlArguments &arguments)
@@ -267,9 +276,11 @@ bool ReadOnlyPart::openUrl(const QUrl &url)
 
     if (d->url.isLocalFile()) {
         d->localFilePath = d->url.toLocalFile();
+        d->localFileIsCurrent = true;
         return d->openLocalFile();
     }
     if (ProtocolInfo::protocolClass(url.scheme()) == QLatin1String(":local")) {
+        d->loadState = ReadOnlyPartPrivate::LoadState::Loading;
         const Fetch::JobFlags flags = d->progressInfoEnabled ? Fetch::DefaultFlags : Fetch::HideProgressInfo;
         Fetch::StatJob *job = Fetch::mostLocalUrl(d->url, flags);
         d->statJob = job;
@@ -289,6 +300,8 @@ bool ReadOnlyPart::closeUrl()
     if (!d->closingForOpen)
         setUrl(QUrl());
     d->removeTemporaryFile();
+    d->loadState = ReadOnlyPartPrivate::LoadState::None;
+    d->localFileIsCurrent = false;
     d->documentClosed();
     return true;
 }
@@ -296,6 +309,8 @@ bool ReadOnlyPart::closeUrl()
 void ReadOnlyPart::abortLoad()
 {
     Q_D(ReadOnlyPart);
+    if (!d->statJob && !d->transferJob)
+        return;
     if (d->statJob) {
         d->statJob->kill(Fetch::Job::Quietly);
         d->statJob = nullptr;
@@ -304,6 +319,8 @@ void ReadOnlyPart::abortLoad()
         d->transferJob->kill(Fetch::Job::Quietly);
         d->transferJob = nullptr;
     }
+    // The document was never read in full.
+    d->loadState = ReadOnlyPartPrivate::LoadState::Failed;
 }
 
 bool ReadOnlyPart::openFile()
@@ -330,17 +347,27 @@ bool ReadOnlyPart::openStream(const QString &mimeType, const QUrl &url)
         return false;
     d->arguments = args;
     setUrl(url);
-    return handleOpenStream(mimeType);
+    const bool opened = handleOpenStream(mimeType);
+    d->loadState = opened ? ReadOnlyPartPrivate::LoadState::Loading : ReadOnlyPartPrivate::LoadState::Failed;
+    return opened;
 }
 
 bool ReadOnlyPart::writeStream(const QByteArray &data)
 {
-    return handleWriteStream(data);
+    Q_D(ReadOnlyPart);
+    const bool written = handleWriteStream(data);
+    if (!written && d->loadState == ReadOnlyPartPrivate::LoadState::Loading)
+        d->loadState = ReadOnlyPartPrivate::LoadState::Failed;
+    return written;
 }
 
 bool ReadOnlyPart::closeStream()
 {
-    return handleCloseStream();
+    Q_D(ReadOnlyPart);
+    const bool closed = handleCloseStream();
+    if (d->loadState == ReadOnlyPartPrivate::LoadState::Loading)
+        d->loadState = closed ? ReadOnlyPartPrivate::LoadState::Loaded : ReadOnlyPartPrivate::LoadState::Failed;
+    return closed;
 }
 
 NavigationExtension *ReadOnlyPart::navigationExtension() const

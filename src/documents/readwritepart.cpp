@@ -86,6 +86,27 @@ void ReadWritePartPrivate::prepareSaving()
         localFilePath = tempFile.fileName();
         localFileIsTemporary = true;
     }
+    localFileIsCurrent = true;
+}
+
+QString ReadWritePartPrivate::saveRefusal(bool toCurrentUrl) const
+{
+    switch (loadState) {
+    case LoadState::Loading:
+        return LocalizedString("lintra6", "%1 is still loading and cannot be saved before it has been loaded.")
+            .subs(displayUrl())
+            .toString();
+    case LoadState::Failed:
+        return LocalizedString("lintra6", "%1 was not loaded, so there is nothing to save.")
+            .subs(displayUrl())
+            .toString();
+    case LoadState::None:
+    case LoadState::Loaded:
+        break;
+    }
+    if (toCurrentUrl && url.isEmpty())
+        return LocalizedString::translate("lintra6", "The document has no address yet; save it under a name first.");
+    return QString();
 }
 
 void ReadWritePartPrivate::restoreBeforeSaveAs(bool announce)
@@ -101,6 +122,7 @@ void ReadWritePartPrivate::restoreBeforeSaveAs(bool announce)
         url = urlBeforeSaveAs;
     localFilePath = localFilePathBeforeSaveAs;
     localFileIsTemporary = localFileIsTemporaryBeforeSaveAs;
+    localFileIsCurrent = localFileIsCurrentBeforeSaveAs;
 }
 
 void ReadWritePartPrivate::endSaveAs(bool succeeded)
@@ -112,6 +134,7 @@ void ReadWritePartPrivate::endSaveAs(bool succeeded)
     urlBeforeSaveAs = QUrl();
     localFilePathBeforeSaveAs = QString();
     localFileIsTemporaryBeforeSaveAs = false;
+    localFileIsCurrentBeforeSaveAs = false;
 }
 
 void ReadWritePartPrivate::wakeWaiter()
@@ -276,7 +299,11 @@ bool ReadWritePart::save()
 {
     Q_D(ReadWritePart);
     d->saveSucceeded = false;
-    if (d->localFilePath.isEmpty())
+    if (const QString refusal = d->saveRefusal(true); !refusal.isEmpty()) {
+        Q_EMIT canceled(refusal);
+        return false;
+    }
+    if (d->localFilePath.isEmpty() || !d->localFileIsCurrent)
         d->prepareSaving();
     if (!saveToLocalFile()) {
         Q_EMIT canceled(QString());
@@ -292,12 +319,17 @@ bool ReadWritePart::saveAs(const QUrl &url)
         qCCritical(LINTRA_LOG) << "saveAs: Malformed URL" << url;
         return false;
     }
+    if (const QString refusal = d->saveRefusal(false); !refusal.isEmpty()) {
+        Q_EMIT canceled(refusal);
+        return false;
+    }
     // A local save ends the save-as inside save(), so the earlier URL is kept here as well.
     const QUrl previousUrl = d->url;
     d->saveAsInProgress = true;
     d->urlBeforeSaveAs = d->url;
     d->localFilePathBeforeSaveAs = d->localFilePath;
     d->localFileIsTemporaryBeforeSaveAs = d->localFileIsTemporary;
+    d->localFileIsCurrentBeforeSaveAs = d->localFileIsCurrent;
 
     d->url = url;
     d->prepareSaving();

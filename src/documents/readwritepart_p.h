@@ -15,6 +15,9 @@ public:
     ~ReadWritePartPrivate() override;
 
     void prepareSaving();
+    // Why the document cannot be saved now, or an empty string. A save to
+    // the current URL also needs a URL.
+    QString saveRefusal(bool toCurrentUrl) const;
     void slotUploadFinished(Fetch::Job *job);
     // Puts the URL and the local file of before the save-as back and removes
     // the temporary file the save-as made; announce emits urlChanged().
@@ -32,6 +35,8 @@ public:
     QEventLoop *saveEventLoop = nullptr;
     // localFileIsTemporary as it was when the save-as began.
     bool localFileIsTemporaryBeforeSaveAs = false;
+    // localFileIsCurrent as it was when the save-as began.
+    bool localFileIsCurrentBeforeSaveAs = false;
 
     ReadWritePart *q_func() { return static_cast<ReadWritePart *>(owner); }
     const ReadWritePart *q_func() const { return static_cast<const ReadWritePart *>(owner); }

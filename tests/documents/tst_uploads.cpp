@@ -52,6 +52,8 @@ private Q_SLOTS:
     void saveAsRemote();
     void saveAsLocalFromDownload_data();
     void saveAsLocalFromDownload();
+    void unloadedDocumentIsNotSaved_data();
+    void unloadedDocumentIsNotSaved();
     void newSaveAbandonsUpload();
     void waitSaveCompleteWaits();
     void uploadOutlivesDocument_data();
@@ -245,6 +247,69 @@ void tst_Uploads::saveAsLocalFromDownload()
         part.closeUrl(false);
         QVERIFY(!QFile::exists(downloaded));
     }
+}
+
+void tst_Uploads::unloadedDocumentIsNotSaved_data()
+{
+    QTest::addColumn<QString>("load");
+    QTest::addColumn<QString>("action");
+
+    for (const char *load : {"downloading", "download failed", "download cancelled", "local open failed"}) {
+        for (const char *action : {"save", "save as remote", "save as local"})
+            QTest::addRow("%s, %s", load, action) << QString::fromLatin1(load) << QString::fromLatin1(action);
+    }
+}
+
+void tst_Uploads::unloadedDocumentIsNotSaved()
+{
+    QFETCH(QString, load);
+    QFETCH(QString, action);
+
+    // Whatever the part holds is not the document: saving it would replace
+    // the document with an empty or wrong one.
+    TestEditor part;
+    SignalLog loadLog(&part);
+    QUrl url(QStringLiteral("mem://h/doc.txt"));
+    if (load == QLatin1String("download failed"))
+        url = QUrl(QStringLiteral("mem://h/missing"));
+    if (load == QLatin1String("local open failed")) {
+        url = QUrl::fromLocalFile(writeFile(m_dir.filePath(QStringLiteral("unopened.txt")), "keep me"));
+        part.openFails = true;
+    }
+    part.openUrl(url);
+    if (load == QLatin1String("download cancelled")) {
+        QVERIFY(loadLog.lastJob);
+        loadLog.lastJob->kill(Fetch::Job::EmitResult);
+    }
+    if (load != QLatin1String("downloading"))
+        WAIT_FOR(loadLog.finished());
+    part.edit("typed while not loaded");
+
+    const QString localTarget = m_dir.filePath(QStringLiteral("save-as-target.txt"));
+    SignalLog log(&part);
+    bool saved = true;
+    if (action == QLatin1String("save"))
+        saved = part.save();
+    else if (action == QLatin1String("save as remote"))
+        saved = part.saveAs(QUrl(QStringLiteral("mem://h/new.txt")));
+    else
+        saved = part.saveAs(QUrl::fromLocalFile(localTarget));
+    QVERIFY(!saved);
+    QCOMPARE(log.entries.size(), 1);
+    QVERIFY2(log.entries.first().startsWith(QLatin1String("canceled ")) && log.entries.first().size() > 12,
+             qPrintable(log.entries.first()));
+    QCOMPARE(part.url(), url);
+    QVERIFY(part.isModified());
+    QVERIFY(!part.waitSaveComplete());
+    QVERIFY(part.savedTo.isEmpty());
+    QVERIFY(!QFile::exists(localTarget));
+    if (url.isLocalFile())
+        QCOMPARE(readFile(url.toLocalFile()), QByteArray("keep me"));
+
+    // A running download still ends as before, and nothing was uploaded.
+    WAIT_FOR(loadLog.finished());
+    QCoreApplication::processEvents();
+    QVERIFY(m_memory->stored.isEmpty());
 }
 
 void tst_Uploads::newSaveAbandonsUpload()
