@@ -173,6 +173,7 @@ void tst_RemoteDocuments::saveAsRefused()
     QCOMPARE(log.entries, (QStringList{QLatin1String("urlChanged ") + target.toString(),
                                        QLatin1String("caption ") + target.toString(),
                                        QLatin1String("urlChanged ") + url.toString(),
+                                       QLatin1String("caption ") + original,
                                        QLatin1String("canceled The server answered 405 Not Allowed for ")
                                            + target.toString() + QLatin1Char('.')}));
     QCOMPARE(part.url(), url);

@@ -55,6 +55,8 @@ private Q_SLOTS:
     void unloadedDocumentIsNotSaved_data();
     void unloadedDocumentIsNotSaved();
     void newSaveAbandonsUpload();
+    void localSaveAbandonsUpload_data();
+    void localSaveAbandonsUpload();
     void waitSaveCompleteWaits();
     void uploadOutlivesDocument_data();
     void uploadOutlivesDocument();
@@ -187,7 +189,10 @@ void tst_Uploads::saveAsRemote()
         QCOMPARE(m_memory->stored.value(target), QByteArray("edited"));
         QVERIFY(!part.isModified());
     } else {
+        // URL and caption go back to the document before.
         QCOMPARE(log.entries.mid(2), (QStringList{QLatin1String("urlChanged ") + before.toString(),
+                                                  QLatin1String("caption ")
+                                                      + before.toDisplayString(QUrl::PreferLocalFile),
                                                   QLatin1String("canceled Writing to ") + targetUrl.toString()
                                                       + QLatin1String(" is not allowed.")}));
         QCOMPARE(part.url(), before);
@@ -321,17 +326,62 @@ void tst_Uploads::newSaveAbandonsUpload()
     SignalLog log(&part);
     QVERIFY(part.save());
     WAIT_FOR(m_memory->runningPuts() == 1);
+    // Two more saves while the first is on the wire: neither starts before
+    // it has ended, and the newest replaces the one that waits.
     part.edit("edited twice");
     QVERIFY(part.save());
-    // The first upload is gone, link and all, and reports nothing.
+    part.edit("edited three times");
+    QVERIFY(part.save());
+    QTest::qWait(50);
+    QCOMPARE(m_memory->runningPuts(), 1);
     QCOMPARE(sources.paths.size(), 1);
-    QVERIFY(!QFile::exists(sources.paths.first()));
+
+    // The first upload ends without a word; the newest follows it.
+    QVERIFY(m_memory->release(true));
+    QCOMPARE(m_memory->stored.value(QStringLiteral("/doc.txt")), QByteArray("edited"));
     WAIT_FOR(m_memory->runningPuts() == 1);
+    QVERIFY(log.entries.isEmpty());
+    QVERIFY(part.isModified());
     QCOMPARE(sources.paths.size(), 2);
+    QVERIFY(!QFile::exists(sources.paths.first()));
     QVERIFY(m_memory->release(true));
     QVERIFY(part.waitSaveComplete());
     QCOMPARE(log.entries, QStringList{QStringLiteral("completed")});
-    QCOMPARE(m_memory->stored.value(QStringLiteral("/doc.txt")), QByteArray("edited twice"));
+    QCOMPARE(m_memory->stored.value(QStringLiteral("/doc.txt")), QByteArray("edited three times"));
+    QVERIFY(!part.isModified());
+    QVERIFY(!m_memory->release(true));
+}
+
+void tst_Uploads::localSaveAbandonsUpload_data()
+{
+    QTest::addColumn<bool>("uploadSucceeds");
+    QTest::newRow("upload succeeds later") << true;
+    QTest::newRow("upload fails later") << false;
+}
+
+void tst_Uploads::localSaveAbandonsUpload()
+{
+    QFETCH(bool, uploadSucceeds);
+
+    TestEditor part;
+    QVERIFY(openRemote(&part, QStringLiteral("/doc.txt")));
+    m_memory->holdPuts = true;
+    QVERIFY(part.save());
+    WAIT_FOR(m_memory->runningPuts() == 1);
+    const QString local = m_dir.filePath(QStringLiteral("local-%1.txt").arg(uploadSucceeds));
+    QVERIFY(part.saveAs(QUrl::fromLocalFile(local)));
+    // The local save's outcome, at once: the upload is no longer waited for.
+    QVERIFY(part.waitSaveComplete());
+    QCOMPARE(m_memory->runningPuts(), 1);
+    part.edit("edited after the local save");
+
+    SignalLog log(&part);
+    QVERIFY(m_memory->release(uploadSucceeds));
+    QTest::qWait(50);
+    QVERIFY(log.entries.isEmpty());
+    QVERIFY(part.isModified());
+    QCOMPARE(part.url(), QUrl::fromLocalFile(local));
+    QVERIFY(part.waitSaveComplete());
 }
 
 void tst_Uploads::waitSaveCompleteWaits()
