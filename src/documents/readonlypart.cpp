@@ -4,6 +4,7 @@
 #include "guiactivateevent.h"
 #include "navigationextension.h"
 #include "partslog_p.h"
+#include "temporaryfiles_p.h"
 
 #include <LintraHost/filecopyjob.h>
 #include <LintraHost/jobwidgets.h>
@@ -11,7 +12,6 @@
 #include <LintraHost/statjob.h>
 
 #include <QtCore/QDir>
-#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QMimeDatabase>
 #include <QtCore/QPointer>
@@ -106,6 +106,7 @@ void ReadOnlyPartPrivate::openRemoteFile()
         tempFile.setAutoRemove(false);
         tempFile.open();
         localFilePath = tempFile.fileName();
+        TemporaryFiles::track(localFilePath);
         localFileIsCurrent = true;
     }
 
@@ -164,7 +165,7 @@ void ReadOnlyPartPrivate::slotGotMimeType(const QString &mimeType)
 void ReadOnlyPartPrivate::removeTemporaryFile()
 {
     if (localFileIsTemporary) {
-        QFile::remove(localFilePath);
+        TemporaryFiles::remove(localFilePath);
         localFileIsTemporary = false;
     }
 }

@@ -2,6 +2,7 @@
 #include "readwritepart_p.h"
 
 #include "partslog_p.h"
+#include "temporaryfiles_p.h"
 #include "uploadqueue_p.h"
 
 #include <LintraHost/filecopyjob.h>
@@ -11,7 +12,6 @@
 #include <LintraHost/standardguiitem.h>
 
 #include <QtCore/QEventLoop>
-#include <QtCore/QFile>
 #include <QtCore/QPointer>
 #include <QtCore/QTemporaryFile>
 #include <QtWidgets/QApplication>
@@ -63,7 +63,7 @@ void ReadWritePartPrivate::prepareSaving()
             // A save-as keeps the old temporary file until it has succeeded,
             // so that a failure can go back to it.
             if (!saveAsInProgress)
-                QFile::remove(localFilePath);
+                TemporaryFiles::remove(localFilePath);
             localFileIsTemporary = false;
         }
         localFilePath = url.toLocalFile();
@@ -72,6 +72,7 @@ void ReadWritePartPrivate::prepareSaving()
         tempFile.setAutoRemove(false);
         tempFile.open();
         localFilePath = tempFile.fileName();
+        TemporaryFiles::track(localFilePath);
         localFileIsTemporary = true;
     }
     localFileIsCurrent = true;
@@ -103,7 +104,7 @@ void ReadWritePartPrivate::restoreBeforeSaveAs(bool announce)
     // Only a temporary file made for this save-as is removed; the earlier
     // file, whatever it is, stays.
     if (localFileIsTemporary && localFilePath != localFilePathBeforeSaveAs)
-        QFile::remove(localFilePath);
+        TemporaryFiles::remove(localFilePath);
     if (announce)
         q->setUrl(urlBeforeSaveAs);
     else
@@ -120,7 +121,7 @@ void ReadWritePartPrivate::endSaveAs(bool succeeded)
 {
     if (succeeded && saveAsInProgress && localFileIsTemporaryBeforeSaveAs
         && localFilePathBeforeSaveAs != localFilePath)
-        QFile::remove(localFilePathBeforeSaveAs);
+        TemporaryFiles::remove(localFilePathBeforeSaveAs);
     saveAsInProgress = false;
     urlBeforeSaveAs = QUrl();
     localFilePathBeforeSaveAs = QString();

@@ -1,12 +1,12 @@
 #include "uploadqueue_p.h"
 
+#include "temporaryfiles_p.h"
+
 #include <LintraHost/filecopyjob.h>
 #include <LintraHost/jobwidgets.h>
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
-#include <QtCore/QMutex>
-#include <QtCore/QSet>
 #include <QtCore/QTemporaryFile>
 
 #include <unistd.h>
@@ -14,40 +14,6 @@
 namespace Lintra {
 
 namespace {
-
-// Upload links still in use when the application ends: a job that never
-// finishes is never destroyed either, so they are removed at exit.
-QMutex pendingLinksMutex;
-QSet<QString> *pendingLinks = nullptr;
-
-void removePendingLinks()
-{
-    QMutexLocker locker(&pendingLinksMutex);
-    if (!pendingLinks)
-        return;
-    for (const QString &path : std::as_const(*pendingLinks))
-        QFile::remove(path);
-    delete pendingLinks;
-    pendingLinks = nullptr;
-}
-
-void trackLink(const QString &path)
-{
-    QMutexLocker locker(&pendingLinksMutex);
-    if (!pendingLinks) {
-        pendingLinks = new QSet<QString>;
-        qAddPostRoutine(removePendingLinks);
-    }
-    pendingLinks->insert(path);
-}
-
-void releaseLink(const QString &path)
-{
-    QFile::remove(path);
-    QMutexLocker locker(&pendingLinksMutex);
-    if (pendingLinks)
-        pendingLinks->remove(path);
-}
 
 // A hard link to file under a fresh name in the temporary folder, or an
 // empty string.
@@ -62,7 +28,7 @@ QString makeLink(const QString &file)
     }
     if (::link(QFile::encodeName(file).constData(), QFile::encodeName(link).constData()) != 0)
         return QString();
-    trackLink(link);
+    TemporaryFiles::track(link);
     return link;
 }
 
@@ -76,7 +42,7 @@ UploadQueue::UploadQueue()
 UploadQueue::~UploadQueue()
 {
     for (const Waiting &waiting : std::as_const(m_waiting))
-        releaseLink(waiting.link);
+        TemporaryFiles::remove(waiting.link);
 }
 
 quint64 UploadQueue::enqueue(const QString &file, const QUrl &url, QWidget *window)
@@ -94,7 +60,7 @@ void UploadQueue::drop(quint64 ticket)
 {
     for (qsizetype i = 0; i < m_waiting.size(); ++i) {
         if (m_waiting.at(i).ticket == ticket) {
-            releaseLink(m_waiting.takeAt(i).link);
+            TemporaryFiles::remove(m_waiting.takeAt(i).link);
             return;
         }
     }
@@ -125,7 +91,7 @@ void UploadQueue::startNext()
     // The link goes with the job, also when it is killed; a finished move
     // has removed it already.
     const QString link = next.link;
-    connect(job, &QObject::destroyed, [link] { releaseLink(link); });
+    connect(job, &QObject::destroyed, [link] { TemporaryFiles::remove(link); });
     connect(job, &QObject::destroyed, this, [this, ticket] {
         if (m_runningTicket != ticket)
             return;
@@ -136,7 +102,7 @@ void UploadQueue::startNext()
     });
     connect(job, &Fetch::Job::result, this, [this, ticket, link](Fetch::Job *finished) {
         // A failed upload leaves its link behind; it goes before anyone hears of the end.
-        releaseLink(link);
+        TemporaryFiles::remove(link);
         m_runningTicket = 0;
         m_running = nullptr;
         Q_EMIT uploadFinished(ticket, finished);

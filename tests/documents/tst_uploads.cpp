@@ -9,6 +9,8 @@
 #include "testparts.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QProcess>
+#include <QtCore/QTextStream>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
@@ -62,6 +64,9 @@ private Q_SLOTS:
     void uploadOutlivesDocument();
     void uploadOutlivesPart_data();
     void uploadOutlivesPart();
+    void editDuringUploadStaysModified();
+    void exitDuringUpload_data();
+    void exitDuringUpload();
 
 private:
     // A downloaded document, edited.
@@ -448,20 +453,31 @@ void tst_Uploads::uploadOutlivesDocument()
 void tst_Uploads::uploadOutlivesPart_data()
 {
     QTest::addColumn<bool>("whileWaiting");
-    QTest::newRow("part destroyed") << false;
-    QTest::newRow("part destroyed inside waitSaveComplete") << true;
+    QTest::addColumn<bool>("queued");
+    QTest::addColumn<bool>("succeeds");
+    QTest::newRow("part destroyed") << false << false << true;
+    QTest::newRow("part destroyed inside waitSaveComplete") << true << false << true;
+    QTest::newRow("part destroyed, upload fails") << false << false << false;
+    QTest::newRow("part destroyed with a save waiting") << false << true << true;
 }
 
 void tst_Uploads::uploadOutlivesPart()
 {
     QFETCH(bool, whileWaiting);
+    QFETCH(bool, queued);
+    QFETCH(bool, succeeds);
 
+    UploadSources sources;
     auto *part = new TestEditor;
     QVERIFY(openRemote(part, QStringLiteral("/doc.txt")));
     const QString temporary = part->localFilePath();
     m_memory->holdPuts = true;
     QVERIFY(part->save());
     WAIT_FOR(m_memory->runningPuts() == 1);
+    if (queued) {
+        part->edit("edited again");
+        QVERIFY(part->save());
+    }
     if (whileWaiting) {
         QPointer<TestEditor> guard(part);
         QTimer::singleShot(0, this, [part] { delete part; });
@@ -472,11 +488,102 @@ void tst_Uploads::uploadOutlivesPart()
     }
     QVERIFY(!QFile::exists(temporary));
 
-    // The upload goes on without the part, and the saved text arrives.
-    QVERIFY(m_memory->release(true));
-    WAIT_FOR(m_memory->stored.contains(QStringLiteral("/doc.txt")));
-    QCOMPARE(m_memory->stored.value(QStringLiteral("/doc.txt")), QByteArray("edited"));
+    // The uploads go on without the part, one after the other, and the last
+    // saved text arrives; nothing is left in the temporary folder.
+    QVERIFY(m_memory->release(succeeds));
+    if (queued) {
+        WAIT_FOR(m_memory->runningPuts() == 1);
+        QCOMPARE(m_memory->stored.value(QStringLiteral("/doc.txt")), QByteArray("edited"));
+        QVERIFY(m_memory->release(true));
+    }
+    const QByteArray expected = queued ? "edited again" : succeeds ? "edited" : "";
+    WAIT_FOR(m_memory->stored.value(QStringLiteral("/doc.txt")) == expected);
+    WAIT_FOR(!QFile::exists(sources.paths.last()));
+    for (const QString &link : std::as_const(sources.paths))
+        QVERIFY(!QFile::exists(link));
 }
 
-QTEST_MAIN(tst_Uploads)
+void tst_Uploads::editDuringUploadStaysModified()
+{
+    TestEditor part;
+    QVERIFY(openRemote(&part, QStringLiteral("/doc.txt")));
+    m_memory->holdPuts = true;
+    QVERIFY(part.save());
+    WAIT_FOR(m_memory->runningPuts() == 1);
+    part.edit("typed while uploading");
+    SignalLog log(&part);
+    QVERIFY(m_memory->release(true));
+    QVERIFY(part.waitSaveComplete());
+    // The save succeeded, but what was typed meanwhile is not on the server.
+    QCOMPARE(log.entries, QStringList{QStringLiteral("completed")});
+    QCOMPARE(m_memory->stored.value(QStringLiteral("/doc.txt")), QByteArray("edited"));
+    QVERIFY(part.isModified());
+}
+
+void tst_Uploads::exitDuringUpload_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("part kept") << "keep";
+    QTest::newRow("part destroyed") << "destroy";
+}
+
+void tst_Uploads::exitDuringUpload()
+{
+    QFETCH(QString, mode);
+
+    // A program that ends while an upload runs and another waits leaves
+    // none of the user's data in its temporary folder.
+    QTemporaryDir childTemp;
+    QVERIFY(childTemp.isValid());
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), childTemp.path());
+    // The jobs that never end are not leaks worth reporting here.
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--exit-during-upload"), mode});
+    QVERIFY(child.waitForFinished(60000));
+    QVERIFY2(child.readAllStandardOutput().contains("uploading"), child.readAllStandardError().constData());
+    QCOMPARE(QDir(childTemp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+namespace {
+
+// The child of exitDuringUpload: saves twice to a server that never answers
+// and ends the program.
+int exitDuringUpload(const QString &mode)
+{
+    auto memory = std::make_shared<MemoryHandler>(QStringLiteral(":internet"));
+    memory->holdPuts = true;
+    ProtocolInfo::registerHandler(QStringLiteral("mem"), memory);
+    auto *part = new TestEditor;
+    SignalLog log(part);
+    part->openUrl(QUrl(QStringLiteral("mem://h/doc.txt")));
+    if (!QTest::qWaitFor([&log] { return log.finished(); }, 60000))
+        return 1;
+    part->edit("first");
+    part->save();
+    part->edit("second");
+    part->save();
+    if (!QTest::qWaitFor([&memory] { return memory->runningPuts() == 1; }, 60000))
+        return 1;
+    if (mode == QLatin1String("destroy"))
+        delete part;
+    QTextStream(stdout) << "uploading" << Qt::endl;
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], "--exit-during-upload") == 0)
+        return exitDuringUpload(QString::fromLocal8Bit(argv[2]));
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    tst_Uploads test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_uploads.moc"
