@@ -105,16 +105,16 @@ void ReadWritePartPrivate::restoreBeforeSaveAs(bool announce)
     // file, whatever it is, stays.
     if (localFileIsTemporary && localFilePath != localFilePathBeforeSaveAs)
         TemporaryFiles::remove(localFilePath);
-    if (announce)
-        q->setUrl(urlBeforeSaveAs);
-    else
-        url = urlBeforeSaveAs;
     localFilePath = localFilePathBeforeSaveAs;
-    // saveAs() announced the target as the caption.
-    if (announce)
-        Q_EMIT q->setWindowCaption(url.isEmpty() ? QString() : displayUrl());
     localFileIsTemporary = localFileIsTemporaryBeforeSaveAs;
     localFileIsCurrent = localFileIsCurrentBeforeSaveAs;
+    if (!announce) {
+        url = urlBeforeSaveAs;
+        return;
+    }
+    q->setUrl(urlBeforeSaveAs);
+    // saveAs() announced the target as the caption.
+    Q_EMIT q->setWindowCaption(url.isEmpty() ? QString() : displayUrl());
 }
 
 void ReadWritePartPrivate::endSaveAs(bool succeeded)
