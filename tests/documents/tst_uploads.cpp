@@ -317,9 +317,17 @@ void tst_Uploads::unloadedDocumentIsNotSaved()
         QCOMPARE(readFile(url.toLocalFile()), QByteArray("keep me"));
 
     // A running download still ends as before, and nothing was uploaded.
-    WAIT_FOR(loadLog.finished());
+    if (load == QLatin1String("downloading"))
+        WAIT_FOR(loadLog.entries.last() == QLatin1String("completed"));
     QCoreApplication::processEvents();
     QVERIFY(m_memory->stored.isEmpty());
+
+    // Once loaded, the document saves as any other.
+    if (load == QLatin1String("downloading")) {
+        QVERIFY(part.save());
+        QVERIFY(part.waitSaveComplete());
+        QCOMPARE(m_memory->stored.value(url.path()), QByteArray("remote data"));
+    }
 }
 
 void tst_Uploads::newSaveAbandonsUpload()
