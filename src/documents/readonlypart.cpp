@@ -4,6 +4,7 @@
 #include "guiactivateevent.h"
 #include "navigationextension.h"
 #include "partslog_p.h"
+#include "temporaryfiles_p.h"
 
 #include <LintraHost/filecopyjob.h>
 #include <LintraHost/jobwidgets.h>
@@ -11,7 +12,6 @@
 #include <LintraHost/statjob.h>
 
 #include <QtCore/QDir>
-#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QMimeDatabase>
 #include <QtCore/QPointer>
@@ -75,6 +75,7 @@ QString ReadOnlyPartPrivate::displayUrl() const
 bool ReadOnlyPartPrivate::openLocalFile()
 {
     Q_Q(ReadOnlyPart);
+    loadState = LoadState::Loading;
     Q_EMIT q->started(nullptr);
     localFileIsTemporary = false;
     if (arguments.mimeType().isEmpty()) {
@@ -84,7 +85,15 @@ bool ReadOnlyPartPrivate::openLocalFile()
             mimeTypeAutoDetected = true;
         }
     }
+    return finishLoad();
+}
+
+bool ReadOnlyPartPrivate::finishLoad()
+{
+    Q_Q(ReadOnlyPart);
+    loadState = LoadState::Loading;
     const bool opened = q->openFile();
+    loadState = opened ? LoadState::Loaded : LoadState::Failed;
     if (opened) {
         Q_EMIT q->setWindowCaption(displayUrl());
         Q_EMIT q->completed();
@@ -98,11 +107,14 @@ void ReadOnlyPartPrivate::openRemoteFile()
 {
     Q_Q(ReadOnlyPart);
     localFileIsTemporary = true;
+    loadState = LoadState::Loading;
     {
         QTemporaryFile tempFile(temporaryFileTemplate(metaData, url));
         tempFile.setAutoRemove(false);
         tempFile.open();
         localFilePath = tempFile.fileName();
+        TemporaryFiles::track(localFilePath);
+        localFileIsCurrent = true;
     }
 
     Fetch::JobFlags flags = Fetch::Overwrite;
@@ -127,6 +139,7 @@ void ReadOnlyPartPrivate::slotStatJobFinished(Fetch::Job *job)
         const QUrl localUrl = static_cast<Fetch::StatJob *>(job)->mostLocalUrl();
         if (localUrl.isLocalFile()) {
             localFilePath = localUrl.toLocalFile();
+            localFileIsCurrent = true;
             openLocalFile();
             return;
         }
@@ -141,15 +154,11 @@ void ReadOnlyPartPrivate::slotJobFinished(Fetch::Job *job)
         return;
     transferJob = nullptr;
     if (job->error()) {
+        loadState = LoadState::Failed;
         Q_EMIT q->canceled(job->errorText());
         return;
     }
-    if (q->openFile()) {
-        Q_EMIT q->setWindowCaption(displayUrl());
-        Q_EMIT q->completed();
-    } else {
-        Q_EMIT q->canceled(QString());
-    }
+    finishLoad();
 }
 
 void ReadOnlyPartPrivate::slotGotMimeType(const QString &mimeType)
@@ -163,7 +172,7 @@ void ReadOnlyPartPrivate::slotGotMimeType(const QString &mimeType)
 void ReadOnlyPartPrivate::removeTemporaryFile()
 {
     if (localFileIsTemporary) {
-        QFile::remove(localFilePath);
+        TemporaryFiles::remove(localFilePath);
         localFileIsTemporary = false;
     }
 }
@@ -231,6 +240,7 @@ void ReadOnlyPart::setLocalFilePath(const QString &localFilePath)
     if (localFilePath != d->localFilePath)
         d->removeTemporaryFile();
     d->localFilePath = localFilePath;
+    d->localFileIsCurrent = true;
 }
 
 void ReadOnlyPart::setArguments(const OpenUrlArguments &arguments)
@@ -272,9 +282,11 @@ bool ReadOnlyPart::openUrl(const QUrl &url)
 
     if (d->url.isLocalFile()) {
         d->localFilePath = d->url.toLocalFile();
+        d->localFileIsCurrent = true;
         return d->openLocalFile();
     }
     if (ProtocolInfo::protocolClass(url.scheme()) == QLatin1String(":local")) {
+        d->loadState = ReadOnlyPartPrivate::LoadState::Loading;
         const Fetch::JobFlags flags = d->progressInfoEnabled ? Fetch::DefaultFlags : Fetch::HideProgressInfo;
         Fetch::StatJob *job = Fetch::mostLocalUrl(d->url, flags);
         d->statJob = job;
@@ -294,6 +306,8 @@ bool ReadOnlyPart::closeUrl()
     if (!d->closingForOpen)
         setUrl(QUrl());
     d->removeTemporaryFile();
+    d->loadState = ReadOnlyPartPrivate::LoadState::None;
+    d->localFileIsCurrent = false;
     d->documentClosed();
     return true;
 }
@@ -301,6 +315,8 @@ bool ReadOnlyPart::closeUrl()
 void ReadOnlyPart::abortLoad()
 {
     Q_D(ReadOnlyPart);
+    if (!d->statJob && !d->transferJob)
+        return;
     if (d->statJob) {
         d->statJob->kill(Fetch::Job::Quietly);
         d->statJob = nullptr;
@@ -309,6 +325,8 @@ void ReadOnlyPart::abortLoad()
         d->transferJob->kill(Fetch::Job::Quietly);
         d->transferJob = nullptr;
     }
+    // The document was never read in full.
+    d->loadState = ReadOnlyPartPrivate::LoadState::Failed;
 }
 
 bool ReadOnlyPart::openFile()
@@ -335,17 +353,27 @@ bool ReadOnlyPart::openStream(const QString &mimeType, const QUrl &url)
         return false;
     d->arguments = args;
     setUrl(url);
-    return handleOpenStream(mimeType);
+    const bool opened = handleOpenStream(mimeType);
+    d->loadState = opened ? ReadOnlyPartPrivate::LoadState::Loading : ReadOnlyPartPrivate::LoadState::Failed;
+    return opened;
 }
 
 bool ReadOnlyPart::writeStream(const QByteArray &data)
 {
-    return handleWriteStream(data);
+    Q_D(ReadOnlyPart);
+    const bool written = handleWriteStream(data);
+    if (!written && d->loadState == ReadOnlyPartPrivate::LoadState::Loading)
+        d->loadState = ReadOnlyPartPrivate::LoadState::Failed;
+    return written;
 }
 
 bool ReadOnlyPart::closeStream()
 {
-    return handleCloseStream();
+    Q_D(ReadOnlyPart);
+    const bool closed = handleCloseStream();
+    if (d->loadState == ReadOnlyPartPrivate::LoadState::Loading)
+        d->loadState = closed ? ReadOnlyPartPrivate::LoadState::Loaded : ReadOnlyPartPrivate::LoadState::Failed;
+    return closed;
 }
 
 NavigationExtension *ReadOnlyPart::navigationExtension() const

@@ -30,6 +30,8 @@ public:
     // a save that belongs to it.
     virtual void documentClosed();
     QString displayUrl() const;
+    // Ends a load with the subclass's openFile() and reports the outcome.
+    bool finishLoad();
 
     Fetch::FileCopyJob *transferJob = nullptr;
     Fetch::StatJob *statJob = nullptr;
@@ -47,6 +49,15 @@ public:
     QUrl url;
     QString localFilePath;
     OpenUrlArguments arguments;
+
+    // How far the document named by url has been loaded. A document that is
+    // still loading, or whose load failed or was stopped, is not what the
+    // part holds, so it must not be saved over its URL.
+    enum class LoadState : quint8 { None, Loading, Loaded, Failed };
+    LoadState loadState = LoadState::None;
+    // localFilePath is the current document's file; once the document is
+    // closed or a stream replaced it, the path is only kept for reading.
+    bool localFileIsCurrent = false;
 
     // The public object; the record's owner is its PartBase side.
     ReadOnlyPart *q_func() { return static_cast<ReadOnlyPart *>(owner); }

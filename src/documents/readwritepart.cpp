@@ -2,6 +2,8 @@
 #include "readwritepart_p.h"
 
 #include "partslog_p.h"
+#include "temporaryfiles_p.h"
+#include "uploadqueue_p.h"
 
 #include <LintraHost/filecopyjob.h>
 #include <LintraHost/jobwidgets.h>
@@ -9,64 +11,50 @@
 #include <LintraHost/messagebox.h>
 #include <LintraHost/standardguiitem.h>
 
-#include <QtCore/QCoreApplication>
 #include <QtCore/QEventLoop>
-#include <QtCore/QFile>
-#include <QtCore/QMutex>
 #include <QtCore/QPointer>
-#include <QtCore/QSet>
 #include <QtCore/QTemporaryFile>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
 
-#include <unistd.h>
-
 namespace Lintra {
 
-namespace {
-
-// Upload links of jobs still running when the application ends: a job that
-// never finishes is never destroyed either, so they are removed at exit.
-QMutex pendingUploadFilesMutex;
-QSet<QString> *pendingUploadFiles = nullptr;
-
-void removePendingUploadFiles()
-{
-    QMutexLocker locker(&pendingUploadFilesMutex);
-    if (!pendingUploadFiles)
-        return;
-    for (const QString &path : std::as_const(*pendingUploadFiles))
-        QFile::remove(path);
-    delete pendingUploadFiles;
-    pendingUploadFiles = nullptr;
-}
-
-void trackUploadFile(const QString &path)
-{
-    QMutexLocker locker(&pendingUploadFilesMutex);
-    if (!pendingUploadFiles) {
-        pendingUploadFiles = new QSet<QString>;
-        qAddPostRoutine(removePendingUploadFiles);
-    }
-    pendingUploadFiles->insert(path);
-}
-
-void releaseUploadFile(const QString &path)
-{
-    QFile::remove(path);
-    QMutexLocker locker(&pendingUploadFilesMutex);
-    if (pendingUploadFiles)
-        pendingUploadFiles->remove(path);
-}
-
-} // namespace
 
 ReadWritePartPrivate::ReadWritePartPrivate(const PluginMetaData &data)
     : ReadOnlyPartPrivate(data)
 {
 }
 
-ReadWritePartPrivate::~ReadWritePartPrivate() = default;
+ReadWritePartPrivate::~ReadWritePartPrivate()
+{
+    if (uploads)
+        uploads->orphan();
+}
+
+UploadQueue *ReadWritePartPrivate::uploadQueue()
+{
+    Q_Q(ReadWritePart);
+    if (!uploads) {
+        uploads = new UploadQueue;
+        QObject::connect(uploads, &UploadQueue::uploadStarted, q, [this](quint64 ticket, Fetch::FileCopyJob *job) {
+            if (ticket == currentUpload)
+                uploadJob = job;
+        });
+        QObject::connect(uploads, &UploadQueue::uploadFinished, q,
+                         [this](quint64 ticket, Fetch::Job *job) { slotUploadFinished(ticket, job); });
+    }
+    return uploads;
+}
+
+void ReadWritePartPrivate::abandonUpload()
+{
+    // The running upload still ends on the wire, but reports nothing; one
+    // that has not started yet is not sent at all.
+    if (uploads && currentUpload)
+        uploads->drop(currentUpload);
+    currentUpload = 0;
+    uploadJob = nullptr;
+}
 
 void ReadWritePartPrivate::prepareSaving()
 {
@@ -75,7 +63,7 @@ void ReadWritePartPrivate::prepareSaving()
             // A save-as keeps the old temporary file until it has succeeded,
             // so that a failure can go back to it.
             if (!saveAsInProgress)
-                QFile::remove(localFilePath);
+                TemporaryFiles::remove(localFilePath);
             localFileIsTemporary = false;
         }
         localFilePath = url.toLocalFile();
@@ -84,8 +72,30 @@ void ReadWritePartPrivate::prepareSaving()
         tempFile.setAutoRemove(false);
         tempFile.open();
         localFilePath = tempFile.fileName();
+        TemporaryFiles::track(localFilePath);
         localFileIsTemporary = true;
     }
+    localFileIsCurrent = true;
+}
+
+QString ReadWritePartPrivate::saveRefusal(bool toCurrentUrl) const
+{
+    switch (loadState) {
+    case LoadState::Loading:
+        return LocalizedString("lintra6", "%1 is still loading and cannot be saved before it has been loaded.")
+            .subs(displayUrl())
+            .toString();
+    case LoadState::Failed:
+        return LocalizedString("lintra6", "%1 was not loaded, so there is nothing to save.")
+            .subs(displayUrl())
+            .toString();
+    case LoadState::None:
+    case LoadState::Loaded:
+        break;
+    }
+    if (toCurrentUrl && url.isEmpty())
+        return LocalizedString::translate("lintra6", "The document has no address yet; save it under a name first.");
+    return QString();
 }
 
 void ReadWritePartPrivate::restoreBeforeSaveAs(bool announce)
@@ -94,30 +104,35 @@ void ReadWritePartPrivate::restoreBeforeSaveAs(bool announce)
     // Only a temporary file made for this save-as is removed; the earlier
     // file, whatever it is, stays.
     if (localFileIsTemporary && localFilePath != localFilePathBeforeSaveAs)
-        QFile::remove(localFilePath);
-    if (announce)
-        q->setUrl(urlBeforeSaveAs);
-    else
-        url = urlBeforeSaveAs;
+        TemporaryFiles::remove(localFilePath);
     localFilePath = localFilePathBeforeSaveAs;
     localFileIsTemporary = localFileIsTemporaryBeforeSaveAs;
+    localFileIsCurrent = localFileIsCurrentBeforeSaveAs;
+    if (!announce) {
+        url = urlBeforeSaveAs;
+        return;
+    }
+    q->setUrl(urlBeforeSaveAs);
+    // saveAs() announced the target as the caption.
+    Q_EMIT q->setWindowCaption(url.isEmpty() ? QString() : displayUrl());
 }
 
 void ReadWritePartPrivate::endSaveAs(bool succeeded)
 {
     if (succeeded && saveAsInProgress && localFileIsTemporaryBeforeSaveAs
         && localFilePathBeforeSaveAs != localFilePath)
-        QFile::remove(localFilePathBeforeSaveAs);
+        TemporaryFiles::remove(localFilePathBeforeSaveAs);
     saveAsInProgress = false;
     urlBeforeSaveAs = QUrl();
     localFilePathBeforeSaveAs = QString();
     localFileIsTemporaryBeforeSaveAs = false;
+    localFileIsCurrentBeforeSaveAs = false;
 }
 
 void ReadWritePartPrivate::wakeWaiter()
 {
-    // The waiter waits for the current upload; an abandoned one does not count.
-    if (waitingForSave && !uploadJob && saveEventLoop)
+    // The waiter waits for the current save; an abandoned upload does not count.
+    if (waitingForSave && !currentUpload && saveEventLoop)
         saveEventLoop->quit();
 }
 
@@ -125,6 +140,9 @@ void ReadWritePartPrivate::documentClosed()
 {
     // A running upload goes on, but its outcome belongs to the closed
     // document and is no longer applied to the part.
+    if (currentUpload)
+        closedUploads.insert(currentUpload);
+    currentUpload = 0;
     uploadJob = nullptr;
     // Nothing can go back to the earlier file of the closed document either.
     if (saveAsInProgress)
@@ -132,30 +150,37 @@ void ReadWritePartPrivate::documentClosed()
     wakeWaiter();
 }
 
-void ReadWritePartPrivate::slotUploadFinished(Fetch::Job *job)
+void ReadWritePartPrivate::slotUploadFinished(quint64 ticket, Fetch::Job *job)
 {
     Q_Q(ReadWritePart);
-    auto *copyJob = static_cast<Fetch::FileCopyJob *>(job);
-    const bool current = job == uploadJob;
-    if (job->error()) {
-        QFile::remove(copyJob->srcUrl().toLocalFile());
-        const QString errorText = job->errorText();
+    const bool current = ticket == currentUpload;
+    const bool ofClosedDocument = closedUploads.remove(ticket);
+    // Abandoned by a newer save, which reports for itself.
+    if (!current && !ofClosedDocument)
+        return;
+    const bool failed = !job || job->error();
+    if (failed) {
+        const QString errorText = job ? job->errorText() : QString();
         if (current) {
+            currentUpload = 0;
             uploadJob = nullptr;
             if (saveAsInProgress)
                 restoreBeforeSaveAs(true);
         }
         Q_EMIT q->canceled(errorText);
     } else if (current) {
+        currentUpload = 0;
         uploadJob = nullptr;
-        q->setModified(false);
+        // Edits made while the upload ran are not in what it sent.
+        if (!modifiedDuringUpload)
+            q->setModified(false);
         Q_EMIT q->completed();
         saveSucceeded = true;
     } else {
         Q_EMIT q->completed();
     }
     if (current)
-        endSaveAs(!job->error());
+        endSaveAs(!failed);
     wakeWaiter();
 }
 
@@ -196,6 +221,8 @@ void ReadWritePart::setModified(bool modified)
         qCCritical(LINTRA_LOG) << "Can't set a read-only document to 'modified' !";
         return;
     }
+    if (modified && d->currentUpload)
+        d->modifiedDuringUpload = true;
     d->modified = modified;
 }
 
@@ -276,7 +303,11 @@ bool ReadWritePart::save()
 {
     Q_D(ReadWritePart);
     d->saveSucceeded = false;
-    if (d->localFilePath.isEmpty())
+    if (const QString refusal = d->saveRefusal(true); !refusal.isEmpty()) {
+        Q_EMIT canceled(refusal);
+        return false;
+    }
+    if (d->localFilePath.isEmpty() || !d->localFileIsCurrent)
         d->prepareSaving();
     if (!saveToLocalFile()) {
         Q_EMIT canceled(QString());
@@ -292,12 +323,17 @@ bool ReadWritePart::saveAs(const QUrl &url)
         qCCritical(LINTRA_LOG) << "saveAs: Malformed URL" << url;
         return false;
     }
+    if (const QString refusal = d->saveRefusal(false); !refusal.isEmpty()) {
+        Q_EMIT canceled(refusal);
+        return false;
+    }
     // A local save ends the save-as inside save(), so the earlier URL is kept here as well.
     const QUrl previousUrl = d->url;
     d->saveAsInProgress = true;
     d->urlBeforeSaveAs = d->url;
     d->localFilePathBeforeSaveAs = d->localFilePath;
     d->localFileIsTemporaryBeforeSaveAs = d->localFileIsTemporary;
+    d->localFileIsCurrentBeforeSaveAs = d->localFileIsCurrent;
 
     d->url = url;
     d->prepareSaving();
@@ -320,47 +356,32 @@ bool ReadWritePart::saveAs(const QUrl &url)
 bool ReadWritePart::saveToUrl()
 {
     Q_D(ReadWritePart);
+    // Any new save takes over from an upload that still runs.
+    d->abandonUpload();
     if (d->url.isLocalFile()) {
         setModified(false);
         Q_EMIT completed();
         d->saveSucceeded = true;
         d->endSaveAs(true);
+        d->wakeWaiter();
         return true;
     }
 
-    if (d->uploadJob) {
-        QFile::remove(d->uploadJob->srcUrl().toLocalFile());
-        d->uploadJob->kill(Fetch::Job::Quietly);
-        d->uploadJob = nullptr;
-    }
-
-    // The upload moves a hard link, so the part's own file stays in place.
-    QString uploadFile;
-    {
-        QTemporaryFile tempFile;
-        tempFile.open();
-        uploadFile = tempFile.fileName();
-    }
-    if (::link(QFile::encodeName(d->localFilePath).constData(), QFile::encodeName(uploadFile).constData()) != 0) {
+    const quint64 ticket = d->uploadQueue()->enqueue(d->localFilePath, d->url, widget());
+    if (!ticket) {
         d->wakeWaiter();
         return false;
     }
-
-    Fetch::FileCopyJob *job = Fetch::file_move(QUrl::fromLocalFile(uploadFile), d->url, -1, Fetch::Overwrite);
-    // The link goes with the job, also when the part is gone before the
-    // upload ends or the job is killed; a finished move has removed it already.
-    trackUploadFile(uploadFile);
-    QObject::connect(job, &QObject::destroyed, [uploadFile] { releaseUploadFile(uploadFile); });
-    d->uploadJob = job;
-    JobWidgets::setWindow(job, widget());
-    connect(job, &Fetch::Job::result, this, [d](Fetch::Job *finished) { d->slotUploadFinished(finished); });
+    d->currentUpload = ticket;
+    d->uploadJob = d->uploads->job(ticket);
+    d->modifiedDuringUpload = false;
     return true;
 }
 
 bool ReadWritePart::waitSaveComplete()
 {
     Q_D(ReadWritePart);
-    if (!d->uploadJob)
+    if (!d->currentUpload)
         return d->saveSucceeded;
 
     QPointer<ReadWritePart> guard(this);

@@ -4,9 +4,14 @@
 #include "readonlypart_p.h"
 #include "readwritepart.h"
 
+#include <QtCore/QPointer>
+#include <QtCore/QSet>
+
 class QEventLoop;
 
 namespace Lintra {
+
+class UploadQueue;
 
 class ReadWritePartPrivate : public ReadOnlyPartPrivate
 {
@@ -15,7 +20,13 @@ public:
     ~ReadWritePartPrivate() override;
 
     void prepareSaving();
-    void slotUploadFinished(Fetch::Job *job);
+    // Why the document cannot be saved now, or an empty string. A save to
+    // the current URL also needs a URL.
+    QString saveRefusal(bool toCurrentUrl) const;
+    UploadQueue *uploadQueue();
+    // A new save takes over: the current upload's end is no longer reported.
+    void abandonUpload();
+    void slotUploadFinished(quint64 ticket, Fetch::Job *job);
     // Puts the URL and the local file of before the save-as back and removes
     // the temporary file the save-as made; announce emits urlChanged().
     void restoreBeforeSaveAs(bool announce);
@@ -32,6 +43,17 @@ public:
     QEventLoop *saveEventLoop = nullptr;
     // localFileIsTemporary as it was when the save-as began.
     bool localFileIsTemporaryBeforeSaveAs = false;
+    // localFileIsCurrent as it was when the save-as began.
+    bool localFileIsCurrentBeforeSaveAs = false;
+    // The part's uploads, one on the wire at a time.
+    QPointer<UploadQueue> uploads;
+    // The upload of the last save, queued or running; 0 when none. uploadJob
+    // is its job while it runs.
+    quint64 currentUpload = 0;
+    // Uploads of closed documents, whose end is still reported.
+    QSet<quint64> closedUploads;
+    // setModified(true) came after the current upload had been queued.
+    bool modifiedDuringUpload = false;
 
     ReadWritePart *q_func() { return static_cast<ReadWritePart *>(owner); }
     const ReadWritePart *q_func() const { return static_cast<const ReadWritePart *>(owner); }

@@ -32,6 +32,10 @@
 //   /tohttps/ 307 to the same path under /dav/ on the https server
 //   /tohttpsauth/ 307 to the same path under /auth/ on the https server
 //   /tohttp/  301 to the same path under /files/ on the http server
+//   /getdenied/  GET answers 403, PUT stores the file
+//   /put403/ /put404/ /put409/ /put412/ /put507/   GET serves the file, PUT
+//             answers with that status and changes nothing (403 through
+//             the access rules, the others as a plain answer)
 //
 // The https server uses a self-signed certificate for IP 127.0.0.1 only
 // (certificatePath()), so "localhost" does not match it.
@@ -46,7 +50,8 @@ public:
     enum Location {
         Plain, WebDav, Auth, RateLimited, Compressed,
         Redirect301, Redirect302, Redirect303, Redirect307, Redirect308,
-        RedirectLoop, RedirectToHttps, RedirectToHttpsAuth, RedirectToHttp
+        RedirectLoop, RedirectToHttps, RedirectToHttpsAuth, RedirectToHttp,
+        GetDenied, Put403, Put404, Put409, Put412, Put507
     };
 
     NginxFixture() = default;
@@ -169,6 +174,12 @@ private:
         case RedirectToHttps: return "tohttps";
         case RedirectToHttpsAuth: return "tohttpsauth";
         case RedirectToHttp: return "tohttp";
+        case GetDenied: return "getdenied";
+        case Put403: return "put403";
+        case Put404: return "put404";
+        case Put409: return "put409";
+        case Put412: return "put412";
+        case Put507: return "put507";
         }
         return "files";
     }
@@ -255,6 +266,12 @@ private:
         locations += QStringLiteral("location ~ ^/tohttps/(.*)$ { return 307 %1/dav/$1; }\n").arg(https);
         locations += QStringLiteral("location ~ ^/tohttpsauth/(.*)$ { return 307 %1/auth/$1; }\n").arg(https);
         locations += QStringLiteral("location ~ ^/tohttp/(.*)$ { return 301 %1/files/$1; }\n").arg(http);
+        locations += QStringLiteral("location /getdenied/ { alias %1; dav_methods PUT; create_full_put_path on; "
+                                    "limit_except PUT { deny all; } }\n").arg(www);
+        locations += QStringLiteral("location /put403/ { alias %1; dav_methods PUT; limit_except GET { deny all; } }\n").arg(www);
+        for (int status : {404, 409, 412, 507})
+            locations += QStringLiteral("location /put%1/ { alias %2; if ($request_method = PUT) { return %1; } }\n")
+                             .arg(status).arg(www);
 
         QString conf;
         // As root nginx would hand requests to an unprivileged user that

@@ -74,6 +74,7 @@ public:
 
     enum SaveMode { Write, Fail, WriteThenRemove };
     SaveMode saveMode = Write;
+    bool openFails = false;
     QByteArray text;
     QStringList savedTo;
 
@@ -87,11 +88,24 @@ protected:
     bool openFile() override
     {
         QFile file(localFilePath());
-        if (!file.open(QIODevice::ReadOnly))
+        if (openFails || !file.open(QIODevice::ReadOnly))
             return false;
         text = file.readAll();
         return true;
     }
+
+    // A stream replaces text.
+    bool handleOpenStream(const QString &) override
+    {
+        text.clear();
+        return true;
+    }
+    bool handleWriteStream(const QByteArray &data) override
+    {
+        text += data;
+        return true;
+    }
+    bool handleCloseStream() override { return true; }
 
     bool saveToLocalFile() override
     {

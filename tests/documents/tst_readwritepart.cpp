@@ -77,6 +77,8 @@ private Q_SLOTS:
     void saveAsMalformed();
     void saveAsRollback_data();
     void saveAsRollback();
+    void saveAfterPathWentStale_data();
+    void saveAfterPathWentStale();
     void queryCloseWithoutQuestion();
     void closeQuestion_data();
     void closeQuestion();
@@ -243,6 +245,51 @@ void tst_ReadWritePart::saveAsRollback()
     QCOMPARE(readFile(m_path), QByteArray("edited"));
     QVERIFY(part.closeUrl());
     QVERIFY(QFile::exists(m_path));
+}
+
+void tst_ReadWritePart::saveAfterPathWentStale_data()
+{
+    QTest::addColumn<bool>("stream");
+    QTest::newRow("stream of another file") << true;
+    QTest::newRow("document closed") << false;
+}
+
+void tst_ReadWritePart::saveAfterPathWentStale()
+{
+    QFETCH(bool, stream);
+
+    // The file of the document before must never receive a later save.
+    const QString other = m_dir.filePath(QStringLiteral("streamed.txt"));
+    QFile::remove(other);
+    TestEditor part;
+    QVERIFY(part.openUrl(QUrl::fromLocalFile(m_path)));
+    SignalLog log(&part);
+    if (stream) {
+        QVERIFY(part.openStream(QStringLiteral("text/plain"), QUrl::fromLocalFile(other)));
+        QVERIFY(part.writeStream("streamed"));
+        QVERIFY(part.closeStream());
+    } else {
+        QVERIFY(part.closeUrl(false));
+    }
+    part.edit("new text");
+    log.entries.clear();
+
+    QCOMPARE(part.save(), stream);
+    QCOMPARE(readFile(m_path), QByteArray("original"));
+    if (stream) {
+        QCOMPARE(readFile(other), QByteArray("new text"));
+        QCOMPARE(part.localFilePath(), other);
+        QCOMPARE(log.entries, QStringList{QStringLiteral("completed")});
+        QVERIFY(!part.isModified());
+    } else {
+        // Nowhere to save to: said so, and nothing written anywhere.
+        QVERIFY(part.savedTo.isEmpty());
+        QCOMPARE(log.entries.size(), 1);
+        QVERIFY(log.entries.first().startsWith(QLatin1String("canceled ")));
+        QVERIFY(log.entries.first().size() > QLatin1String("canceled ").size());
+        QVERIFY(part.isModified());
+        QVERIFY(!part.waitSaveComplete());
+    }
 }
 
 void tst_ReadWritePart::queryCloseWithoutQuestion()

@@ -1,11 +1,15 @@
 #include <Lintra/readwritepart.h>
 
+#include <LintraHost/transfersettings.h>
+
 #include "nginxfixture.h"
+#include "scriptedputserver.h"
 #include "testparts.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QJsonObject>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -28,6 +32,10 @@ private Q_SLOTS:
     void uploadRefused();
     void saveAsRefused();
     void partDestroyedBeforeUploadEnds();
+    void failedSaveKeepsDocument_data();
+    void failedSaveKeepsDocument();
+    void deniedDownloadIsNotSaved();
+    void slowServerEndsWithLastSave();
 
 private:
     bool openAndEdit(TestEditor *part, const QUrl &url);
@@ -173,6 +181,7 @@ void tst_RemoteDocuments::saveAsRefused()
     QCOMPARE(log.entries, (QStringList{QLatin1String("urlChanged ") + target.toString(),
                                        QLatin1String("caption ") + target.toString(),
                                        QLatin1String("urlChanged ") + url.toString(),
+                                       QLatin1String("caption ") + original,
                                        QLatin1String("canceled The server answered 405 Not Allowed for ")
                                            + target.toString() + QLatin1Char('.')}));
     QCOMPARE(part.url(), url);
@@ -194,6 +203,107 @@ void tst_RemoteDocuments::partDestroyedBeforeUploadEnds()
     QVERIFY(part->save());
     delete part;
     WAIT_FOR(m_nginx.readFile(QStringLiteral("outlive.txt")) == "edited on the client");
+}
+
+void tst_RemoteDocuments::failedSaveKeepsDocument_data()
+{
+    QTest::addColumn<int>("location");
+    QTest::addColumn<int>("script");
+    QTest::addColumn<QString>("text");
+
+    const int nginx = -1;
+    QTest::newRow("403") << int(NginxFixture::Put403) << nginx << "The server answered 403 Forbidden for %1.";
+    QTest::newRow("404") << int(NginxFixture::Put404) << nginx << "The server answered 404 Not Found for %1.";
+    QTest::newRow("409") << int(NginxFixture::Put409) << nginx << "The server answered 409 Conflict for %1.";
+    QTest::newRow("412") << int(NginxFixture::Put412) << nginx << "The server answered 412 Precondition Failed for %1.";
+    QTest::newRow("507") << int(NginxFixture::Put507) << nginx << "The server answered 507 Insufficient Storage for %1.";
+    QTest::newRow("connection cut in the body") << 0 << int(ScriptedPutServer::CutMidBody)
+                                                << "The server of %1 closed the connection unexpectedly.";
+    QTest::newRow("server stalls") << 0 << int(ScriptedPutServer::Stall)
+                                   << "The server of %1 sent no data for 1 seconds; the transfer was stopped.";
+}
+
+void tst_RemoteDocuments::failedSaveKeepsDocument()
+{
+    QFETCH(int, location);
+    QFETCH(int, script);
+    QFETCH(QString, text);
+
+    // The server keeps its copy, the user is told why, and the edit is
+    // neither lost nor counted as saved.
+    std::unique_ptr<ScriptedPutServer> server;
+    QUrl url;
+    const QString name = QStringLiteral("fault-%1.txt").arg(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'));
+    if (script < 0) {
+        QVERIFY(m_nginx.writeFile(name, "as served"));
+        url = m_nginx.url(NginxFixture::Location(location), name);
+    } else {
+        server = std::make_unique<ScriptedPutServer>(ScriptedPutServer::Behaviour(script));
+        QVERIFY(server->listen());
+        url = server->url(name);
+    }
+    const int stallTimeout = Fetch::TransferSettings::stallTimeout();
+    Fetch::TransferSettings::setStallTimeout(1000);
+    auto restore = qScopeGuard([stallTimeout] { Fetch::TransferSettings::setStallTimeout(stallTimeout); });
+
+    TestEditor part;
+    QVERIFY(openAndEdit(&part, url));
+    SignalLog log(&part);
+    QVERIFY(part.save());
+    QVERIFY(!part.waitSaveComplete());
+    QCOMPARE(log.entries, QStringList{QLatin1String("canceled ") + text.arg(url.toString())});
+    QVERIFY(part.isModified());
+    QCOMPARE(readFile(part.localFilePath()), QByteArray("edited on the client"));
+    if (server)
+        QVERIFY(server->committed.isNull());
+    else
+        QCOMPARE(m_nginx.readFile(name), QByteArray("as served"));
+}
+
+void tst_RemoteDocuments::deniedDownloadIsNotSaved()
+{
+    // The location would take a PUT: saving what was never loaded would
+    // empty the server's copy.
+    QVERIFY(m_nginx.writeFile(QStringLiteral("denied.txt"), "server copy"));
+    const QUrl url = m_nginx.url(NginxFixture::GetDenied, QStringLiteral("denied.txt"));
+    TestEditor part;
+    SignalLog log(&part);
+    QVERIFY(part.openUrl(url));
+    WAIT_FOR(log.finished());
+    QCOMPARE(log.entries.last(), QLatin1String("canceled The server answered 403 Forbidden for ") + url.toString()
+                                     + QLatin1Char('.'));
+    log.entries.clear();
+    QVERIFY(!part.save());
+    QCOMPARE(log.entries, QStringList{QLatin1String("canceled ") + url.toString()
+                                      + QLatin1String(" was not loaded, so there is nothing to save.")});
+    QVERIFY(!part.waitSaveComplete());
+    QTest::qWait(100);
+    QCOMPARE(m_nginx.readFile(QStringLiteral("denied.txt")), QByteArray("server copy"));
+}
+
+void tst_RemoteDocuments::slowServerEndsWithLastSave()
+{
+    // The server commits the first body late, also after the client gave up
+    // on it: a second upload sent meanwhile would be overwritten by it.
+    ScriptedPutServer server(ScriptedPutServer::CommitFirstLate);
+    QVERIFY(server.listen());
+    const QUrl url = server.url(QStringLiteral("slow.txt"));
+    const QString original = writeFile(m_dir.filePath(QStringLiteral("slow.txt")), "local");
+    TestEditor part;
+    QVERIFY(part.openUrl(QUrl::fromLocalFile(original)));
+    part.edit("first save");
+    SignalLog log(&part);
+    QVERIFY(part.saveAs(url));
+    WAIT_FOR(server.bodiesReceived == 1);
+    part.edit("second save");
+    QVERIFY(part.save());
+    QVERIFY(part.waitSaveComplete());
+    WAIT_FOR(server.commitsPending == 0 && server.bodiesReceived == 2);
+    QCOMPARE(server.committed, QByteArray("second save"));
+    QVERIFY(!server.overlapped);
+    QCOMPARE(log.entries, (QStringList{QLatin1String("urlChanged ") + url.toString(),
+                                       QLatin1String("caption ") + url.toString(), QStringLiteral("completed")}));
+    QVERIFY(!part.isModified());
 }
 
 QTEST_MAIN(tst_RemoteDocuments)

@@ -9,6 +9,8 @@
 #include "testparts.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QProcess>
+#include <QtCore/QTextStream>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
@@ -52,12 +54,19 @@ private Q_SLOTS:
     void saveAsRemote();
     void saveAsLocalFromDownload_data();
     void saveAsLocalFromDownload();
+    void unloadedDocumentIsNotSaved_data();
+    void unloadedDocumentIsNotSaved();
     void newSaveAbandonsUpload();
+    void localSaveAbandonsUpload_data();
+    void localSaveAbandonsUpload();
     void waitSaveCompleteWaits();
     void uploadOutlivesDocument_data();
     void uploadOutlivesDocument();
     void uploadOutlivesPart_data();
     void uploadOutlivesPart();
+    void editDuringUploadStaysModified();
+    void exitDuringUpload_data();
+    void exitDuringUpload();
 
 private:
     // A downloaded document, edited.
@@ -185,7 +194,10 @@ void tst_Uploads::saveAsRemote()
         QCOMPARE(m_memory->stored.value(target), QByteArray("edited"));
         QVERIFY(!part.isModified());
     } else {
+        // URL and caption go back to the document before.
         QCOMPARE(log.entries.mid(2), (QStringList{QLatin1String("urlChanged ") + before.toString(),
+                                                  QLatin1String("caption ")
+                                                      + before.toDisplayString(QUrl::PreferLocalFile),
                                                   QLatin1String("canceled Writing to ") + targetUrl.toString()
                                                       + QLatin1String(" is not allowed.")}));
         QCOMPARE(part.url(), before);
@@ -247,6 +259,77 @@ void tst_Uploads::saveAsLocalFromDownload()
     }
 }
 
+void tst_Uploads::unloadedDocumentIsNotSaved_data()
+{
+    QTest::addColumn<QString>("load");
+    QTest::addColumn<QString>("action");
+
+    for (const char *load : {"downloading", "download failed", "download cancelled", "local open failed"}) {
+        for (const char *action : {"save", "save as remote", "save as local"})
+            QTest::addRow("%s, %s", load, action) << QString::fromLatin1(load) << QString::fromLatin1(action);
+    }
+}
+
+void tst_Uploads::unloadedDocumentIsNotSaved()
+{
+    QFETCH(QString, load);
+    QFETCH(QString, action);
+
+    // Whatever the part holds is not the document: saving it would replace
+    // the document with an empty or wrong one.
+    TestEditor part;
+    SignalLog loadLog(&part);
+    QUrl url(QStringLiteral("mem://h/doc.txt"));
+    if (load == QLatin1String("download failed"))
+        url = QUrl(QStringLiteral("mem://h/missing"));
+    if (load == QLatin1String("local open failed")) {
+        url = QUrl::fromLocalFile(writeFile(m_dir.filePath(QStringLiteral("unopened.txt")), "keep me"));
+        part.openFails = true;
+    }
+    part.openUrl(url);
+    if (load == QLatin1String("download cancelled")) {
+        QVERIFY(loadLog.lastJob);
+        loadLog.lastJob->kill(Fetch::Job::EmitResult);
+    }
+    if (load != QLatin1String("downloading"))
+        WAIT_FOR(loadLog.finished());
+    part.edit("typed while not loaded");
+
+    const QString localTarget = m_dir.filePath(QStringLiteral("save-as-target.txt"));
+    SignalLog log(&part);
+    bool saved = true;
+    if (action == QLatin1String("save"))
+        saved = part.save();
+    else if (action == QLatin1String("save as remote"))
+        saved = part.saveAs(QUrl(QStringLiteral("mem://h/new.txt")));
+    else
+        saved = part.saveAs(QUrl::fromLocalFile(localTarget));
+    QVERIFY(!saved);
+    QCOMPARE(log.entries.size(), 1);
+    QVERIFY2(log.entries.first().startsWith(QLatin1String("canceled ")) && log.entries.first().size() > 12,
+             qPrintable(log.entries.first()));
+    QCOMPARE(part.url(), url);
+    QVERIFY(part.isModified());
+    QVERIFY(!part.waitSaveComplete());
+    QVERIFY(part.savedTo.isEmpty());
+    QVERIFY(!QFile::exists(localTarget));
+    if (url.isLocalFile())
+        QCOMPARE(readFile(url.toLocalFile()), QByteArray("keep me"));
+
+    // A running download still ends as before, and nothing was uploaded.
+    if (load == QLatin1String("downloading"))
+        WAIT_FOR(loadLog.entries.last() == QLatin1String("completed"));
+    QCoreApplication::processEvents();
+    QVERIFY(m_memory->stored.isEmpty());
+
+    // Once loaded, the document saves as any other.
+    if (load == QLatin1String("downloading")) {
+        QVERIFY(part.save());
+        QVERIFY(part.waitSaveComplete());
+        QCOMPARE(m_memory->stored.value(url.path()), QByteArray("remote data"));
+    }
+}
+
 void tst_Uploads::newSaveAbandonsUpload()
 {
     TestEditor part;
@@ -256,17 +339,62 @@ void tst_Uploads::newSaveAbandonsUpload()
     SignalLog log(&part);
     QVERIFY(part.save());
     WAIT_FOR(m_memory->runningPuts() == 1);
+    // Two more saves while the first is on the wire: neither starts before
+    // it has ended, and the newest replaces the one that waits.
     part.edit("edited twice");
     QVERIFY(part.save());
-    // The first upload is gone, link and all, and reports nothing.
+    part.edit("edited three times");
+    QVERIFY(part.save());
+    QTest::qWait(50);
+    QCOMPARE(m_memory->runningPuts(), 1);
     QCOMPARE(sources.paths.size(), 1);
-    QVERIFY(!QFile::exists(sources.paths.first()));
+
+    // The first upload ends without a word; the newest follows it.
+    QVERIFY(m_memory->release(true));
+    QCOMPARE(m_memory->stored.value(QStringLiteral("/doc.txt")), QByteArray("edited"));
     WAIT_FOR(m_memory->runningPuts() == 1);
+    QVERIFY(log.entries.isEmpty());
+    QVERIFY(part.isModified());
     QCOMPARE(sources.paths.size(), 2);
+    QVERIFY(!QFile::exists(sources.paths.first()));
     QVERIFY(m_memory->release(true));
     QVERIFY(part.waitSaveComplete());
     QCOMPARE(log.entries, QStringList{QStringLiteral("completed")});
-    QCOMPARE(m_memory->stored.value(QStringLiteral("/doc.txt")), QByteArray("edited twice"));
+    QCOMPARE(m_memory->stored.value(QStringLiteral("/doc.txt")), QByteArray("edited three times"));
+    QVERIFY(!part.isModified());
+    QVERIFY(!m_memory->release(true));
+}
+
+void tst_Uploads::localSaveAbandonsUpload_data()
+{
+    QTest::addColumn<bool>("uploadSucceeds");
+    QTest::newRow("upload succeeds later") << true;
+    QTest::newRow("upload fails later") << false;
+}
+
+void tst_Uploads::localSaveAbandonsUpload()
+{
+    QFETCH(bool, uploadSucceeds);
+
+    TestEditor part;
+    QVERIFY(openRemote(&part, QStringLiteral("/doc.txt")));
+    m_memory->holdPuts = true;
+    QVERIFY(part.save());
+    WAIT_FOR(m_memory->runningPuts() == 1);
+    const QString local = m_dir.filePath(QStringLiteral("local-%1.txt").arg(uploadSucceeds));
+    QVERIFY(part.saveAs(QUrl::fromLocalFile(local)));
+    // The local save's outcome, at once: the upload is no longer waited for.
+    QVERIFY(part.waitSaveComplete());
+    QCOMPARE(m_memory->runningPuts(), 1);
+    part.edit("edited after the local save");
+
+    SignalLog log(&part);
+    QVERIFY(m_memory->release(uploadSucceeds));
+    QTest::qWait(50);
+    QVERIFY(log.entries.isEmpty());
+    QVERIFY(part.isModified());
+    QCOMPARE(part.url(), QUrl::fromLocalFile(local));
+    QVERIFY(part.waitSaveComplete());
 }
 
 void tst_Uploads::waitSaveCompleteWaits()
@@ -333,20 +461,31 @@ void tst_Uploads::uploadOutlivesDocument()
 void tst_Uploads::uploadOutlivesPart_data()
 {
     QTest::addColumn<bool>("whileWaiting");
-    QTest::newRow("part destroyed") << false;
-    QTest::newRow("part destroyed inside waitSaveComplete") << true;
+    QTest::addColumn<bool>("queued");
+    QTest::addColumn<bool>("succeeds");
+    QTest::newRow("part destroyed") << false << false << true;
+    QTest::newRow("part destroyed inside waitSaveComplete") << true << false << true;
+    QTest::newRow("part destroyed, upload fails") << false << false << false;
+    QTest::newRow("part destroyed with a save waiting") << false << true << true;
 }
 
 void tst_Uploads::uploadOutlivesPart()
 {
     QFETCH(bool, whileWaiting);
+    QFETCH(bool, queued);
+    QFETCH(bool, succeeds);
 
+    UploadSources sources;
     auto *part = new TestEditor;
     QVERIFY(openRemote(part, QStringLiteral("/doc.txt")));
     const QString temporary = part->localFilePath();
     m_memory->holdPuts = true;
     QVERIFY(part->save());
     WAIT_FOR(m_memory->runningPuts() == 1);
+    if (queued) {
+        part->edit("edited again");
+        QVERIFY(part->save());
+    }
     if (whileWaiting) {
         QPointer<TestEditor> guard(part);
         QTimer::singleShot(0, this, [part] { delete part; });
@@ -357,11 +496,102 @@ void tst_Uploads::uploadOutlivesPart()
     }
     QVERIFY(!QFile::exists(temporary));
 
-    // The upload goes on without the part, and the saved text arrives.
-    QVERIFY(m_memory->release(true));
-    WAIT_FOR(m_memory->stored.contains(QStringLiteral("/doc.txt")));
-    QCOMPARE(m_memory->stored.value(QStringLiteral("/doc.txt")), QByteArray("edited"));
+    // The uploads go on without the part, one after the other, and the last
+    // saved text arrives; nothing is left in the temporary folder.
+    QVERIFY(m_memory->release(succeeds));
+    if (queued) {
+        WAIT_FOR(m_memory->runningPuts() == 1);
+        QCOMPARE(m_memory->stored.value(QStringLiteral("/doc.txt")), QByteArray("edited"));
+        QVERIFY(m_memory->release(true));
+    }
+    const QByteArray expected = queued ? "edited again" : succeeds ? "edited" : "";
+    WAIT_FOR(m_memory->stored.value(QStringLiteral("/doc.txt")) == expected);
+    WAIT_FOR(!QFile::exists(sources.paths.last()));
+    for (const QString &link : std::as_const(sources.paths))
+        QVERIFY(!QFile::exists(link));
 }
 
-QTEST_MAIN(tst_Uploads)
+void tst_Uploads::editDuringUploadStaysModified()
+{
+    TestEditor part;
+    QVERIFY(openRemote(&part, QStringLiteral("/doc.txt")));
+    m_memory->holdPuts = true;
+    QVERIFY(part.save());
+    WAIT_FOR(m_memory->runningPuts() == 1);
+    part.edit("typed while uploading");
+    SignalLog log(&part);
+    QVERIFY(m_memory->release(true));
+    QVERIFY(part.waitSaveComplete());
+    // The save succeeded, but what was typed meanwhile is not on the server.
+    QCOMPARE(log.entries, QStringList{QStringLiteral("completed")});
+    QCOMPARE(m_memory->stored.value(QStringLiteral("/doc.txt")), QByteArray("edited"));
+    QVERIFY(part.isModified());
+}
+
+void tst_Uploads::exitDuringUpload_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("part kept") << "keep";
+    QTest::newRow("part destroyed") << "destroy";
+}
+
+void tst_Uploads::exitDuringUpload()
+{
+    QFETCH(QString, mode);
+
+    // A program that ends while an upload runs and another waits leaves
+    // none of the user's data in its temporary folder.
+    QTemporaryDir childTemp;
+    QVERIFY(childTemp.isValid());
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), childTemp.path());
+    // The jobs that never end are not leaks worth reporting here.
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--exit-during-upload"), mode});
+    QVERIFY(child.waitForFinished(60000));
+    QVERIFY2(child.readAllStandardOutput().contains("uploading"), child.readAllStandardError().constData());
+    QCOMPARE(QDir(childTemp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+namespace {
+
+// The child of exitDuringUpload: saves twice to a server that never answers
+// and ends the program.
+int exitDuringUpload(const QString &mode)
+{
+    auto memory = std::make_shared<MemoryHandler>(QStringLiteral(":internet"));
+    memory->holdPuts = true;
+    ProtocolInfo::registerHandler(QStringLiteral("mem"), memory);
+    auto *part = new TestEditor;
+    SignalLog log(part);
+    part->openUrl(QUrl(QStringLiteral("mem://h/doc.txt")));
+    if (!QTest::qWaitFor([&log] { return log.finished(); }, 60000))
+        return 1;
+    part->edit("first");
+    part->save();
+    part->edit("second");
+    part->save();
+    if (!QTest::qWaitFor([&memory] { return memory->runningPuts() == 1; }, 60000))
+        return 1;
+    if (mode == QLatin1String("destroy"))
+        delete part;
+    QTextStream(stdout) << "uploading" << Qt::endl;
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], "--exit-during-upload") == 0)
+        return exitDuringUpload(QString::fromLocal8Bit(argv[2]));
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    tst_Uploads test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_uploads.moc"

@@ -44,6 +44,8 @@ private Q_SLOTS:
     void saveFaults();
     void remoteSaveOnFullDiskUploadsNothing();
     void streams();
+    void saveAfterPathWentStale_data();
+    void saveAfterPathWentStale();
     void statusBarShowsCursor();
     void navigationActionsFollowSelectionAndClipboard();
     void viewActions();
@@ -325,6 +327,45 @@ void TextEditorPartTest::streams()
     QCOMPARE(m_part->url(), QUrl(QStringLiteral("mem:/x.c")));
     QVERIFY(!m_part->isModified());
     QVERIFY(!m_part->writeStream("late"));
+}
+
+void TextEditorPartTest::saveAfterPathWentStale_data()
+{
+    QTest::addColumn<bool>("stream");
+    QTest::newRow("stream of another file") << true;
+    QTest::newRow("document closed") << false;
+}
+
+void TextEditorPartTest::saveAfterPathWentStale()
+{
+    QFETCH(bool, stream);
+
+    // A later save never writes into the file of the document before.
+    const QString first = writeFile(QStringLiteral("a.txt"), "text of a\n");
+    const QString second = m_dir->filePath(QStringLiteral("b.txt"));
+    QVERIFY(open(first));
+    if (stream) {
+        QVERIFY(m_part->openStream(QStringLiteral("text/plain"), QUrl::fromLocalFile(second)));
+        QVERIFY(m_part->writeStream("text of b\n"));
+        QVERIFY(m_part->closeStream());
+    } else {
+        QVERIFY(m_part->closeUrl(false));
+    }
+    editor()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(editor(), "typed");
+    QSignalSpy canceled(m_part, &Lintra::ReadOnlyPart::canceled);
+
+    QCOMPARE(m_part->save(), stream);
+    QCOMPARE(readFile(first), QByteArray("text of a\n"));
+    if (stream) {
+        QCOMPARE(readFile(second), QByteArray("text of b\ntyped"));
+        QVERIFY(!m_part->isModified());
+    } else {
+        QVERIFY(!QFile::exists(second));
+        QCOMPARE(canceled.count(), 1);
+        QVERIFY(!canceled.first().first().toString().isEmpty());
+        QVERIFY(m_part->isModified());
+    }
 }
 
 void TextEditorPartTest::statusBarShowsCursor()

@@ -1,0 +1,115 @@
+#ifndef LINTRA_TESTS_SCRIPTEDPUTSERVER_H
+#define LINTRA_TESTS_SCRIPTEDPUTSERVER_H
+
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+#include <QtCore/QUrl>
+#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
+
+// An HTTP server on 127.0.0.1 for what a real server cannot be made to do on
+// purpose. GET serves `served`; a PUT is handled as the behaviour says:
+//
+//   CommitFirstLate  the first body is committed and answered lateMsecs after
+//                    it has arrived, even when the client has gone away by
+//                    then (as a busy server does); later ones at once
+//   CutMidBody       the connection is dropped once part of the body is in
+//   Stall            the body is read, and no answer ever comes
+class ScriptedPutServer : public QObject
+{
+public:
+    enum Behaviour { CommitFirstLate, CutMidBody, Stall };
+
+    explicit ScriptedPutServer(Behaviour behaviour)
+        : m_behaviour(behaviour)
+    {
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection())
+                serve(socket);
+        });
+    }
+
+    bool listen() { return m_server.listen(QHostAddress::LocalHost, 0); }
+    QUrl url(const QString &path) const
+    {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(m_server.serverPort()).arg(path));
+    }
+
+    QByteArray served = "as served";
+    int lateMsecs = 1500;
+
+    // The last body committed; null while none was.
+    QByteArray committed;
+    int bodiesReceived = 0;
+    int commitsPending = 0;
+    // A PUT arrived while an earlier body was not committed yet.
+    bool overlapped = false;
+
+private:
+    void serve(QTcpSocket *socket)
+    {
+        auto buffer = std::make_shared<QByteArray>();
+        auto bodyLength = std::make_shared<qint64>(-1);
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QTcpSocket::readyRead, this, [=] {
+            buffer->append(socket->readAll());
+            if (*bodyLength < 0) {
+                const qsizetype end = buffer->indexOf("\r\n\r\n");
+                if (end < 0)
+                    return;
+                const QByteArray head = buffer->left(end).toLower();
+                buffer->remove(0, end + 4);
+                if (head.startsWith("get ")) {
+                    answer(socket, "200 OK", served);
+                    return;
+                }
+                if (commitsPending > 0)
+                    overlapped = true;
+                *bodyLength = 0;
+                for (const QByteArray &line : head.split('\n')) {
+                    if (line.startsWith("content-length:"))
+                        *bodyLength = line.mid(15).trimmed().toLongLong();
+                }
+                if (head.contains("expect: 100-continue"))
+                    socket->write("HTTP/1.1 100 Continue\r\n\r\n");
+            }
+            if (m_behaviour == CutMidBody && !buffer->isEmpty()) {
+                socket->abort();
+                return;
+            }
+            if (buffer->size() < *bodyLength)
+                return;
+            const QByteArray body = buffer->left(*bodyLength);
+            buffer->clear();
+            *bodyLength = -1;
+            ++bodiesReceived;
+            if (m_behaviour == Stall)
+                return;
+            if (bodiesReceived == 1) {
+                ++commitsPending;
+                QPointer<QTcpSocket> guard(socket);
+                QTimer::singleShot(lateMsecs, this, [this, body, guard] {
+                    --commitsPending;
+                    committed = body;
+                    if (guard && guard->state() == QAbstractSocket::ConnectedState)
+                        answer(guard, "201 Created", QByteArray());
+                });
+                return;
+            }
+            committed = body;
+            answer(socket, "204 No Content", QByteArray());
+        });
+    }
+
+    static void answer(QTcpSocket *socket, const char *status, const QByteArray &body)
+    {
+        socket->write(QByteArray("HTTP/1.1 ") + status + "\r\nContent-Length: " + QByteArray::number(body.size())
+                      + "\r\nConnection: close\r\n\r\n" + body);
+        socket->disconnectFromHost();
+    }
+
+    QTcpServer m_server;
+    Behaviour m_behaviour;
+};
+
+#endif
