@@ -81,6 +81,8 @@ private Q_SLOTS:
     void groupsAndKeys();
     void damagedFile_data();
     void damagedFile();
+    void byteOrderMark_data();
+    void byteOrderMark();
     void unreadableFileIsNotOverwritten();
     void fileNames();
     void changedOnDiskIsReread();
@@ -336,6 +338,40 @@ void ConfigTest::damagedFile()
     QVERIFY(after.removeOne(QStringLiteral("New:added=1")));
     QCOMPARE(after, read);
     QCOMPARE(log.count(), 0);
+}
+
+void ConfigTest::byteOrderMark_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("at the start") << QByteArray("\xef\xbb\xbfk=v\n") << QStringList{":k=v"};
+    QTest::newRow("twice at the start") << QByteArray("\xef\xbb\xbf\xef\xbb\xbfk=v\n") << QStringList{":\ufeffk=v"};
+    QTest::newRow("key of U+FEFF") << QByteArray(" \xef\xbb\xbf=\nn=") << QStringList{":n=", ":\ufeff="};
+    QTest::newRow("later lines") << QByteArray("[G]\n\xef\xbb\xbfkey=1\n\xef\xbb\xbf[H]=2\n")
+                                 << QStringList{"G:\ufeff[H]=2", "G:\ufeffkey=1"};
+}
+
+// Only the start of a file holds a byte-order mark; the file stays readable
+// after it is written back.
+void ConfigTest::byteOrderMark()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, expected);
+    const QString path = m_dir->filePath(QStringLiteral("bomrc"));
+    writeFile(path, content);
+    LogCapture log("zel.host");
+    {
+        SharedConfig::Ptr config = SharedConfig::openConfig(path, SharedConfig::SimpleConfig);
+        QCOMPARE(allEntries(config), expected);
+        config->group(QStringLiteral("New")).writeEntry(QStringLiteral("added"), 1);
+        QVERIFY(config->sync());
+    }
+    SharedConfig::Ptr config = SharedConfig::openConfig(path, SharedConfig::SimpleConfig);
+    QStringList after = allEntries(config);
+    QVERIFY(after.removeOne(QStringLiteral("New:added=1")));
+    QCOMPARE(after, expected);
+    QCOMPARE(log.warnings(), QStringList());
 }
 
 void ConfigTest::unreadableFileIsNotOverwritten()
