@@ -147,6 +147,8 @@ private Q_SLOTS:
     void noLeaksAfterManySwitches();
     void containerLookup();
     void actionPropertiesAndTexts();
+    void deeplyNestedMenus_data();
+    void deeplyNestedMenus();
 
 private:
     std::unique_ptr<GuiWindow> m_window;
@@ -484,6 +486,54 @@ void tst_GuiFactory::actionPropertiesAndTexts()
     QAction *x = part.action(QStringLiteral("x"));
     QCOMPARE(x->shortcuts(), (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Shift+X")), QKeySequence(Qt::Key_F7)}));
     QCOMPARE(x->text(), QStringLiteral("&Dokument"));
+}
+
+void tst_GuiFactory::deeplyNestedMenus_data()
+{
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<bool>("merge"); // over the standard description
+    QTest::addColumn<int>("deepestShown"); // -1: all of them
+
+    QTest::newRow("20 levels") << 20 << false << -1;
+    QTest::newRow("10000 levels") << 10000 << false << 62;
+    QTest::newRow("10000 levels, merged") << 10000 << true << 62;
+}
+
+// A damaged local description must not take the application down: menus
+// deeper than any real one are left out, with one warning.
+void tst_GuiFactory::deeplyNestedMenus()
+{
+    QFETCH(int, depth);
+    QFETCH(bool, merge);
+    QFETCH(int, deepestShown);
+    QString xml = QStringLiteral("<gui><MenuBar>");
+    for (int i = 0; i < depth; ++i)
+        xml += QStringLiteral("<Menu name=\"m%1\"><text>M</text>").arg(i);
+    xml += QStringLiteral("<Action name=\"ok\"/>");
+    for (int i = 0; i < depth; ++i)
+        xml += QStringLiteral("</Menu>");
+    xml += QStringLiteral("</MenuBar></gui>");
+
+    GuiFactory *factory = m_window->guiFactory();
+    const QStringList before = GuiDump::window(m_window.get());
+    LogCapture log("zel.host");
+    TestClient part(QStringLiteral("part"), {QStringLiteral("ok")});
+    if (merge)
+        part.setXMLFile(GuiClient::standardsXmlFileLocation());
+    part.setXML(xml, merge);
+    factory->addClient(&part);
+    const int last = deepestShown < 0 ? depth - 1 : deepestShown;
+    QVERIFY(factory->container(QStringLiteral("m%1").arg(last), &part));
+    QCOMPARE(factory->container(QStringLiteral("m%1").arg(last + 1), &part), nullptr);
+    auto *innermost = qobject_cast<QMenu *>(factory->container(QStringLiteral("m%1").arg(depth - 1), &part));
+    QCOMPARE(innermost && innermost->actions().contains(part.action(QStringLiteral("ok"))), deepestShown < 0);
+    if (deepestShown < 0)
+        QCOMPARE(log.warnings(), QStringList());
+    else
+        QCOMPARE(log.warnings(),
+                 QStringList{QStringLiteral("XML GUI of part: elements nested deeper than 64 levels ignored")});
+    factory->removeClient(&part);
+    QCOMPARE(GuiDump::window(m_window.get()), before);
 }
 
 QTEST_MAIN(tst_GuiFactory)

@@ -183,10 +183,16 @@ void GuiClient::setXML(const QString &document, bool merge)
 
 void GuiClient::setDOMDocument(const QDomDocument &document, bool merge)
 {
+    bool cut = false;
+    const QDomDocument limited = GuiXml::limitDepth(document, &cut);
+    if (cut)
+        qCWarning(LINTRAHOST_LOG).noquote() << QStringLiteral("XML GUI of %1: elements nested deeper than %2 levels ignored")
+                                                   .arg(componentName())
+                                                   .arg(GuiXml::maxDepth);
     if (merge && !d->document.documentElement().isNull())
-        d->document = GuiXml::merge(d->document, document);
+        d->document = GuiXml::merge(d->document, limited);
     else
-        d->document = document;
+        d->document = limited;
     d->reported.clear();
 }
 

@@ -101,6 +101,75 @@ QDomDocument readFile(const QString &path, QString *error)
 
 namespace {
 
+// The next node of a pre-order walk below root that does not enter node's
+// children; *depth follows it.
+QDomNode nextOutside(QDomNode node, const QDomNode &root, int *depth)
+{
+    while (node != root) {
+        if (!node.nextSibling().isNull())
+            return node.nextSibling();
+        node = node.parentNode();
+        --*depth;
+    }
+    return {};
+}
+
+bool tooDeep(const QDomDocument &document)
+{
+    int depth = 0; // of node, the document element at 0
+    QDomNode node = document.documentElement();
+    while (!node.isNull()) {
+        if (node.hasChildNodes()) {
+            if (depth == maxDepth)
+                return true;
+            node = node.firstChild();
+            ++depth;
+        } else {
+            node = nextOutside(node, document.documentElement(), &depth);
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+QDomDocument limitDepth(const QDomDocument &document, bool *cut)
+{
+    *cut = false;
+    if (!tooDeep(document))
+        return document;
+    *cut = true;
+    // Copied node by node: a deep copy would recurse as deep as the file.
+    QDomDocument copy;
+    for (QDomNode top = document.firstChild(); !top.isNull(); top = top.nextSibling()) {
+        if (top.isElement())
+            break;
+        if (!top.isDocumentType())
+            copy.appendChild(copy.importNode(top, false));
+    }
+    const QDomElement root = document.documentElement();
+    QDomNode target = copy.appendChild(copy.importNode(root, false));
+    int depth = 0;
+    QDomNode node = root;
+    while (!node.isNull()) {
+        if (node.hasChildNodes() && depth < maxDepth) {
+            node = node.firstChild();
+            target = target.appendChild(copy.importNode(node, false));
+            ++depth;
+            continue;
+        }
+        const int before = depth;
+        node = nextOutside(node, root, &depth);
+        for (int i = depth; i < before; ++i)
+            target = target.parentNode();
+        if (!node.isNull())
+            target = target.parentNode().appendChild(copy.importNode(node, false));
+    }
+    return copy;
+}
+
+namespace {
+
 struct Merger {
     QDomDocument doc;
     QString additionCatalog; // empty when it is the base's

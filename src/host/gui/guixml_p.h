@@ -42,6 +42,14 @@ int version(const QDomDocument &document);
 // Parses a file; on failure fills *error and returns an empty document.
 QDomDocument readFile(const QString &path, QString *error);
 
+// Deeper than any real description; deeper nodes are dropped, so that no
+// recursive walk over a damaged file can overflow the stack.
+inline constexpr int maxDepth = 64;
+
+// document itself when no node lies more than maxDepth levels below the
+// document element; otherwise a copy without the deeper nodes, and *cut set.
+QDomDocument limitDepth(const QDomDocument &document, bool *cut);
+
 // base with addition merged into it (see docs/xmlgui.md, "Merging files").
 QDomDocument merge(const QDomDocument &base, const QDomDocument &addition);
 
