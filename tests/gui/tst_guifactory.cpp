@@ -5,6 +5,8 @@
 #include <LintraHost/guiwindow.h>
 
 #include <QtCore/QPointer>
+#include <QtCore/QTemporaryDir>
+#include <QtXml/QDomDocument>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 
@@ -491,12 +493,15 @@ void tst_GuiFactory::actionPropertiesAndTexts()
 void tst_GuiFactory::deeplyNestedMenus_data()
 {
     QTest::addColumn<int>("depth");
+    QTest::addColumn<QString>("source"); // text, file or document
     QTest::addColumn<bool>("merge"); // over the standard description
     QTest::addColumn<int>("deepestShown"); // -1: all of them
 
-    QTest::newRow("20 levels") << 20 << false << -1;
-    QTest::newRow("10000 levels") << 10000 << false << 62;
-    QTest::newRow("10000 levels, merged") << 10000 << true << 62;
+    QTest::newRow("20 levels") << 20 << "text" << false << -1;
+    QTest::newRow("10000 levels") << 10000 << "text" << false << 62;
+    QTest::newRow("10000 levels, merged") << 10000 << "text" << true << 62;
+    QTest::newRow("10000 levels in a file") << 10000 << "file" << false << 62;
+    QTest::newRow("10000 levels in a document") << 10000 << "document" << true << 62;
 }
 
 // A damaged local description must not take the application down: menus
@@ -504,6 +509,7 @@ void tst_GuiFactory::deeplyNestedMenus_data()
 void tst_GuiFactory::deeplyNestedMenus()
 {
     QFETCH(int, depth);
+    QFETCH(QString, source);
     QFETCH(bool, merge);
     QFETCH(int, deepestShown);
     QString xml = QStringLiteral("<gui><MenuBar>");
@@ -520,7 +526,28 @@ void tst_GuiFactory::deeplyNestedMenus()
     TestClient part(QStringLiteral("part"), {QStringLiteral("ok")});
     if (merge)
         part.setXMLFile(GuiClient::standardsXmlFileLocation());
-    part.setXML(xml, merge);
+    QTemporaryDir dir;
+    if (source == QLatin1String("file")) {
+        const QString path = dir.filePath(QStringLiteral("partui.rc"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(xml.toUtf8());
+        file.close();
+        part.setXMLFile(path, merge);
+    } else if (source == QLatin1String("document")) {
+        QDomDocument doc;
+        QDomElement parent = doc.appendChild(doc.createElement(QStringLiteral("gui"))).toElement();
+        parent = parent.appendChild(doc.createElement(QStringLiteral("MenuBar"))).toElement();
+        for (int i = 0; i < depth; ++i) {
+            parent = parent.appendChild(doc.createElement(QStringLiteral("Menu"))).toElement();
+            parent.setAttribute(QStringLiteral("name"), QStringLiteral("m%1").arg(i));
+        }
+        parent.appendChild(doc.createElement(QStringLiteral("Action"))).toElement().setAttribute(QStringLiteral("name"),
+                                                                                                 QStringLiteral("ok"));
+        part.setDOMDocument(doc, merge);
+    } else {
+        part.setXML(xml, merge);
+    }
     factory->addClient(&part);
     const int last = deepestShown < 0 ? depth - 1 : deepestShown;
     QVERIFY(factory->container(QStringLiteral("m%1").arg(last), &part));

@@ -6,6 +6,8 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QStandardPaths>
+#include <QtCore/QXmlStreamReader>
+#include <QtCore/QXmlStreamWriter>
 
 namespace GuiXml {
 
@@ -81,21 +83,84 @@ int version(const QDomDocument &document)
     return document.documentElement().attribute(attrVersion).toInt();
 }
 
-QDomDocument readFile(const QString &path, QString *error)
+namespace {
+
+// Whether a token at that nesting level lies more than maxDepth levels below
+// the document element.
+bool beyondLimit(QXmlStreamReader::TokenType token, int level, const QXmlStreamReader &reader)
+{
+    return level > maxDepth && token != QXmlStreamReader::EndElement
+        && !(token == QXmlStreamReader::Characters && reader.isWhitespace());
+}
+
+// Parsing very deep documents is slow in QDom, and walking them recursive:
+// a damaged file is stripped of its deep parts before QDom sees it.
+template <typename Input>
+bool parseLimited(QDomDocument *doc, const Input &input, ParseError *error, bool *cut)
+{
+    *cut = false;
+    QXmlStreamReader scan(input);
+    scan.setNamespaceProcessing(false);
+    int level = 0;
+    while (!scan.atEnd() && !*cut) {
+        const QXmlStreamReader::TokenType token = scan.readNext();
+        if (token == QXmlStreamReader::EndElement)
+            --level;
+        *cut = beyondLimit(token, level, scan);
+        if (token == QXmlStreamReader::StartElement)
+            ++level;
+    }
+    QString limited;
+    if (*cut) {
+        QXmlStreamReader reader(input);
+        reader.setNamespaceProcessing(false);
+        QXmlStreamWriter writer(&limited);
+        level = 0;
+        while (!reader.atEnd()) {
+            const QXmlStreamReader::TokenType token = reader.readNext();
+            if (token == QXmlStreamReader::EndElement)
+                --level;
+            if (!beyondLimit(token, level, reader) && token != QXmlStreamReader::StartDocument
+                && token != QXmlStreamReader::EndDocument && token != QXmlStreamReader::Invalid)
+                writer.writeCurrentToken(reader);
+            if (token == QXmlStreamReader::StartElement)
+                ++level;
+        }
+        if (reader.hasError())
+            *cut = false; // QDom reports the error with its position
+    }
+    return *cut ? doc->setContent(limited, &error->message, &error->line, &error->column)
+                : doc->setContent(input, &error->message, &error->line, &error->column);
+}
+
+} // namespace
+
+bool parse(QDomDocument *doc, const QString &text, ParseError *error, bool *cut)
+{
+    return parseLimited(doc, text, error, cut);
+}
+
+QDomDocument readFile(const QString &path, QString *error, bool *cut)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         *error = f.errorString();
         return {};
     }
-    QDomDocument doc;
-    QString message;
-    int line = 0;
-    int column = 0;
-    if (!doc.setContent(&f, &message, &line, &column)) {
-        *error = QStringLiteral("%1 at line %2, column %3").arg(message).arg(line).arg(column);
+    const QByteArray data = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        *error = f.errorString();
         return {};
     }
+    QDomDocument doc;
+    bool deep = false;
+    ParseError parseError;
+    if (!parseLimited(&doc, data, &parseError, &deep)) {
+        *error = QStringLiteral("%1 at line %2, column %3").arg(parseError.message).arg(parseError.line).arg(parseError.column);
+        return {};
+    }
+    if (cut)
+        *cut = deep;
     return doc;
 }
 
