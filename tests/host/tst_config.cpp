@@ -81,8 +81,8 @@ private Q_SLOTS:
     void groupsAndKeys();
     void damagedFile_data();
     void damagedFile();
-    void byteOrderMark_data();
-    void byteOrderMark();
+    void rewriteKeepsEntries_data();
+    void rewriteKeepsEntries();
     void unreadableFileIsNotOverwritten();
     void fileNames();
     void changedOnDiskIsReread();
@@ -295,6 +295,7 @@ void ConfigTest::damagedFile_data()
         << QByteArray("[Good]\nk=1\n[Broken\nlost=1\n[Next]\nm=2\n")
         << QStringList{"Good:k=1", "Next:m=2"};
     QTest::newRow("text after header") << QByteArray("[A] x\nk=1\n[B]\nk=2\n") << QStringList{"B:k=2"};
+    QTest::newRow("header below an empty name") << QByteArray("[][B]\nk=1\n[G]\nm=2\n") << QStringList{"G:m=2"};
     static const char junk[] = "[G]\nk=v\n\x00\x01\x02=\xff\xfe\n\x80\x81\nnul=a\x00" "b\nz=9\n";
     QTest::newRow("binary junk lines") << QByteArray(junk, sizeof(junk) - 1) << QStringList{"G:k=v", "G:z=9"};
     QByteArray random(8192, Qt::Uninitialized);
@@ -340,7 +341,7 @@ void ConfigTest::damagedFile()
     QCOMPARE(log.count(), 0);
 }
 
-void ConfigTest::byteOrderMark_data()
+void ConfigTest::rewriteKeepsEntries_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QStringList>("expected");
@@ -350,11 +351,16 @@ void ConfigTest::byteOrderMark_data()
     QTest::newRow("key of U+FEFF") << QByteArray(" \xef\xbb\xbf=\nn=") << QStringList{":n=", ":\ufeff="};
     QTest::newRow("later lines") << QByteArray("[G]\n\xef\xbb\xbfkey=1\n\xef\xbb\xbf[H]=2\n")
                                  << QStringList{"G:\ufeff[H]=2", "G:\ufeffkey=1"};
+    QTest::newRow("CR ends the file") << QByteArray("k=v\r") << QStringList{":k=v\r"};
+    QTest::newRow("backslash and CR end the file") << QByteArray("k=v\\\r") << QStringList{":k=v\\\r"};
+    QTest::newRow("backslashes and CR end the file") << QByteArray("k=v\\\\\r") << QStringList{":k=v\\\r"};
+    QTest::newRow("control characters, trailing blanks")
+        << QByteArray("[G]\nk=\x1b[1m \x7f\x0b \t\nf=\x0c\x0b\n") << QStringList{"G:f=\x0b", "G:k=\x1b[1m \x7f\x0b \t"};
 }
 
-// Only the start of a file holds a byte-order mark; the file stays readable
-// after it is written back.
-void ConfigTest::byteOrderMark()
+// What a file holds reads the same after the file is written back: only its
+// start holds a byte-order mark, a CR ends a line only before a line feed.
+void ConfigTest::rewriteKeepsEntries()
 {
     QFETCH(QByteArray, content);
     QFETCH(QStringList, expected);

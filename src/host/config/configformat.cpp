@@ -164,8 +164,11 @@ bool parseHeader(QStringView line, GroupPath *path)
         result.append(unescape(line.mid(i + 1, close - i - 1)));
         i = close + 1;
     }
-    if (result.size() == 1 && result.first().isEmpty())
+    if (result.first().isEmpty()) {
+        if (result.size() > 1)
+            return false; // no group of the root has an empty name
         result.clear(); // "[]" is the root group
+    }
     *path = result;
     return true;
 }
@@ -375,11 +378,17 @@ QByteArray serialize(const GroupMap &groups)
             out += escapeText(entry.key(), EscapeEnds | EscapeKey) + QLatin1Char('=');
             // A CR read from the end of a file's last line would be taken
             // for half of a CRLF line end.
-            const QString &value = entry.value();
-            if (value.endsWith(QLatin1Char('\r')))
-                (out += QStringView(value).chopped(1)) += QLatin1String("\\r");
-            else
+            const QStringView value = entry.value();
+            if (value.endsWith(QLatin1Char('\r'))) {
+                const QStringView rest = value.chopped(1);
+                out += rest;
+                // A backslash before it escaped the CR: it stands for itself.
+                if (withoutDanglingBackslash(rest).size() != rest.size())
+                    out += QLatin1Char('\\');
+                out += QLatin1String("\\r");
+            } else {
                 out += value;
+            }
             out += QLatin1Char('\n');
         }
     }
