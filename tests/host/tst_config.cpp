@@ -351,6 +351,8 @@ void ConfigTest::rewriteKeepsEntries_data()
     QTest::newRow("key of U+FEFF") << QByteArray(" \xef\xbb\xbf=\nn=") << QStringList{":n=", ":\ufeff="};
     QTest::newRow("later lines") << QByteArray("[G]\n\xef\xbb\xbfkey=1\n\xef\xbb\xbf[H]=2\n")
                                  << QStringList{"G:\ufeff[H]=2", "G:\ufeffkey=1"};
+    QTest::newRow("backslash ends a key and a group name")
+        << QByteArray("[G\\]\nk\\=v\\\n") << QStringList{"G\\:k\\=v"};
     QTest::newRow("CR ends the file") << QByteArray("k=v\r") << QStringList{":k=v\r"};
     QTest::newRow("backslash and CR end the file") << QByteArray("k=v\\\r") << QStringList{":k=v\\\r"};
     QTest::newRow("backslashes and CR end the file") << QByteArray("k=v\\\\\r") << QStringList{":k=v\\\r"};

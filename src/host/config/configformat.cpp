@@ -161,7 +161,7 @@ bool parseHeader(QStringView line, GroupPath *path)
         const qsizetype close = line.indexOf(QLatin1Char(']'), i + 1);
         if (close < 0)
             return false;
-        result.append(unescape(line.mid(i + 1, close - i - 1)));
+        result.append(unescapeName(line.mid(i + 1, close - i - 1)));
         i = close + 1;
     }
     if (result.first().isEmpty()) {
@@ -182,9 +182,14 @@ QString escapeValue(QStringView value)
 
 QString unescape(QStringView text)
 {
+    return unescapeName(withoutDanglingBackslash(text));
+}
+
+// Keys and group names keep a backslash at their end.
+QString unescapeName(QStringView text)
+{
     if (!text.contains(QLatin1Char('\\')))
         return text.toString();
-    text = withoutDanglingBackslash(text);
     QString out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size();) {
@@ -346,7 +351,7 @@ ParseResult parse(const QByteArray &data)
         // characters and trailing blanks included, as other readers of the
         // format do.
         const qsizetype eq = line.indexOf(QLatin1Char('='));
-        const QString key = eq > 0 ? unescape(line.left(eq - trailingSpaces(line.left(eq)))) : QString();
+        const QString key = eq > 0 ? unescapeName(line.left(eq - trailingSpaces(line.left(eq)))) : QString();
         if (skipping || key.isEmpty()) {
             damaged();
             continue;

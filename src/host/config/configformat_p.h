@@ -36,7 +36,8 @@ ParseResult parse(const QByteArray &data);
 QByteArray serialize(const GroupMap &groups);
 
 QString escapeValue(QStringView value);
-QString unescape(QStringView text);
+QString unescape(QStringView text); // of a value
+QString unescapeName(QStringView text); // of a key or group name
 QByteArray unescapeToBytes(QStringView text);
 
 // Lists: items separated by sep, with \<sep> for a literal separator. A
