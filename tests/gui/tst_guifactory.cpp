@@ -5,6 +5,8 @@
 #include <LintraHost/guiwindow.h>
 
 #include <QtCore/QPointer>
+#include <QtCore/QTemporaryDir>
+#include <QtXml/QDomDocument>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 
@@ -147,6 +149,8 @@ private Q_SLOTS:
     void noLeaksAfterManySwitches();
     void containerLookup();
     void actionPropertiesAndTexts();
+    void deeplyNestedMenus_data();
+    void deeplyNestedMenus();
 
 private:
     std::unique_ptr<GuiWindow> m_window;
@@ -484,6 +488,79 @@ void tst_GuiFactory::actionPropertiesAndTexts()
     QAction *x = part.action(QStringLiteral("x"));
     QCOMPARE(x->shortcuts(), (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Shift+X")), QKeySequence(Qt::Key_F7)}));
     QCOMPARE(x->text(), QStringLiteral("&Dokument"));
+}
+
+void tst_GuiFactory::deeplyNestedMenus_data()
+{
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<QString>("source"); // text, file or document
+    QTest::addColumn<bool>("merge"); // over the standard description
+    QTest::addColumn<int>("deepestShown"); // -1: all of them
+
+    QTest::newRow("20 levels") << 20 << "text" << false << -1;
+    QTest::newRow("10000 levels") << 10000 << "text" << false << 62;
+    QTest::newRow("10000 levels, merged") << 10000 << "text" << true << 62;
+    QTest::newRow("10000 levels in a file") << 10000 << "file" << false << 62;
+    QTest::newRow("10000 levels in a document") << 10000 << "document" << true << 62;
+}
+
+// A damaged local description must not take the application down: menus
+// deeper than any real one are left out, with one warning.
+void tst_GuiFactory::deeplyNestedMenus()
+{
+    QFETCH(int, depth);
+    QFETCH(QString, source);
+    QFETCH(bool, merge);
+    QFETCH(int, deepestShown);
+    QString xml = QStringLiteral("<gui><MenuBar>");
+    for (int i = 0; i < depth; ++i)
+        xml += QStringLiteral("<Menu name=\"m%1\"><text>M</text>").arg(i);
+    xml += QStringLiteral("<Action name=\"ok\"/>");
+    for (int i = 0; i < depth; ++i)
+        xml += QStringLiteral("</Menu>");
+    xml += QStringLiteral("</MenuBar></gui>");
+
+    GuiFactory *factory = m_window->guiFactory();
+    const QStringList before = GuiDump::window(m_window.get());
+    LogCapture log("zel.host");
+    TestClient part(QStringLiteral("part"), {QStringLiteral("ok")});
+    if (merge)
+        part.setXMLFile(GuiClient::standardsXmlFileLocation());
+    QTemporaryDir dir;
+    if (source == QLatin1String("file")) {
+        const QString path = dir.filePath(QStringLiteral("partui.rc"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(xml.toUtf8());
+        file.close();
+        part.setXMLFile(path, merge);
+    } else if (source == QLatin1String("document")) {
+        QDomDocument doc;
+        QDomElement parent = doc.appendChild(doc.createElement(QStringLiteral("gui"))).toElement();
+        parent = parent.appendChild(doc.createElement(QStringLiteral("MenuBar"))).toElement();
+        for (int i = 0; i < depth; ++i) {
+            parent = parent.appendChild(doc.createElement(QStringLiteral("Menu"))).toElement();
+            parent.setAttribute(QStringLiteral("name"), QStringLiteral("m%1").arg(i));
+        }
+        parent.appendChild(doc.createElement(QStringLiteral("Action"))).toElement().setAttribute(QStringLiteral("name"),
+                                                                                                 QStringLiteral("ok"));
+        part.setDOMDocument(doc, merge);
+    } else {
+        part.setXML(xml, merge);
+    }
+    factory->addClient(&part);
+    const int last = deepestShown < 0 ? depth - 1 : deepestShown;
+    QVERIFY(factory->container(QStringLiteral("m%1").arg(last), &part));
+    QCOMPARE(factory->container(QStringLiteral("m%1").arg(last + 1), &part), nullptr);
+    auto *innermost = qobject_cast<QMenu *>(factory->container(QStringLiteral("m%1").arg(depth - 1), &part));
+    QCOMPARE(innermost && innermost->actions().contains(part.action(QStringLiteral("ok"))), deepestShown < 0);
+    if (deepestShown < 0)
+        QCOMPARE(log.warnings(), QStringList());
+    else
+        QCOMPARE(log.warnings(),
+                 QStringList{QStringLiteral("XML GUI of part: elements nested deeper than 64 levels ignored")});
+    factory->removeClient(&part);
+    QCOMPARE(GuiDump::window(m_window.get()), before);
 }
 
 QTEST_MAIN(tst_GuiFactory)

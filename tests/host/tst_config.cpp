@@ -82,6 +82,8 @@ private Q_SLOTS:
     void groupsAndKeys();
     void damagedFile_data();
     void damagedFile();
+    void rewriteKeepsEntries_data();
+    void rewriteKeepsEntries();
     void unreadableFileIsNotOverwritten();
     void syncFaults_data();
     void syncFaults();
@@ -296,6 +298,7 @@ void ConfigTest::damagedFile_data()
         << QByteArray("[Good]\nk=1\n[Broken\nlost=1\n[Next]\nm=2\n")
         << QStringList{"Good:k=1", "Next:m=2"};
     QTest::newRow("text after header") << QByteArray("[A] x\nk=1\n[B]\nk=2\n") << QStringList{"B:k=2"};
+    QTest::newRow("header below an empty name") << QByteArray("[][B]\nk=1\n[G]\nm=2\n") << QStringList{"G:m=2"};
     static const char junk[] = "[G]\nk=v\n\x00\x01\x02=\xff\xfe\n\x80\x81\nnul=a\x00" "b\nz=9\n";
     QTest::newRow("binary junk lines") << QByteArray(junk, sizeof(junk) - 1) << QStringList{"G:k=v", "G:z=9"};
     QByteArray random(8192, Qt::Uninitialized);
@@ -339,6 +342,47 @@ void ConfigTest::damagedFile()
     QVERIFY(after.removeOne(QStringLiteral("New:added=1")));
     QCOMPARE(after, read);
     QCOMPARE(log.count(), 0);
+}
+
+void ConfigTest::rewriteKeepsEntries_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("at the start") << QByteArray("\xef\xbb\xbfk=v\n") << QStringList{":k=v"};
+    QTest::newRow("twice at the start") << QByteArray("\xef\xbb\xbf\xef\xbb\xbfk=v\n") << QStringList{":\ufeffk=v"};
+    QTest::newRow("key of U+FEFF") << QByteArray(" \xef\xbb\xbf=\nn=") << QStringList{":n=", ":\ufeff="};
+    QTest::newRow("later lines") << QByteArray("[G]\n\xef\xbb\xbfkey=1\n\xef\xbb\xbf[H]=2\n")
+                                 << QStringList{"G:\ufeff[H]=2", "G:\ufeffkey=1"};
+    QTest::newRow("backslash ends a key and a group name")
+        << QByteArray("[G\\]\nk\\=v\\\n") << QStringList{"G\\:k\\=v"};
+    QTest::newRow("CR ends the file") << QByteArray("k=v\r") << QStringList{":k=v\r"};
+    QTest::newRow("backslash and CR end the file") << QByteArray("k=v\\\r") << QStringList{":k=v\\\r"};
+    QTest::newRow("backslashes and CR end the file") << QByteArray("k=v\\\\\r") << QStringList{":k=v\\\r"};
+    QTest::newRow("control characters, trailing blanks")
+        << QByteArray("[G]\nk=\x1b[1m \x7f\x0b \t\nf=\x0c\x0b\n") << QStringList{"G:f=\x0b", "G:k=\x1b[1m \x7f\x0b \t"};
+}
+
+// What a file holds reads the same after the file is written back: only its
+// start holds a byte-order mark, a CR ends a line only before a line feed.
+void ConfigTest::rewriteKeepsEntries()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, expected);
+    const QString path = m_dir->filePath(QStringLiteral("bomrc"));
+    writeFile(path, content);
+    LogCapture log("zel.host");
+    {
+        SharedConfig::Ptr config = SharedConfig::openConfig(path, SharedConfig::SimpleConfig);
+        QCOMPARE(allEntries(config), expected);
+        config->group(QStringLiteral("New")).writeEntry(QStringLiteral("added"), 1);
+        QVERIFY(config->sync());
+    }
+    SharedConfig::Ptr config = SharedConfig::openConfig(path, SharedConfig::SimpleConfig);
+    QStringList after = allEntries(config);
+    QVERIFY(after.removeOne(QStringLiteral("New:added=1")));
+    QCOMPARE(after, expected);
+    QCOMPARE(log.warnings(), QStringList());
 }
 
 void ConfigTest::unreadableFileIsNotOverwritten()

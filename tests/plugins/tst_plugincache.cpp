@@ -140,7 +140,8 @@ void tst_PluginCache::damagedCacheIgnoredAndRebuilt_data()
 {
     QTest::addColumn<QString>("damage");
     for (const char *damage : {"empty", "truncated header", "truncated body", "flipped byte", "foreign text",
-                               "wrong version", "counts beyond the file", "entry outside its folder"})
+                               "wrong version", "counts beyond the file", "entry outside its folder",
+                               "metadata that does not decode"})
         QTest::newRow(damage) << QString::fromLatin1(damage);
 }
 
@@ -182,6 +183,16 @@ void tst_PluginCache::damagedCacheIgnoredAndRebuilt()
         QDataStream out(&body, QIODevice::WriteOnly);
         out << quint32(1) << dir1 << quint32(1) << QStringLiteral("../alpha.so") << qint64(1) << qint64(1)
             << quint64(1) << quint8(0) << QString() << QByteArray();
+        bad = withChecksum(body);
+    } else if (damage == "metadata that does not decode") {
+        // The right stamp for the plugin, so the entry is believed.
+        struct stat st;
+        QCOMPARE(stat(QFile::encodeName(dir1 + "/alpha.so").constData(), &st), 0);
+        QByteArray body;
+        QDataStream out(&body, QIODevice::WriteOnly);
+        out << quint32(1) << dir1 << quint32(1) << QStringLiteral("alpha.so") << qint64(st.st_size)
+            << qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec << quint64(st.st_ino) << quint8(0)
+            << QString() << QByteArray("\xff\xff\xff");
         bad = withChecksum(body);
     }
     writeCache(bad);

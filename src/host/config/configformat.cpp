@@ -7,14 +7,23 @@ namespace ConfigFormat {
 namespace {
 
 enum EscapeFlag {
-    EscapeEnds = 0x1, // blanks at the ends, which a reader trims
+    EscapeEnds = 0x1, // blanks at the ends, which a reader skips
     EscapeKey = 0x2, // '=' anywhere, '[' and '#' at the start
-    EscapeName = 0x4, // '[' and ']' of group headers
+    EscapeName = 0x4, // '[' and ']' of group headers, and control characters
+    EscapeStart = 0x8, // the text starts a value
 };
 
 bool isControl(QChar c)
 {
     return c.unicode() < 0x20 || c.unicode() == 0x7f;
+}
+
+// The blanks a reader skips before keys and values and after keys; not \v,
+// which other readers of the format keep.
+bool isSpace(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == ' ' || u == '\t' || u == '\n' || u == '\f' || u == '\r';
 }
 
 void appendHex(QString &out, char16_t c)
@@ -25,6 +34,9 @@ void appendHex(QString &out, char16_t c)
     out += QLatin1Char(digits[c & 0xf]);
 }
 
+// Other control characters are written as they are, as other writers of the
+// format do, except where a reader would skip them (at the ends) or cannot
+// take them (NUL, in group names).
 QString escapeText(QStringView text, int flags, QChar listSeparator = QChar())
 {
     QString out;
@@ -32,6 +44,7 @@ QString escapeText(QStringView text, int flags, QChar listSeparator = QChar())
     const qsizetype last = text.size() - 1;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
+        const bool skipped = (i == 0 && (flags & (EscapeKey | EscapeStart))) || (i == last && (flags & EscapeKey));
         if (c == QLatin1Char('\\'))
             out += QLatin1String("\\\\");
         else if (c == QLatin1Char('\n'))
@@ -44,7 +57,7 @@ QString escapeText(QStringView text, int flags, QChar listSeparator = QChar())
             out += QLatin1String("\\s");
         else if (!listSeparator.isNull() && c == listSeparator)
             out += QLatin1Char('\\') + c;
-        else if (isControl(c)
+        else if (c.isNull() || (isControl(c) && ((flags & EscapeName) || (skipped && isSpace(c))))
                  || ((flags & EscapeKey)
                      && (c == QLatin1Char('=') || (i == 0 && (c == QLatin1Char('[') || c == QLatin1Char('#')))))
                  || ((flags & EscapeName) && (c == QLatin1Char('[') || c == QLatin1Char(']'))))
@@ -99,6 +112,22 @@ int decodeEscape(QStringView text, qsizetype i, char16_t *code)
     return 1;
 }
 
+qsizetype leadingSpaces(QStringView text)
+{
+    qsizetype n = 0;
+    while (n < text.size() && isSpace(text.at(n)))
+        ++n;
+    return n;
+}
+
+qsizetype trailingSpaces(QStringView text)
+{
+    qsizetype n = 0;
+    while (n < text.size() && isSpace(text.at(text.size() - 1 - n)))
+        ++n;
+    return n;
+}
+
 QStringView trimBlanks(QStringView text)
 {
     qsizetype begin = 0;
@@ -109,6 +138,16 @@ QStringView trimBlanks(QStringView text)
     while (end > begin && blank(text.at(end - 1)))
         --end;
     return text.mid(begin, end - begin);
+}
+
+// A backslash that ends a value escapes nothing and is dropped, as other
+// readers of the format do.
+QStringView withoutDanglingBackslash(QStringView text)
+{
+    qsizetype run = 0;
+    while (run < text.size() && text.at(text.size() - 1 - run) == QLatin1Char('\\'))
+        ++run;
+    return run % 2 ? text.chopped(1) : text;
 }
 
 // "[A][B]" -> {"A", "B"}; false for an unterminated header or text after it.
@@ -122,11 +161,14 @@ bool parseHeader(QStringView line, GroupPath *path)
         const qsizetype close = line.indexOf(QLatin1Char(']'), i + 1);
         if (close < 0)
             return false;
-        result.append(unescape(line.mid(i + 1, close - i - 1)));
+        result.append(unescapeName(line.mid(i + 1, close - i - 1)));
         i = close + 1;
     }
-    if (result.size() == 1 && result.first().isEmpty())
+    if (result.first().isEmpty()) {
+        if (result.size() > 1)
+            return false; // no group of the root has an empty name
         result.clear(); // "[]" is the root group
+    }
     *path = result;
     return true;
 }
@@ -135,10 +177,16 @@ bool parseHeader(QStringView line, GroupPath *path)
 
 QString escapeValue(QStringView value)
 {
-    return escapeText(value, EscapeEnds);
+    return escapeText(value, EscapeEnds | EscapeStart);
 }
 
 QString unescape(QStringView text)
+{
+    return unescapeName(withoutDanglingBackslash(text));
+}
+
+// Keys and group names keep a backslash at their end.
+QString unescapeName(QStringView text)
 {
     if (!text.contains(QLatin1Char('\\')))
         return text.toString();
@@ -161,6 +209,7 @@ QString unescape(QStringView text)
 
 QByteArray unescapeToBytes(QStringView text)
 {
+    text = withoutDanglingBackslash(text);
     QByteArray out;
     out.reserve(text.size());
     QString pending;
@@ -196,6 +245,7 @@ QByteArray unescapeToBytes(QStringView text)
 
 QStringList splitList(QStringView raw, QChar sep)
 {
+    raw = withoutDanglingBackslash(raw);
     QStringList items;
     QString current;
     for (qsizetype i = 0; i < raw.size();) {
@@ -234,7 +284,7 @@ QString joinList(const QStringList &items, QChar sep, bool alwaysTerminate)
     for (qsizetype i = 0; i < items.size(); ++i) {
         if (i > 0)
             out += sep;
-        out += escapeText(items.at(i), EscapeEnds, sep);
+        out += escapeText(items.at(i), i == 0 ? EscapeEnds | EscapeStart : EscapeEnds, sep);
     }
     if (!items.isEmpty() && (alwaysTerminate || items.last().isEmpty()))
         out += sep;
@@ -263,51 +313,51 @@ ParseResult parse(const QByteArray &data)
             result.firstDamagedLine = lineNumber;
     };
 
+    // A byte-order mark counts only at the very start of the file; the
+    // decoder keeps U+FEFF at the start of any other line.
     qsizetype pos = data.startsWith("\xef\xbb\xbf") ? 3 : 0;
     while (pos < data.size()) {
         qsizetype end = data.indexOf('\n', pos);
-        if (end < 0)
+        const bool terminated = end >= 0;
+        if (!terminated)
             end = data.size();
-        const QByteArrayView bytes(data.constData() + pos, end - pos);
+        qsizetype length = end - pos;
+        if (terminated && length > 0 && data.at(end - 1) == '\r')
+            --length; // CRLF line ends
+        const QByteArrayView bytes(data.constData() + pos, length);
         pos = end + 1;
         ++lineNumber;
 
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QStringDecoder decoder(QStringDecoder::Utf8,
+                               QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
         const QString decoded = decoder.decode(bytes);
-        if (decoder.hasError()) {
+        if (decoder.hasError() || decoded.contains(QChar(0))) {
             damaged();
             continue;
         }
-        const QStringView line = trimBlanks(decoded);
+        const QStringView line = QStringView(decoded).mid(leadingSpaces(decoded));
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
             continue;
-        bool control = false;
-        for (QChar c : line) {
-            if (isControl(c) && c != QLatin1Char('\t')) {
-                control = true;
-                break;
-            }
-        }
-        if (control) {
-            damaged();
-            continue;
-        }
         if (line.startsWith(QLatin1Char('['))) {
             GroupPath path;
-            skipping = !parseHeader(line, &path);
+            skipping = !parseHeader(trimBlanks(line), &path);
             if (skipping)
                 damaged();
             else
                 current = path;
             continue;
         }
+        // Values keep everything after the blanks that follow '=', control
+        // characters and trailing blanks included, as other readers of the
+        // format do.
         const qsizetype eq = line.indexOf(QLatin1Char('='));
-        const QString key = eq > 0 ? unescape(trimBlanks(line.left(eq))) : QString();
+        const QString key = eq > 0 ? unescapeName(line.left(eq - trailingSpaces(line.left(eq)))) : QString();
         if (skipping || key.isEmpty()) {
             damaged();
             continue;
         }
-        result.groups[current].insert(key, trimBlanks(line.mid(eq + 1)).toString());
+        const QStringView value = line.mid(eq + 1);
+        result.groups[current].insert(key, value.mid(leadingSpaces(value)).toString());
     }
     return result;
 }
@@ -325,9 +375,27 @@ QByteArray serialize(const GroupMap &groups)
                 out += QLatin1Char('[') + escapeText(name, EscapeEnds | EscapeName) + QLatin1Char(']');
             out += QLatin1Char('\n');
         }
-        for (auto entry = it->cbegin(); entry != it->cend(); ++entry)
-            out += escapeText(entry.key(), EscapeEnds | EscapeKey) + QLatin1Char('=') + entry.value()
-                + QLatin1Char('\n');
+        for (auto entry = it->cbegin(); entry != it->cend(); ++entry) {
+            // A leading U+FEFF of the file's first line would read as a
+            // byte-order mark; the blank before it is skipped by readers.
+            if (entry.key().startsWith(QChar(0xfeff)))
+                out += QLatin1Char(' ');
+            out += escapeText(entry.key(), EscapeEnds | EscapeKey) + QLatin1Char('=');
+            // A CR read from the end of a file's last line would be taken
+            // for half of a CRLF line end.
+            const QStringView value = entry.value();
+            if (value.endsWith(QLatin1Char('\r'))) {
+                const QStringView rest = value.chopped(1);
+                out += rest;
+                // A backslash before it escaped the CR: it stands for itself.
+                if (withoutDanglingBackslash(rest).size() != rest.size())
+                    out += QLatin1Char('\\');
+                out += QLatin1String("\\r");
+            } else {
+                out += value;
+            }
+            out += QLatin1Char('\n');
+        }
     }
     return out.toUtf8();
 }

@@ -15,8 +15,10 @@
 //
 // Values are kept in their escaped file form, so that list syntaxes with
 // escapes of their own (XDG lists) can be split before unescaping. Escapes:
-// \\ \n \t \r, \s for a blank (written at the ends of a value), \xHH for other
-// control characters and, in keys and group names, for '=', '[', ']' and '#'.
+// \\ \n \t \r, \s for a blank (written at the ends of a value), \xHH for NUL,
+// for control characters in group names or where a reader skips blanks, and,
+// in keys and group names, for '=', '[', ']' and '#'. Other control
+// characters and trailing blanks of a value are read as they stand.
 namespace ConfigFormat {
 
 using GroupPath = QStringList; // empty: the root group
@@ -34,7 +36,8 @@ ParseResult parse(const QByteArray &data);
 QByteArray serialize(const GroupMap &groups);
 
 QString escapeValue(QStringView value);
-QString unescape(QStringView text);
+QString unescape(QStringView text); // of a value
+QString unescapeName(QStringView text); // of a key or group name
 QByteArray unescapeToBytes(QStringView text);
 
 // Lists: items separated by sep, with \<sep> for a literal separator. A

@@ -145,7 +145,8 @@ void GuiClient::setXMLFile(const QString &file, bool merge, bool setXMLDoc)
         return;
     }
     QString error;
-    const QDomDocument doc = GuiXml::readFile(path, &error);
+    bool cut = false;
+    const QDomDocument doc = GuiXml::readFile(path, &error, &cut);
     if (doc.isNull()) {
         if (!d->reportedFiles.contains(path)) {
             d->reportedFiles.insert(path);
@@ -153,6 +154,8 @@ void GuiClient::setXMLFile(const QString &file, bool merge, bool setXMLDoc)
         }
         return;
     }
+    if (cut)
+        d->warnTooDeep(componentName());
     setDOMDocument(doc, merge);
 }
 
@@ -170,23 +173,35 @@ void GuiClient::setLocalXMLFile(const QString &file)
 void GuiClient::setXML(const QString &document, bool merge)
 {
     QDomDocument doc;
-    QString message;
-    int line = 0;
-    int column = 0;
-    if (!doc.setContent(document, &message, &line, &column)) {
+    GuiXml::ParseError error;
+    bool cut = false;
+    if (!GuiXml::parse(&doc, document, &error, &cut)) {
         qCWarning(LINTRAHOST_LOG).nospace() << "Malformed XML GUI description of component " << componentName()
-                                            << ": " << message << " at line " << line << ", column " << column;
+                                            << ": " << error.message << " at line " << error.line << ", column "
+                                            << error.column;
         return;
     }
+    if (cut)
+        d->warnTooDeep(componentName());
     setDOMDocument(doc, merge);
+}
+
+void GuiClientPrivate::warnTooDeep(const QString &component)
+{
+    qCWarning(LINTRAHOST_LOG).noquote()
+        << QStringLiteral("XML GUI of %1: elements nested deeper than %2 levels ignored").arg(component).arg(GuiXml::maxDepth);
 }
 
 void GuiClient::setDOMDocument(const QDomDocument &document, bool merge)
 {
+    bool cut = false;
+    const QDomDocument limited = GuiXml::limitDepth(document, &cut);
+    if (cut)
+        d->warnTooDeep(componentName());
     if (merge && !d->document.documentElement().isNull())
-        d->document = GuiXml::merge(d->document, document);
+        d->document = GuiXml::merge(d->document, limited);
     else
-        d->document = document;
+        d->document = limited;
     d->reported.clear();
 }
 

@@ -13,6 +13,7 @@ public:
     // True the first time a problem with this key is reported for the
     // current description, so that repeated merges warn once.
     bool firstReport(const QString &key);
+    static void warnTooDeep(const QString &component);
 
     QString componentName;
     QString componentDisplayName;

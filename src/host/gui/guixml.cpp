@@ -6,6 +6,8 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QStandardPaths>
+#include <QtCore/QXmlStreamReader>
+#include <QtCore/QXmlStreamWriter>
 
 namespace GuiXml {
 
@@ -81,22 +83,154 @@ int version(const QDomDocument &document)
     return document.documentElement().attribute(attrVersion).toInt();
 }
 
-QDomDocument readFile(const QString &path, QString *error)
+namespace {
+
+// Whether a token at that nesting level lies more than maxDepth levels below
+// the document element.
+bool beyondLimit(QXmlStreamReader::TokenType token, int level, const QXmlStreamReader &reader)
+{
+    return level > maxDepth && token != QXmlStreamReader::EndElement
+        && !(token == QXmlStreamReader::Characters && reader.isWhitespace());
+}
+
+// Parsing very deep documents is slow in QDom, and walking them recursive:
+// a damaged file is stripped of its deep parts before QDom sees it.
+template <typename Input>
+bool parseLimited(QDomDocument *doc, const Input &input, ParseError *error, bool *cut)
+{
+    *cut = false;
+    QXmlStreamReader scan(input);
+    scan.setNamespaceProcessing(false);
+    int level = 0;
+    while (!scan.atEnd() && !*cut) {
+        const QXmlStreamReader::TokenType token = scan.readNext();
+        if (token == QXmlStreamReader::EndElement)
+            --level;
+        *cut = beyondLimit(token, level, scan);
+        if (token == QXmlStreamReader::StartElement)
+            ++level;
+    }
+    QString limited;
+    if (*cut) {
+        QXmlStreamReader reader(input);
+        reader.setNamespaceProcessing(false);
+        QXmlStreamWriter writer(&limited);
+        level = 0;
+        while (!reader.atEnd()) {
+            const QXmlStreamReader::TokenType token = reader.readNext();
+            if (token == QXmlStreamReader::EndElement)
+                --level;
+            if (!beyondLimit(token, level, reader) && token != QXmlStreamReader::StartDocument
+                && token != QXmlStreamReader::EndDocument && token != QXmlStreamReader::Invalid)
+                writer.writeCurrentToken(reader);
+            if (token == QXmlStreamReader::StartElement)
+                ++level;
+        }
+        if (reader.hasError())
+            *cut = false; // QDom reports the error with its position
+    }
+    return *cut ? doc->setContent(limited, &error->message, &error->line, &error->column)
+                : doc->setContent(input, &error->message, &error->line, &error->column);
+}
+
+} // namespace
+
+bool parse(QDomDocument *doc, const QString &text, ParseError *error, bool *cut)
+{
+    return parseLimited(doc, text, error, cut);
+}
+
+QDomDocument readFile(const QString &path, QString *error, bool *cut)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         *error = f.errorString();
         return {};
     }
-    QDomDocument doc;
-    QString message;
-    int line = 0;
-    int column = 0;
-    if (!doc.setContent(&f, &message, &line, &column)) {
-        *error = QStringLiteral("%1 at line %2, column %3").arg(message).arg(line).arg(column);
+    const QByteArray data = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        *error = f.errorString();
         return {};
     }
+    QDomDocument doc;
+    bool deep = false;
+    ParseError parseError;
+    if (!parseLimited(&doc, data, &parseError, &deep)) {
+        *error = QStringLiteral("%1 at line %2, column %3").arg(parseError.message).arg(parseError.line).arg(parseError.column);
+        return {};
+    }
+    if (cut)
+        *cut = deep;
     return doc;
+}
+
+namespace {
+
+// The next node of a pre-order walk below root that does not enter node's
+// children; *depth follows it.
+QDomNode nextOutside(QDomNode node, const QDomNode &root, int *depth)
+{
+    while (node != root) {
+        if (!node.nextSibling().isNull())
+            return node.nextSibling();
+        node = node.parentNode();
+        --*depth;
+    }
+    return {};
+}
+
+bool tooDeep(const QDomDocument &document)
+{
+    int depth = 0; // of node, the document element at 0
+    QDomNode node = document.documentElement();
+    while (!node.isNull()) {
+        if (node.hasChildNodes()) {
+            if (depth == maxDepth)
+                return true;
+            node = node.firstChild();
+            ++depth;
+        } else {
+            node = nextOutside(node, document.documentElement(), &depth);
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+QDomDocument limitDepth(const QDomDocument &document, bool *cut)
+{
+    *cut = false;
+    if (!tooDeep(document))
+        return document;
+    *cut = true;
+    // Copied node by node: a deep copy would recurse as deep as the file.
+    QDomDocument copy;
+    for (QDomNode top = document.firstChild(); !top.isNull(); top = top.nextSibling()) {
+        if (top.isElement())
+            break;
+        if (!top.isDocumentType())
+            copy.appendChild(copy.importNode(top, false));
+    }
+    const QDomElement root = document.documentElement();
+    QDomNode target = copy.appendChild(copy.importNode(root, false));
+    int depth = 0;
+    QDomNode node = root;
+    while (!node.isNull()) {
+        if (node.hasChildNodes() && depth < maxDepth) {
+            node = node.firstChild();
+            target = target.appendChild(copy.importNode(node, false));
+            ++depth;
+            continue;
+        }
+        const int before = depth;
+        node = nextOutside(node, root, &depth);
+        for (int i = depth; i < before; ++i)
+            target = target.parentNode();
+        if (!node.isNull())
+            target = target.parentNode().appendChild(copy.importNode(node, false));
+    }
+    return copy;
 }
 
 namespace {

@@ -39,8 +39,24 @@ QDomElement findContainer(const QDomElement &parent, const QString &tag, const Q
 QString locateFile(const QString &component, const QString &file, const QString &localFile);
 
 int version(const QDomDocument &document);
-// Parses a file; on failure fills *error and returns an empty document.
-QDomDocument readFile(const QString &path, QString *error);
+// Parses a file; on failure fills *error and returns an empty document. Nodes
+// nested deeper than maxDepth are left out, and *cut set, when given.
+QDomDocument readFile(const QString &path, QString *error, bool *cut = nullptr);
+struct ParseError {
+    QString message;
+    int line = 0;
+    int column = 0;
+};
+// The same for a text; false and *error on failure.
+bool parse(QDomDocument *doc, const QString &text, ParseError *error, bool *cut);
+
+// Deeper than any real description; deeper nodes are dropped, so that no
+// recursive walk over a damaged file can overflow the stack.
+inline constexpr int maxDepth = 64;
+
+// document itself when no node lies more than maxDepth levels below the
+// document element; otherwise a copy without the deeper nodes, and *cut set.
+QDomDocument limitDepth(const QDomDocument &document, bool *cut);
 
 // base with addition merged into it (see docs/xmlgui.md, "Merging files").
 QDomDocument merge(const QDomDocument &base, const QDomDocument &addition);

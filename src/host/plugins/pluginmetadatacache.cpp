@@ -246,19 +246,22 @@ PluginMetaData PluginMetaDataCache::recordFor(const QString &directory, const QS
         return PluginMetaData();
     }
     if (!entry.decoded) {
-        entry.decoded = true;
         QJsonObject metaData;
         if (entry.status == Usable) {
             QCborParserError error;
-            const QCborValue value = QCborValue::fromCbor(entry.encoded, &error);
+            QCborValue value = QCborValue::fromCbor(entry.encoded, &error);
             if (error.error != QCborError::NoError || !value.isMap()) {
-                // Cannot happen for what we wrote; drop the entry so it is read again.
-                entry.stamp = Stamp();
+                // Cannot happen for what we wrote: the plugin file is read
+                // again, so that it is neither missing now nor stored damaged.
+                entry = readPluginFile(filePath, entry.stamp);
                 m_dirty = true;
-                return PluginMetaData();
+                if (entry.status != Usable)
+                    return recordFor(directory, name, entry, options);
+                value = QCborValue::fromCbor(entry.encoded);
             }
             metaData = value.toJsonValue().toObject();
         }
+        entry.decoded = true;
         entry.record = PluginMetaData::fromJsonObject(metaData, QFileInfo(name).completeBaseName(), filePath);
     }
     return entry.record;
