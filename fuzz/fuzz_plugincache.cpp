@@ -12,12 +12,17 @@
 #include <QtCore/QString>
 #include <LintraHost/pluginmetadata.h>
 
-// The harness reaches into the cache's private loader and decoder.
-#define private public
 #include "pluginmetadatacache_p.h"
-#undef private
 
 #include <QtCore/QCoreApplication>
+
+// Reaches the cache's private loader and decoder (a friend of the cache).
+class PluginMetaDataCacheFuzzer
+{
+public:
+    static bool sameEntries(const PluginMetaDataCache &a, const PluginMetaDataCache &b);
+    static void run(const QByteArray &contents);
+};
 
 namespace {
 
@@ -29,7 +34,9 @@ QByteArray withHeader(const QByteArray &body)
     return file + body;
 }
 
-bool sameEntries(const PluginMetaDataCache &a, const PluginMetaDataCache &b)
+} // namespace
+
+bool PluginMetaDataCacheFuzzer::sameEntries(const PluginMetaDataCache &a, const PluginMetaDataCache &b)
 {
     if (a.m_directories.size() != b.m_directories.size())
         return false;
@@ -49,8 +56,6 @@ bool sameEntries(const PluginMetaDataCache &a, const PluginMetaDataCache &b)
     return true;
 }
 
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     Fuzz::setUp();
@@ -63,11 +68,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size == 0)
         return 0;
     const QByteArray rest(reinterpret_cast<const char *>(data) + 1, qsizetype(size - 1));
-    const QByteArray contents = (data[0] & 1) ? rest : withHeader(rest);
+    PluginMetaDataCacheFuzzer::run((data[0] & 1) ? rest : withHeader(rest));
+    return 0;
+}
 
+void PluginMetaDataCacheFuzzer::run(const QByteArray &contents)
+{
     PluginMetaDataCache cache;
     if (!cache.load(contents))
-        return 0;
+        return;
     for (auto dir = cache.m_directories.begin(); dir != cache.m_directories.end(); ++dir) {
         for (auto it = dir->begin(); it != dir->end(); ++it) {
             const PluginMetaData record = cache.recordFor(dir.key(), it.key(), *it, PluginMetaData::AllowEmptyMetaData);
@@ -81,5 +90,4 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     PluginMetaDataCache reread;
     Fuzz::check(reread.load(cache.serialize()), "saved cache does not load");
     Fuzz::check(sameEntries(cache, reread), "saved cache loads different entries");
-    return 0;
 }

@@ -48,6 +48,9 @@ public:
     };
 
 private:
+    // The fuzz harness loads, decodes and saves caches of its own.
+    friend class PluginMetaDataCacheFuzzer;
+
     PluginMetaDataCache() = default;
 
     void ensureLoaded();
