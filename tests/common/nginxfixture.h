@@ -125,7 +125,7 @@ public:
         u.setScheme(https ? QStringLiteral("https") : QStringLiteral("http"));
         u.setHost(QStringLiteral("127.0.0.1"));
         u.setPort(https ? m_httpsPort : m_port);
-        u.setPath(QLatin1Char('/') + prefix(location) + QLatin1Char('/') + path);
+        u.setPath(QLatin1Char('/') + QLatin1String(prefix(location)) + QLatin1Char('/') + path);
         return u;
     }
     // url() with the user and password in its user info.
