@@ -1,5 +1,6 @@
 #include "guisnapshot_p.h"
 
+#include <QtCore/QHash>
 #include <QtGui/QAction>
 #include <QtWidgets/QMainWindow>
 #include <QtWidgets/QMenu>
@@ -65,15 +66,21 @@ QString describeGuiDifference(const QStringList &before, const QStringList &afte
 {
     if (before == after)
         return QString();
+    // Counted, so that an item put in twice shows as well.
+    QHash<QString, int> balance;
+    for (const QString &line : before)
+        ++balance[line];
     QStringList added;
-    QStringList missing;
     for (const QString &line : after) {
-        if (!before.contains(line))
+        if (--balance[line] < 0)
             added.append(line);
     }
+    QStringList missing;
     for (const QString &line : before) {
-        if (!after.contains(line))
+        if (balance.value(line) > 0) {
             missing.append(line);
+            --balance[line];
+        }
     }
     QStringList parts;
     if (!added.isEmpty())

@@ -186,7 +186,7 @@ Scene::~Scene()
     flushDeletes();
 }
 
-std::unique_ptr<Scene> PartTesterPrivate::makeScene()
+std::unique_ptr<Scene> PartTesterPrivate::makeScene(bool activate)
 {
     auto scene = std::make_unique<Scene>();
     scene->window = std::make_unique<KitWindow>();
@@ -216,7 +216,7 @@ std::unique_ptr<Scene> PartTesterPrivate::makeScene()
     scene->manager = new Lintra::PartManager(window);
     QObject::connect(scene->manager, &Lintra::PartManager::activePartChanged, window, &KitWindow::merge);
     scene->manager->addPart(other, false);
-    scene->manager->addPart(created.part, true);
+    scene->manager->addPart(created.part, activate);
 
     window->resize(900, 600);
     window->show();
@@ -517,7 +517,7 @@ CheckResult PartTester::checkXmlGuiActions()
 CheckResult PartTester::checkGuiMerge()
 {
     const QString name = QStringLiteral("gui-merge");
-    auto scene = d->makeScene();
+    auto scene = d->makeScene(false);
     if (!scene->part)
         return fail(name, scene->error);
     KitWindow *window = scene->window.get();

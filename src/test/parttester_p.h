@@ -59,7 +59,8 @@ class PartTesterPrivate
 public:
     enum PartKind { Unknown, NotCreatable, PlainPart, ReadOnly, ReadWrite };
 
-    std::unique_ptr<Scene> makeScene();
+    // activate false leaves the part inactive, its GUI not merged.
+    std::unique_ptr<Scene> makeScene(bool activate = true);
     std::shared_ptr<Outcome> watch(Lintra::ReadOnlyPart *part);
     bool waitFor(const std::function<bool()> &condition);
     // Opens url and waits for its outcome; an empty string on success, else what went wrong.
