@@ -19,6 +19,8 @@ function(lintra_add_headers)
             file(WRITE "${fwd}" "${content}")
         endif()
         install(FILES "${abs}" DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/${ARG_MODULE}")
+        # For the API reference.
+        set_property(GLOBAL APPEND PROPERTY LINTRA_PUBLIC_HEADERS "${ARG_MODULE}/${name}=${abs}")
     endforeach()
     target_sources(${ARG_TARGET} PRIVATE ${ARG_HEADERS})
 endfunction()
