@@ -18,7 +18,7 @@ function(lintra_add_headers)
         if(NOT old STREQUAL content)
             file(WRITE "${fwd}" "${content}")
         endif()
-        install(FILES "${abs}" DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/${ARG_MODULE}")
+        install(FILES "${abs}" DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/${ARG_MODULE}" COMPONENT dev)
         # For the API reference.
         set_property(GLOBAL APPEND PROPERTY LINTRA_PUBLIC_HEADERS "${ARG_MODULE}/${name}=${abs}")
     endforeach()
