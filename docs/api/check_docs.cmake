@@ -1,7 +1,7 @@
 # Runs doxygen over the public headers and fails on any warning, among them
 # every public class and function without a description.
 #
-# cmake -DDOXYGEN=... -DDOXYFILE=... -DOUTPUT=... [-DSTRICT_HOST=ON] -P check_docs.cmake
+# cmake -DDOXYGEN=... -DDOXYFILE=... -DOUTPUT=... -P check_docs.cmake
 if(NOT DOXYGEN)
     message(FATAL_ERROR "doxygen is not installed (scripts/setup-deps installs it)")
 endif()
@@ -15,25 +15,8 @@ file(READ "${OUTPUT}/warnings.log" warnings)
 if(NOT EXISTS "${OUTPUT}/html/index.html")
     message(FATAL_ERROR "doxygen wrote no index.html")
 endif()
-# The host layer's headers (LintraHost/) do not describe every member yet;
-# their warnings are listed but fail only when STRICT_HOST is set.
-string(REGEX MATCHALL "[^\n]+" lines "${warnings}")
-set(failing "")
-set(host "")
-foreach(line ${lines})
-    if(line MATCHES "/include/LintraHost/" AND NOT STRICT_HOST)
-        string(APPEND host "${line}\n")
-    else()
-        string(APPEND failing "${line}\n")
-    endif()
-endforeach()
-if(NOT host STREQUAL "")
-    string(REGEX MATCHALL "\n" count "${host}")
-    list(LENGTH count count)
-    message(STATUS "LintraHost headers still lack ${count} descriptions:\n${host}")
-endif()
-if(NOT failing STREQUAL "")
-    message(FATAL_ERROR "doxygen warns:\n${failing}")
+if(NOT warnings STREQUAL "")
+    message(FATAL_ERROR "doxygen warns:\n${warnings}")
 endif()
 file(REMOVE_RECURSE "${OUTPUT}")
 message(STATUS "the API reference builds without a warning")
