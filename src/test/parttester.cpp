@@ -262,6 +262,13 @@ QString PartTesterPrivate::open(Scene *scene, const QUrl &url, const QString &wh
     return QString();
 }
 
+std::unique_ptr<Scene> PartTesterPrivate::openScene(const QUrl &url, const QString &what, QString *error)
+{
+    auto scene = makeScene();
+    *error = scene->part ? open(scene.get(), url, what) : scene->error;
+    return scene;
+}
+
 QString PartTesterPrivate::fileName(const QString &path)
 {
     return QFileInfo(path).fileName();
@@ -315,7 +322,7 @@ QString PartTesterPrivate::unexpectedDialogNote()
     return note;
 }
 
-CheckResult PartTesterPrivate::documentSkip(const QString &name, bool needsReadWrite, bool needsRemote)
+CheckResult PartTesterPrivate::precondition(const QString &name, bool needsReadWrite, bool needsRemote)
 {
     if (kind == NotCreatable)
         return skip(name, QStringLiteral("the part could not be created"));
@@ -325,6 +332,10 @@ CheckResult PartTesterPrivate::documentSkip(const QString &name, bool needsReadW
         return skip(name, QStringLiteral("the part is read-only"));
     if (needsRemote && !remoteEnabled)
         return skip(name, QStringLiteral("HTTP checks are switched off"));
+    if (needsRemote) {
+        if (const QString error = ensureServer(); !error.isEmpty())
+            return fail(name, error);
+    }
     return {QString(), CheckResult::Passed, QString()};
 }
 
@@ -618,8 +629,8 @@ CheckResult PartTester::checkActivationByFocus()
 CheckResult PartTester::checkOpenMissing()
 {
     const QString name = QStringLiteral("open-missing");
-    if (const CheckResult s = d->documentSkip(name, false, false); !s.name.isEmpty())
-        return s;
+    if (const CheckResult end = d->precondition(name, false, false); !end.name.isEmpty())
+        return end;
     auto scene = d->makeScene();
     if (!scene->part)
         return fail(name, scene->error);
@@ -641,8 +652,8 @@ CheckResult PartTester::checkOpenMissing()
 CheckResult PartTester::checkOpenLocal(const QString &document)
 {
     const QString name = QStringLiteral("open-local ") + d->fileName(document);
-    if (const CheckResult s = d->documentSkip(name, false, false); !s.name.isEmpty())
-        return s;
+    if (const CheckResult end = d->precondition(name, false, false); !end.name.isEmpty())
+        return end;
     auto scene = d->makeScene();
     if (!scene->part)
         return fail(name, scene->error);
@@ -657,12 +668,10 @@ CheckResult PartTester::checkOpenLocal(const QString &document)
 CheckResult PartTester::checkOpenRemote(const QString &document)
 {
     const QString name = QStringLiteral("open-remote ") + d->fileName(document);
-    if (const CheckResult s = d->documentSkip(name, false, true); !s.name.isEmpty())
-        return s;
     if (QFileInfo(document).isDir())
         return skip(name, QStringLiteral("a folder is not served over HTTP"));
-    if (const QString error = d->ensureServer(); !error.isEmpty())
-        return fail(name, error);
+    if (const CheckResult end = d->precondition(name, false, true); !end.name.isEmpty())
+        return end;
     const QString path = d->remotePath(document, QStringLiteral("open"));
     d->nginx->writeFile(path, readAll(document));
     auto scene = d->makeScene();
@@ -681,8 +690,8 @@ CheckResult PartTester::checkOpenRemote(const QString &document)
 CheckResult PartTester::checkNavigationState(const QString &document)
 {
     const QString name = QStringLiteral("navigation-state ") + d->fileName(document);
-    if (const CheckResult s = d->documentSkip(name, false, false); !s.name.isEmpty())
-        return s;
+    if (const CheckResult end = d->precondition(name, false, false); !end.name.isEmpty())
+        return end;
     QByteArray saved;
     QUrl url = QUrl::fromLocalFile(document);
     {
@@ -737,8 +746,8 @@ CheckResult PartTester::checkNavigationState(const QString &document)
 CheckResult PartTester::checkCloseQuestion(const QString &document)
 {
     const QString name = QStringLiteral("close-question ") + d->fileName(document);
-    if (const CheckResult s = d->documentSkip(name, true, false); !s.name.isEmpty())
-        return s;
+    if (const CheckResult end = d->precondition(name, true, false); !end.name.isEmpty())
+        return end;
     const QString copy = d->workCopy(document, QStringLiteral("close"));
     const QByteArray original = readAll(copy);
     auto scene = d->makeScene();
@@ -791,16 +800,15 @@ CheckResult PartTester::checkCloseQuestion(const QString &document)
 CheckResult PartTester::checkSaveLocal(const QString &document)
 {
     const QString name = QStringLiteral("save-local ") + d->fileName(document);
-    if (const CheckResult s = d->documentSkip(name, true, false); !s.name.isEmpty())
-        return s;
+    if (const CheckResult end = d->precondition(name, true, false); !end.name.isEmpty())
+        return end;
     const QString copy = d->workCopy(document, QStringLiteral("save"));
     const QByteArray original = readAll(copy);
-    auto scene = d->makeScene();
-    if (!scene->part)
-        return fail(name, scene->error);
+    QString openError;
+    const auto scene = d->openScene(QUrl::fromLocalFile(copy), QStringLiteral("the local file"), &openError);
+    if (!openError.isEmpty())
+        return fail(name, openError);
     ReadWritePart *part = scene->readWrite();
-    if (const QString error = d->open(scene.get(), QUrl::fromLocalFile(copy), QStringLiteral("the local file")); !error.isEmpty())
-        return fail(name, error);
     part->setModified(true);
     const auto outcome = d->watch(part);
     if (!part->save())
@@ -822,18 +830,17 @@ CheckResult PartTester::checkSaveLocal(const QString &document)
 CheckResult PartTester::checkSaveAsLocal(const QString &document)
 {
     const QString name = QStringLiteral("save-as-local ") + d->fileName(document);
-    if (const CheckResult s = d->documentSkip(name, true, false); !s.name.isEmpty())
-        return s;
+    if (const CheckResult end = d->precondition(name, true, false); !end.name.isEmpty())
+        return end;
     const QString copy = d->workCopy(document, QStringLiteral("saveas-source"));
     const QByteArray original = readAll(copy);
     const QString target = d->workDir->filePath(QStringLiteral("saveas-%1-%2").arg(++d->counter).arg(d->fileName(document)));
     d->ownFiles.insert(target);
-    auto scene = d->makeScene();
-    if (!scene->part)
-        return fail(name, scene->error);
+    QString openError;
+    const auto scene = d->openScene(QUrl::fromLocalFile(copy), QStringLiteral("the local file"), &openError);
+    if (!openError.isEmpty())
+        return fail(name, openError);
     ReadWritePart *part = scene->readWrite();
-    if (const QString error = d->open(scene.get(), QUrl::fromLocalFile(copy), QStringLiteral("the local file")); !error.isEmpty())
-        return fail(name, error);
     const QUrl targetUrl = QUrl::fromLocalFile(target);
     if (!part->saveAs(targetUrl))
         return fail(name, QStringLiteral("saveAs() to a new local file returned false") + d->unexpectedDialogNote());
@@ -859,20 +866,17 @@ CheckResult PartTester::checkSaveAsLocal(const QString &document)
 CheckResult PartTester::checkSaveRemote(const QString &document)
 {
     const QString name = QStringLiteral("save-remote ") + d->fileName(document);
-    if (const CheckResult s = d->documentSkip(name, true, true); !s.name.isEmpty())
-        return s;
-    if (const QString error = d->ensureServer(); !error.isEmpty())
-        return fail(name, error);
+    if (const CheckResult end = d->precondition(name, true, true); !end.name.isEmpty())
+        return end;
     const QByteArray original = readAll(document);
     const QString path = d->remotePath(document, QStringLiteral("save"));
     d->nginx->writeFile(path, original);
-    auto scene = d->makeScene();
-    if (!scene->part)
-        return fail(name, scene->error);
-    ReadWritePart *part = scene->readWrite();
     const QUrl url = d->nginx->url(NginxFixture::WebDav, path);
-    if (const QString error = d->open(scene.get(), url, QStringLiteral("the document over WebDAV")); !error.isEmpty())
-        return fail(name, error);
+    QString openError;
+    const auto scene = d->openScene(url, QStringLiteral("the document over WebDAV"), &openError);
+    if (!openError.isEmpty())
+        return fail(name, openError);
+    ReadWritePart *part = scene->readWrite();
     // Something else on the server, so that the upload shows.
     d->nginx->writeFile(path, "replaced on the server");
     part->setModified(true);
@@ -897,19 +901,16 @@ CheckResult PartTester::checkSaveRemote(const QString &document)
 CheckResult PartTester::checkSaveAsRemote(const QString &document)
 {
     const QString name = QStringLiteral("save-as-remote ") + d->fileName(document);
-    if (const CheckResult s = d->documentSkip(name, true, true); !s.name.isEmpty())
-        return s;
-    if (const QString error = d->ensureServer(); !error.isEmpty())
-        return fail(name, error);
+    if (const CheckResult end = d->precondition(name, true, true); !end.name.isEmpty())
+        return end;
     const QString copy = d->workCopy(document, QStringLiteral("saveas-remote"));
     const QByteArray original = readAll(copy);
     const QString path = d->remotePath(document, QStringLiteral("saveas"));
-    auto scene = d->makeScene();
-    if (!scene->part)
-        return fail(name, scene->error);
+    QString openError;
+    const auto scene = d->openScene(QUrl::fromLocalFile(copy), QStringLiteral("the local file"), &openError);
+    if (!openError.isEmpty())
+        return fail(name, openError);
     ReadWritePart *part = scene->readWrite();
-    if (const QString error = d->open(scene.get(), QUrl::fromLocalFile(copy), QStringLiteral("the local file")); !error.isEmpty())
-        return fail(name, error);
     const QUrl url = d->nginx->url(NginxFixture::WebDav, path);
     if (!part->saveAs(url))
         return fail(name, QStringLiteral("saveAs() to a WebDAV URL returned false") + d->unexpectedDialogNote());
@@ -930,10 +931,8 @@ CheckResult PartTester::checkSaveAsRemote(const QString &document)
 CheckResult PartTester::checkFailedUpload(const QString &document)
 {
     const QString name = QStringLiteral("failed-upload ") + d->fileName(document);
-    if (const CheckResult s = d->documentSkip(name, true, true); !s.name.isEmpty())
-        return s;
-    if (const QString error = d->ensureServer(); !error.isEmpty())
-        return fail(name, error);
+    if (const CheckResult end = d->precondition(name, true, true); !end.name.isEmpty())
+        return end;
     const QByteArray original = readAll(document);
     const QString path = d->remotePath(document, QStringLiteral("refused"));
     d->nginx->writeFile(path, original);

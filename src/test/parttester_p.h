@@ -73,7 +73,11 @@ public:
     // Runs action while handler answers the modal dialogs that come up.
     void withDialogs(const std::function<void(QWidget *)> &handler, const std::function<void()> &action);
     QString unexpectedDialogNote();
-    CheckResult documentSkip(const QString &name, bool needsReadWrite, bool needsRemote);
+    // A result with a name when the check does not apply (skipped) or its
+    // server cannot start (failed); an unnamed one otherwise.
+    CheckResult precondition(const QString &name, bool needsReadWrite, bool needsRemote);
+    // A fresh scene with url opened; error says what went wrong, else is empty.
+    std::unique_ptr<Scene> openScene(const QUrl &url, const QString &what, QString *error);
     static QString fileName(const QString &path);
 
     PluginMetaData metaData;
