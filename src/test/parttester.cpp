@@ -13,6 +13,7 @@
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QMimeDatabase>
 #include <QtGui/QAction>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
@@ -448,6 +449,7 @@ QList<CheckResult> PartTester::runAll()
     add(checkLoad());
     if (d->kind == PartTesterPrivate::NotCreatable)
         return results;
+    add(checkMetaData());
     add(checkXmlGuiActions());
     add(checkGuiMerge());
     add(checkActivationByClick());
@@ -495,6 +497,36 @@ CheckResult PartTester::checkLoad()
                                  : PartTesterPrivate::PlainPart;
     const char *kinds[] = {"", "", "a plain part", "a read-only part", "a read-write part"};
     return pass(name, QStringLiteral("%1 (%2)").arg(d->metaData.pluginId(), QLatin1String(kinds[d->kind])));
+}
+
+CheckResult PartTester::checkMetaData()
+{
+    const QString name = QStringLiteral("metadata");
+    if (!isValid())
+        return fail(name, d->error);
+    const PluginMetaData &metaData = d->metaData;
+    if (metaData.name().isEmpty())
+        return fail(name, QStringLiteral("the metadata has no \"Name\" in its \"Plugin\" object"));
+    if (metaData.mimeTypes().isEmpty())
+        return fail(name, QStringLiteral("the metadata declares no \"MimeTypes\" in its \"Plugin\" object: "
+                                         "no shell will offer the part for a document"));
+    const Lintra::PartCapabilities capabilities = Lintra::PartLoader::partCapabilities(metaData);
+    if (capabilities.testFlag(Lintra::PartCapability::ReadWrite) && d->kind != PartTesterPrivate::ReadWrite
+        && d->kind != PartTesterPrivate::Unknown)
+        return fail(name, QStringLiteral("the metadata declares the capability \"ReadWrite\", but the part is no "
+                                         "Lintra::ReadWritePart"));
+    QStringList notOffered;
+    const QMimeDatabase mimeDatabase;
+    for (const QString &document : std::as_const(d->documents)) {
+        const QString type = mimeDatabase.mimeTypeForFile(document).name();
+        if (!metaData.supportsMimeType(type))
+            notOffered.append(QStringLiteral("%1 (%2)").arg(d->fileName(document), quoted(type)));
+    }
+    if (!notOffered.isEmpty())
+        return fail(name, QStringLiteral("shells would not offer the part for %1: the type is not among its \"MimeTypes\" "
+                                         "nor derived from one of them (%2)")
+                              .arg(notOffered.join(QStringLiteral(", ")), metaData.mimeTypes().join(QStringLiteral(", "))));
+    return pass(name, metaData.mimeTypes().join(QStringLiteral(", ")));
 }
 
 CheckResult PartTester::checkXmlGuiActions()

@@ -23,6 +23,8 @@ class PartTesterPrivate;
  * Lintra::MainWindow with a Lintra::PartManager:
  *
  * - the plugin loads and creates a part with a widget;
+ * - its metadata has a name and MIME types that include each sample
+ *   document's, and declares no capability the part lacks;
  * - every action the part's XML GUI file names exists;
  * - merging the part's GUI puts its actions into the window, and taking it
  *   out leaves the menus and tool bars exactly as they were;
@@ -92,6 +94,12 @@ public:
 
     /// The plugin loads and its factory creates a Lintra::Part with a widget.
     CheckResult checkLoad();
+    /**
+     * The metadata names the part and its MIME types, which include the type of
+     * each sample document, and it declares "ReadWrite" only for a
+     * Lintra::ReadWritePart. Run after checkLoad().
+     */
+    CheckResult checkMetaData();
     /// Every \<Action\> that the part's XML GUI description names is in its action collection.
     CheckResult checkXmlGuiActions();
     /**

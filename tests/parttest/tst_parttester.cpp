@@ -33,6 +33,7 @@ private Q_SLOTS:
     void faultIsNamed_data();
     void faultIsNamed();
     void soundPartPasses();
+    void documentTypeNotOffered();
     void unknownPart();
     void program_data();
     void program();
@@ -100,8 +101,21 @@ void tst_PartTester::soundPartPasses()
         names.append(result.name);
     }
     // The read-write part gets every check, the navigation one included.
-    QCOMPARE(names.size(), 16);
+    QCOMPARE(names.size(), 17);
     QVERIFY(names.contains(QStringLiteral("navigation-state sample.txt")));
+}
+
+// A sample document of a type the part does not declare: no shell would
+// pick the part for it.
+void tst_PartTester::documentTypeNotOffered()
+{
+    PartTester tester(plugin(QStringLiteral("none")));
+    tester.setDocuments({sample(), QStringLiteral(LINTRA_SOURCE_DIR "/docs/samples/sunset.png")});
+    QVERIFY(tester.checkLoad().passed());
+    const CheckResult result = tester.checkMetaData();
+    QVERIFY(result.failed());
+    QVERIFY2(result.message.contains(QLatin1String("sunset.png (\"image/png\")")), qPrintable(result.message));
+    QVERIFY2(!result.message.contains(QLatin1String("sample.txt")), qPrintable(result.message));
 }
 
 void tst_PartTester::unknownPart()
@@ -126,12 +140,12 @@ void tst_PartTester::program_data()
     QTest::addColumn<QString>("summary");
     QTest::addColumn<QString>("line");
 
-    QTest::newRow("sound") << QStringList{plugin("none"), sample()} << 0 << "16 passed, 0 failed"
+    QTest::newRow("sound") << QStringList{plugin("none"), sample()} << 0 << "17 passed, 0 failed"
                            << "PASS save-remote sample.txt";
-    QTest::newRow("fault") << QStringList{plugin("no_question"), sample()} << 1 << "15 passed, 1 failed"
+    QTest::newRow("fault") << QStringList{plugin("no_question"), sample()} << 1 << "16 passed, 1 failed"
                            << "FAIL close-question sample.txt: closing the modified document did not ask the user";
     QTest::newRow("no remote") << QStringList{"--no-remote", plugin("none"), sample()} << 0
-                               << "12 passed, 0 failed" << "SKIP open-remote sample.txt: HTTP checks are switched off";
+                               << "13 passed, 0 failed" << "SKIP open-remote sample.txt: HTTP checks are switched off";
     QTest::newRow("unknown id") << QStringList{"no-such-part"} << 1 << "0 passed, 1 failed" << "FAIL load: no part";
     QTest::newRow("no arguments") << QStringList{} << 2 << QString() << QString();
     QTest::newRow("missing document") << QStringList{plugin("none"), "/nonexistent/doc.txt"} << 2 << QString()
