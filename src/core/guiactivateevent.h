@@ -16,9 +16,11 @@ class GUIActivateEventPrivate;
 class LINTRA_EXPORT GUIActivateEvent : public QEvent
 {
 public:
+    // An event telling that the receiver's GUI is merged (true) or taken out (false).
     explicit GUIActivateEvent(bool activated);
     ~GUIActivateEvent() override;
 
+    // True when the GUI was merged, false when it was taken out.
     bool activated() const;
 
     // True for any event of this type number, whatever its class.

@@ -19,13 +19,19 @@ class PartActivateEventPrivate;
 class LINTRA_EXPORT PartActivateEvent : public QEvent
 {
 public:
+    // An event telling part that it became the active part (true) or stopped
+    // being it (false); widget is the widget that was activated with it.
     PartActivateEvent(bool activated, Part *part, QWidget *widget);
     ~PartActivateEvent() override;
 
+    // True when the part became active, false when it stopped being active.
     bool activated() const;
+    // The part whose activation changed.
     Part *part() const;
+    // The widget that was activated with the part, or null.
     QWidget *widget() const;
 
+    // Whether event is a PartActivateEvent (by its type number only).
     static bool test(const QEvent *event) { return event->type() == QEvent::Type(eventType); }
 
     enum { eventType = 11769 };

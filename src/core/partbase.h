@@ -20,13 +20,16 @@ public:
     PartBase();
     virtual ~PartBase();
 
+    // The QObject that carries this client (the part or the window itself).
     void setPartObject(QObject *object);
+    // The QObject that carries this client.
     QObject *partObject() const;
 
 protected:
     // Adopts a record created by a derived class; PartBase owns it.
     LINTRA_NO_EXPORT explicit PartBase(PartBasePrivate &dd);
 
+    // The record of the part classes of this library.
     std::unique_ptr<PartBasePrivate> const d_ptr;
 
 private:

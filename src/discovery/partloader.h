@@ -58,6 +58,7 @@ LINTRA_EXPORT PartCapabilities partCapabilities(const PluginMetaData &metaData);
 // installed parts that support it, by fit and then by initial preference.
 LINTRA_EXPORT QList<PluginMetaData> partsForMimeType(const QString &mimeType);
 
+// Why instantiatePart() or instantiatePartForMimeType() created no part.
 enum class ErrorReason {
     NoError,
     PluginNotLoadable,
@@ -68,10 +69,13 @@ enum class ErrorReason {
 // A created part, or why there is none.
 template<typename T>
 struct PartResult {
+    // The created part, or null.
     T *part = nullptr;
+    // Why there is no part; NoError when there is one.
     ErrorReason errorReason = ErrorReason::NoError;
     QString errorText;             // translated, for the user
     QString untranslatedErrorText; // English, for logs
+    // True when a part was created.
     explicit operator bool() const { return part != nullptr; }
 };
 

@@ -19,13 +19,18 @@ class OpenUrlEventPrivate;
 class LINTRA_EXPORT OpenUrlEvent : public QEvent
 {
 public:
+    // An event telling that part opened url with arguments.
     OpenUrlEvent(ReadOnlyPart *part, const QUrl &url, const OpenUrlArguments &arguments = OpenUrlArguments());
     ~OpenUrlEvent() override;
 
+    // The part that opened the URL.
     ReadOnlyPart *part() const;
+    // The URL that was opened.
     QUrl url() const;
+    // The arguments the URL was opened with.
     OpenUrlArguments arguments() const;
 
+    // Whether event is an OpenUrlEvent (by its type number only).
     static bool test(const QEvent *event) { return event->type() == QEvent::Type(eventType); }
 
     enum { eventType = 8958 };

@@ -27,10 +27,13 @@ class LINTRA_EXPORT ReadOnlyPart : public Part
     Q_PROPERTY(QUrl url READ url)
 
 public:
+    // A part with no document, created from the plugin metadata data.
     explicit ReadOnlyPart(QObject *parent = nullptr, const PluginMetaData &data = PluginMetaData());
     ~ReadOnlyPart() override;
 
+    // Whether downloads show their progress in the window (default true).
     void setProgressInfoEnabled(bool show);
+    // Whether downloads show their progress.
     bool isProgressInfoEnabled() const;
 
 public Q_SLOTS:
@@ -40,6 +43,7 @@ public Q_SLOTS:
     virtual bool openUrl(const QUrl &url);
 
 public:
+    // The URL of the open document, or an empty URL.
     QUrl url() const;
     // The local file that openFile() reads; it keeps its value after closeUrl().
     QString localFilePath() const;
@@ -48,13 +52,17 @@ public:
     // temporary file. Always true here; read-write parts may refuse.
     virtual bool closeUrl();
 
+    // The arguments for the next openUrl(); openUrl() keeps them.
     void setArguments(const OpenUrlArguments &arguments);
+    // The arguments the document was opened with.
     OpenUrlArguments arguments() const;
 
     // Feeds a document as a stream instead of a URL; they return what the
     // handle*Stream() hooks return (false here).
     bool openStream(const QString &mimeType, const QUrl &url);
+    // Hands the next piece of the streamed document to handleWriteStream().
     bool writeStream(const QByteArray &data);
+    // Ends the streamed document through handleCloseStream().
     bool closeStream();
 
     // The first navigation extension among all the part's descendants, or null.
@@ -69,25 +77,32 @@ Q_SIGNALS:
     void completedWithPendingAction();
     // Loading (or saving) failed; errMsg is a user-readable reason or empty.
     void canceled(const QString &errMsg);
+    // The part's URL changed, to an empty one when the document was closed.
     void urlChanged(const QUrl &url);
 
 protected:
+    // Begins a streamed document of mimeType; return true to accept streams.
     virtual bool handleOpenStream(const QString &mimeType);
+    // Takes the next piece of a streamed document.
     virtual bool handleWriteStream(const QByteArray &data);
+    // Ends a streamed document.
     virtual bool handleCloseStream();
 
     // Reads localFilePath() and returns success.
     virtual bool openFile();
 
+    // Emits setWindowCaption() with the document's URL when the GUI is merged.
     void guiActivateEvent(GUIActivateEvent *event) override;
 
     // Emits urlChanged() when url differs from the current one.
     void setUrl(const QUrl &url);
+    // Sets the local file that openFile() reads, for parts that replace openUrl().
     void setLocalFilePath(const QString &localFilePath);
 
     // Stops a running lookup or download quietly.
     void abortLoad();
 
+    // Only for the part classes of this library: the record type is not installed.
     LINTRA_NO_EXPORT ReadOnlyPart(ReadOnlyPartPrivate &dd, QObject *parent);
 
 private:

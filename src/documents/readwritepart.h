@@ -17,13 +17,17 @@ class LINTRA_EXPORT ReadWritePart : public ReadOnlyPart
     Q_OBJECT
 
 public:
+    // An editable part with no document, created from the plugin metadata data.
     explicit ReadWritePart(QObject *parent = nullptr, const PluginMetaData &data = PluginMetaData());
     // Closes the document without asking, also when it is modified.
     ~ReadWritePart() override;
 
+    // Whether the part lets the user edit the document (default true).
     bool isReadWrite() const;
+    // Switches editing on or off; a modified document stays modified.
     virtual void setReadWrite(bool readWrite);
 
+    // Whether the document has changes that are not saved.
     bool isModified() const;
 
     // Asks whether a modified document may be closed, offering to save it
@@ -65,6 +69,7 @@ protected:
     // Sends the saved local file to url(): nothing to do for a local URL, else an upload.
     virtual bool saveToUrl();
 
+    // Only for the part classes of this library: the record type is not installed.
     LINTRA_NO_EXPORT ReadWritePart(ReadWritePartPrivate &dd, QObject *parent);
 
 private:

@@ -25,6 +25,7 @@ public:
     };
     Q_DECLARE_FLAGS(QueryModes, QueryMode)
 
+    // Creates the extension as a child of parent, which hosts find it by.
     explicit FileInfoExtension(ReadOnlyPart *parent);
     ~FileInfoExtension() override;
 

@@ -26,6 +26,7 @@ public:
     };
     Q_DECLARE_FLAGS(FilterModes, FilterMode)
 
+    // Creates the extension as a child of parent, which hosts find it by.
     explicit ListingFilterExtension(ReadOnlyPart *parent);
     ~ListingFilterExtension() override;
 

@@ -29,6 +29,7 @@ public:
     };
     Q_DECLARE_FLAGS(NotificationEventTypes, NotificationEventType)
 
+    // Creates the extension as a child of parent, which hosts find it by.
     explicit ListingNotificationExtension(ReadOnlyPart *parent);
     ~ListingNotificationExtension() override;
 

@@ -46,6 +46,7 @@ class LINTRA_EXPORT NavigationExtension : public QObject
     Q_PROPERTY(bool urlDropHandling READ isURLDropHandlingEnabled WRITE setURLDropHandlingEnabled)
 
 public:
+    // Creates the extension as a child of parent.
     explicit NavigationExtension(ReadOnlyPart *parent);
     ~NavigationExtension() override;
 
@@ -67,6 +68,7 @@ public:
     // Action name -> slot signature as string-based connect takes it.
     using ActionSlotTable = QMap<QByteArray, QByteArray>;
 
+    // The process-wide table of standard edit actions and their slots.
     static ActionSlotTable *actionSlotMap();
 
     // The first direct child of obj that is a navigation extension, or null.
@@ -79,6 +81,7 @@ public:
 
     // Scroll offsets of the part's view; 0 here.
     virtual int xOffset();
+    // The vertical scroll offset; 0 here.
     virtual int yOffset();
     // Writes the part's URL and the offsets (QUrl, qint32, qint32; nothing else).
     virtual void saveState(QDataStream &stream);
@@ -86,7 +89,9 @@ public:
     // apart from the offsets.
     virtual void restoreState(QDataStream &stream);
 
+    // Whether the part handles URLs dropped onto it itself (default false).
     bool isURLDropHandlingEnabled() const;
+    // Sets whether the part handles dropped URLs itself.
     void setURLDropHandlingEnabled(bool enable);
 
     // Opens the text of the selection clipboard (a middle-click paste): a URL
@@ -94,34 +99,55 @@ public:
     void pasteRequest();
 
 Q_SIGNALS:
+    // The part enables or disables the standard edit action name.
     void enableAction(const char *name, bool enabled);
+    // The part gives the standard edit action name a new text.
     void setActionText(const char *name, const QString &text);
+    // The part asks the host to open url (a followed link, say).
     void openUrlRequest(const QUrl &url, const Lintra::OpenUrlArguments &arguments = Lintra::OpenUrlArguments());
+    // openUrlRequest() delivered again from the event loop; hosts connect to this one.
     void openUrlRequestDelayed(const QUrl &url, const Lintra::OpenUrlArguments &arguments);
+    // The part opened a URL by itself, so that the host can record it in its history.
     void openUrlNotify();
+    // The host is to show url in its location bar.
     void setLocationBarUrl(const QString &url);
+    // The host is to show the icon at url for the document.
     void setIconUrl(const QUrl &url);
+    // The part asks the host to open url in a new window.
     void createNewWindow(const QUrl &url);
+    // How far the part is with loading, in percent.
     void loadingProgress(int percent);
+    // How fast the part loads, in bytes per second.
     void speedProgress(int bytesPerSecond);
+    // A short text for the host to show, e.g. in its status bar.
     void infoMessage(const QString &);
+    // The part asks for a context menu at global for items, with its own action groups.
     void popupMenu(const QPoint &global, const FileItemList &items,
                    const Lintra::OpenUrlArguments &arguments = Lintra::OpenUrlArguments(),
                    Lintra::NavigationExtension::PopupFlags flags = Lintra::NavigationExtension::PopupFlags(),
                    const Lintra::NavigationExtension::ActionGroupMap &actionGroups =
                        Lintra::NavigationExtension::ActionGroupMap());
+    // The part asks for a context menu at global for the single url of that mode.
     void popupMenu(const QPoint &global, const QUrl &url, mode_t mode = static_cast<mode_t>(-1),
                    const Lintra::OpenUrlArguments &arguments = Lintra::OpenUrlArguments(),
                    Lintra::NavigationExtension::PopupFlags flags = Lintra::NavigationExtension::PopupFlags(),
                    const Lintra::NavigationExtension::ActionGroupMap &actionGroups =
                        Lintra::NavigationExtension::ActionGroupMap());
+    // The user selected items.
     void selectionInfo(const FileItemList &items);
+    // The mouse is over item.
     void mouseOverInfo(const FileItem &item);
+    // The part asks the host to show url, titled name, in a side bar.
     void addWebSideBar(const QUrl &url, const QString &name);
+    // The part asks the host to move its window to (x, y).
     void moveTopLevelWidget(int x, int y);
+    // The part asks the host to resize its window to w by h.
     void resizeTopLevelWidget(int w, int h);
+    // The part asks the host to give part the focus.
     void requestFocus(Lintra::ReadOnlyPart *part);
+    // The security state of the document shown, for the host's indicator.
     void setPageSecurity(int);
+    // items left the part's view (deleted or moved away).
     void itemsRemoved(const FileItemList &items);
 
 private Q_SLOTS:

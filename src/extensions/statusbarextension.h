@@ -28,13 +28,16 @@ class LINTRA_EXPORT StatusBarExtension : public QObject
     Q_OBJECT
 
 public:
+    // Creates the extension as a child of parent.
     explicit StatusBarExtension(Part *parent);
+    // Creates the extension as a child of a document part.
     explicit StatusBarExtension(ReadOnlyPart *parent);
     ~StatusBarExtension() override;
 
     // The first direct child of obj that is a status-bar extension, or null.
     static StatusBarExtension *childObject(QObject *obj);
 
+    // Shows and hides the part's status-bar widgets as the part's GUI is merged and taken out.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     // The bar set with setStatusBar(), else that of the BaseMainWindow around

@@ -21,10 +21,12 @@ class LINTRA_EXPORT MainWindow : public GuiWindow, virtual public PartBase
     Q_OBJECT
 
 public:
+    // A shell window with no part merged; flags are the window flags of QMainWindow.
     explicit MainWindow(QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
     ~MainWindow() override;
 
 public Q_SLOTS:
+    // Opens the tool-bar editor for the window with the merged part's tool bars.
     void configureToolbars() override;
 
 protected Q_SLOTS:
@@ -33,7 +35,9 @@ protected Q_SLOTS:
     void createGUI(Lintra::Part *part);
     // Whether parts merged from now on set the window title.
     void setWindowTitleHandling(bool enabled);
+    // Shows text in the window's status bar; connected to the merged part's setStatusBarText().
     virtual void slotSetStatusBarText(const QString &text);
+    // Merges the shell GUI and the part GUI again after the tool bars were edited.
     void saveNewToolbarConfig() override;
 
 protected:

@@ -1,7 +1,7 @@
 # Installs the build tree into a fresh prefix, builds docs/example-part
 # against that prefix alone, installs the part into it, and checks that the
 # installed lintra-parts lists it and the installed lintra-shell opens a
-# document with it.
+# document with it, and that the installed lintra-parttest passes it.
 #
 # cmake -DBUILD_DIR=... -DWORK_DIR=... -DEXAMPLE_DIR=... -DGENERATOR=... -DCXX=...
 #       -DLIBDIR=... -DPLUGINDIR=... [-DCXX_FLAGS=...] [-DLINKER_FLAGS=...] -P examplepart_test.cmake
@@ -34,5 +34,13 @@ string(FIND "${errors}" "bytes.bin" complained)
 if(NOT complained LESS 0 OR NOT EXISTS "${WORK_DIR}/shot.png")
     message(FATAL_ERROR "lintra-shell did not open the document with the example part:\n${errors}")
 endif()
-message(STATUS "the example part builds, installs, is listed and opens a document")
+
+# The installed conformance kit passes the example part.
+run(${env} "${prefix}/bin/lintra-parttest" hexviewer "${WORK_DIR}/bytes.bin")
+message(STATUS "lintra-parttest:\n${output}")
+string(REGEX MATCH "(^|\n)[0-9]+ passed, 0 failed\n" summary "${output}")
+if(NOT summary)
+    message(FATAL_ERROR "lintra-parttest did not pass the example part:\n${output}")
+endif()
+message(STATUS "the example part builds, installs, is listed, opens a document and passes lintra-parttest")
 file(REMOVE_RECURSE "${WORK_DIR}")

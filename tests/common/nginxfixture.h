@@ -47,6 +47,7 @@
 class NginxFixture
 {
 public:
+    // The served locations; see the list above.
     enum Location {
         Plain, WebDav, Auth, RateLimited, Compressed,
         Redirect301, Redirect302, Redirect303, Redirect307, Redirect308,
@@ -93,6 +94,7 @@ public:
         return false;
     }
 
+    // Stops nginx and removes its folder with every file served.
     void stop()
     {
         if (m_process) {
@@ -108,15 +110,24 @@ public:
         m_dir.reset();
     }
 
+    // Whether nginx runs.
     bool isRunning() const { return m_process && m_process->state() == QProcess::Running; }
+    // Why start() failed.
     QString errorString() const { return m_error; }
 
+    // The port of the http server.
     int port() const { return m_port; }
+    // The port of the https server.
     int httpsPort() const { return m_httpsPort; }
+    // The folder that every location serves.
     QString root() const { return m_dir ? m_dir->filePath(QStringLiteral("www")) : QString(); }
+    // The https server's self-signed certificate (PEM).
     QString certificatePath() const { return m_dir ? m_dir->filePath(QStringLiteral("cert.pem")) : QString(); }
+    // The user name of the /auth/ location.
     QString user() const { return QStringLiteral("lintra"); }
+    // The password of the /auth/ location.
     QString password() const { return QStringLiteral("s3cret:p@ss/word"); }
+    // What nginx wrote to its error log so far.
     QString errorLog() const
     {
         QFile f(m_dir ? m_dir->filePath(QStringLiteral("error.log")) : QString());
@@ -130,7 +141,7 @@ public:
         u.setScheme(https ? QStringLiteral("https") : QStringLiteral("http"));
         u.setHost(QStringLiteral("127.0.0.1"));
         u.setPort(https ? m_httpsPort : m_port);
-        u.setPath(QLatin1Char('/') + prefix(location) + QLatin1Char('/') + path);
+        u.setPath(QLatin1Char('/') + QLatin1String(prefix(location)) + QLatin1Char('/') + path);
         return u;
     }
     // url() with the user and password in its user info.
@@ -142,7 +153,9 @@ public:
         return u;
     }
 
+    // The file below root() that path (relative to the root) names.
     QString localPath(const QString &path) const { return root() + QLatin1Char('/') + path; }
+    // Writes data to path below the root, making its folders; false on failure.
     bool writeFile(const QString &path, const QByteArray &data) const
     {
         const QString full = localPath(path);
@@ -150,6 +163,7 @@ public:
         QFile f(full);
         return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size();
     }
+    // The content of path below the root; empty when it cannot be read.
     QByteArray readFile(const QString &path) const
     {
         QFile f(localPath(path));

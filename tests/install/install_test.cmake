@@ -1,6 +1,7 @@
 # Installs the build tree into a fresh prefix, checks what was installed and
 # the libraries' exported symbols, then configures, builds and runs the
-# project in consumer/ against that prefix only.
+# project in consumer/ against that prefix only, with CMake and with the
+# flags of pkg-config.
 #
 # cmake -DBUILD_DIR=... -DWORK_DIR=... -DCONSUMER_DIR=... -DGENERATOR=...
 #       -DCXX=... [-DCXX_FLAGS=...] [-DLINKER_FLAGS=...] -DNM=... -P install_test.cmake
@@ -64,4 +65,38 @@ expect("${output}" "widget: a label\n")
 expect("${output}" "widget deleted with the part: yes\n")
 expect("${output}" "translation: Unbenannt\n")
 expect("${output}" "settings: a;b|c\n")
+
+# The same program built with nothing but pkg-config's flags.
+find_program(PKG_CONFIG NAMES pkg-config pkgconf REQUIRED)
+foreach(file ${LIBDIR}/pkgconfig/lintra.pc ${LIBDIR}/pkgconfig/lintrahost.pc)
+    if(NOT EXISTS "${prefix}/${file}")
+        message(FATAL_ERROR "not installed: ${file}")
+    endif()
+endforeach()
+set(pc "${CMAKE_COMMAND}" -E env "PKG_CONFIG_PATH=${prefix}/${LIBDIR}/pkgconfig" "${PKG_CONFIG}")
+run(${pc} --cflags --libs lintra)
+string(STRIP "${output}" pc_flags)
+expect("${pc_flags}" "-llintra")
+expect("${pc_flags}" "-llintrahost")
+separate_arguments(pc_flags UNIX_COMMAND "${pc_flags}")
+run(${pc} --variable=libdir lintra)
+string(STRIP "${output}" pc_libdir)
+get_filename_component(pc_libdir "${pc_libdir}" REALPATH)
+get_filename_component(real_libdir "${prefix}/${LIBDIR}" REALPATH)
+if(NOT pc_libdir STREQUAL real_libdir)
+    message(FATAL_ERROR "lintra.pc names the library folder ${pc_libdir}, not ${real_libdir}")
+endif()
+run(${pc} --variable=libexecdir Qt6Core)
+string(STRIP "${output}" qt_libexec)
+file(MAKE_DIRECTORY "${WORK_DIR}/pc")
+run("${qt_libexec}/moc" "${CONSUMER_DIR}/main.cpp" -o "${WORK_DIR}/pc/main.moc")
+separate_arguments(pc_cxx_flags UNIX_COMMAND "${CXX_FLAGS}")
+separate_arguments(pc_linker_flags UNIX_COMMAND "${LINKER_FLAGS}")
+run("${CXX}" -std=c++17 -fPIC ${pc_cxx_flags} "-I${WORK_DIR}/pc" "${CONSUMER_DIR}/main.cpp"
+    -o "${WORK_DIR}/pc/consumer" ${pc_flags} "-Wl,-rpath,${pc_libdir}" -ldl ${pc_linker_flags})
+run("${CMAKE_COMMAND}" -E env --unset=LINTRA_LOCALEDIR --unset=LD_LIBRARY_PATH
+    QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 LANGUAGE=de "${WORK_DIR}/pc/consumer")
+expect("${output}" "class: DemoPart\n")
+expect("${output}" "translation: Unbenannt\n")
+message(STATUS "built with pkg-config too")
 file(REMOVE_RECURSE "${WORK_DIR}")

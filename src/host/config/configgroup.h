@@ -41,19 +41,24 @@ class LINTRAHOST_EXPORT ConfigGroup : public ConfigBase
 
 public:
     ConfigGroup();
+    // The group name of the settings file config.
     ConfigGroup(const SharedConfig::Ptr &config, const QString &name);
     // A group of a settings file, or, when config is a group, nested in it.
     ConfigGroup(ConfigBase *config, const QString &name);
+    // A copy that refers to the same group.
     ConfigGroup(const ConfigGroup &other);
+    // Makes this refer to other's group.
     ConfigGroup &operator=(const ConfigGroup &other);
     ~ConfigGroup() override;
 
+    // The group's name.
     QString name() const;
     // Whether the group belongs to a file; an invalid group reads defaults
     // and ignores writes.
     bool isValid() const;
     // Whether the group holds entries, itself or in nested groups.
     bool exists() const;
+    // The settings file the group belongs to.
     SharedConfig::Ptr config() const;
 
     QStringList groupList() const override;
@@ -61,11 +66,18 @@ public:
     // Removes this group's entries and nested groups.
     void deleteGroup();
 
+    // The keys of the group's entries.
     QStringList keyList() const;
+    // Whether the group has an entry key.
     bool hasKey(const QString &key) const;
+    // Removes the entry key.
     void deleteEntry(const QString &key);
+    // Every entry, key to value as stored.
     QMap<QString, QString> entryMap() const;
 
+    //@{
+    // The entry key read as the default's type, or aDefault when the group
+    // lacks it or the stored text is no such value.
     QString readEntry(const QString &key, const QString &aDefault = QString()) const;
     QString readEntry(const QString &key, const char *aDefault) const;
     int readEntry(const QString &key, int aDefault) const;
@@ -77,9 +89,12 @@ public:
     QSize readEntry(const QString &key, const QSize &aDefault) const;
     QPoint readEntry(const QString &key, const QPoint &aDefault) const;
     QRect readEntry(const QString &key, const QRect &aDefault) const;
+    //@}
     // Read as the default's type; an invalid default reads a string.
     QVariant readEntry(const QString &key, const QVariant &aDefault) const;
 
+    //@{
+    // Stores value under key; sync() writes it to the file.
     void writeEntry(const QString &key, const QString &value);
     void writeEntry(const QString &key, const char *value);
     void writeEntry(const QString &key, int value);
@@ -91,6 +106,8 @@ public:
     void writeEntry(const QString &key, const QSize &value);
     void writeEntry(const QString &key, const QPoint &value);
     void writeEntry(const QString &key, const QRect &value);
+    //@}
+    // Stores value under key in the text form of its type.
     void writeEntry(const QString &key, const QVariant &value);
 
     // Other integer types (qsizetype, unsigned, ...) go through qint64; a
@@ -102,6 +119,7 @@ public:
         return inRange<T>(value) ? T(value) : aDefault;
     }
     template<typename T, typename = std::enable_if_t<IsOtherInteger<T>::value>>
+    // Stores an integer of another type under key.
     void writeEntry(const QString &key, T value)
     {
         if constexpr (std::is_unsigned_v<T> && sizeof(T) >= sizeof(qint64))
@@ -113,12 +131,14 @@ public:
     // XDG list syntax: "a;b\;c;" for {"a", "b;c"}, '\\' for a backslash, the
     // last ';' optional when reading.
     QStringList readXdgListEntry(const QString &key, const QStringList &aDefault = QStringList()) const;
+    // Stores value under key in XDG list syntax.
     void writeXdgListEntry(const QString &key, const QStringList &value);
 
     // SharedConfig::sync() of the group's file.
     bool sync();
 
 protected:
+    // The group of that name nested in this one.
     ConfigGroup groupImpl(const QString &name) const override;
 
 private:

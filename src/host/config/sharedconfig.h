@@ -40,8 +40,10 @@ class SharedConfigPrivate;
 class LINTRAHOST_EXPORT SharedConfig : public QSharedData, public ConfigBase
 {
 public:
+    // The shared handle by which a settings file is kept.
     using Ptr = QExplicitlySharedDataPointer<SharedConfig>;
 
+    // Which files are read and written; see the open modes above.
     enum OpenFlag {
         NoFlags = 0,
         CascadeConfig = 0x01,
@@ -61,7 +63,9 @@ public:
     QString name() const;
     // The user's file that sync() writes; empty without UserConfig.
     QString filePath() const;
+    // The mode the file was opened in.
     OpenFlags openFlags() const;
+    // The location whose folders hold the file.
     QStandardPaths::StandardLocation locationType() const;
 
     QStringList groupList() const override;
@@ -75,6 +79,7 @@ public:
     void reparseConfiguration();
 
 protected:
+    // The group of that name.
     ConfigGroup groupImpl(const QString &name) const override;
 
 private:

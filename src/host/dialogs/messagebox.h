@@ -24,6 +24,7 @@ class QWidget;
 // any other text as plain text with its line breaks.
 namespace MessageBox {
 
+// What the user answered.
 enum ButtonCode {
     Ok = 1,
     Cancel = 2, // the cancel button, or the dialog was closed without an answer
@@ -32,6 +33,7 @@ enum ButtonCode {
     Continue = 5,
 };
 
+// How a box is shown.
 enum Option {
     NoOption = 0,
     // Announce the box: the desktop's notification sound, and the alert state

@@ -8,9 +8,13 @@
 // catalog "lintra6", with the desktop theme's standard icons.
 namespace StandardGuiItem {
 
+// The OK button.
 LINTRAHOST_EXPORT GuiItem ok();
+// The Cancel button.
 LINTRAHOST_EXPORT GuiItem cancel();
+// The Save button.
 LINTRAHOST_EXPORT GuiItem save();
+// The Discard button.
 LINTRAHOST_EXPORT GuiItem discard();
 
 } // namespace StandardGuiItem

@@ -27,51 +27,70 @@ class LINTRAHOST_EXPORT FileItem
 public:
     // A null item: no URL, nothing known.
     FileItem();
+    // An item for url, with nothing else known.
     explicit FileItem(const QUrl &url);
     // An item whose attributes the caller knows already (for example from a
     // remote listing); nothing is read from disk.
     FileItem(const QUrl &url, const QString &mimeType, mode_t mode);
+    // A copy of other.
     FileItem(const FileItem &other);
+    // Makes this a copy of other.
     FileItem &operator=(const FileItem &other);
     ~FileItem();
 
+    // An item for the local file path, filled from the file system.
     static FileItem fromLocalPath(const QString &path);
 
+    // Whether the item describes nothing (no URL).
     bool isNull() const;
 
+    // The file's URL.
     QUrl url() const;
+    // Whether the URL is a local file.
     bool isLocalFile() const;
     // The local path; empty for a URL of another scheme.
     QString localPath() const;
 
+    // The name shown for the file.
     QString name() const;
+    // Sets the name shown for the file.
     void setName(const QString &name);
 
+    // The file's MIME type, or empty when unknown.
     QString mimeType() const;
+    // Sets the file's MIME type.
     void setMimeType(const QString &mimeType);
 
     // Size in bytes; -1 when unknown.
     qint64 size() const;
+    // Sets the size in bytes.
     void setSize(qint64 size);
 
     // File type and permission bits; 0 when unknown.
     mode_t mode() const;
+    // Sets the file type and permission bits (st_mode).
     void setMode(mode_t mode);
     // The permission bits of mode() alone (set-id, sticky, rwx for all three).
     mode_t permissions() const;
 
     // Invalid when unknown.
     QDateTime modificationTime() const;
+    // Sets the time of the last modification.
     void setModificationTime(const QDateTime &time);
 
+    // Whether the item is a folder.
     bool isDir() const;
+    // Whether the item is a regular file.
     bool isFile() const;
+    // Whether the item is a symbolic link.
     bool isLink() const;
     // Whether the local file existed when the item was built; true for items
     // of other URLs whose mode is known.
     bool exists() const;
 
+    // Whether both items describe the same file with the same details.
     bool operator==(const FileItem &other) const;
+    // Whether the items differ.
     bool operator!=(const FileItem &other) const { return !(*this == other); }
 
 private:

@@ -14,7 +14,9 @@ class LINTRAHOST_EXPORT FileItemList : public QList<FileItem>
 {
 public:
     FileItemList() = default;
+    // A list of items.
     FileItemList(const QList<FileItem> &items);
+    // A list of the items given.
     FileItemList(std::initializer_list<FileItem> items);
 
     // The first item with that URL (compared after removing a trailing
@@ -23,6 +25,7 @@ public:
     // The first item with that name, or a null item.
     FileItem findByName(const QString &name) const;
 
+    // The items' URLs, in order.
     QList<QUrl> urlList() const;
 };
 

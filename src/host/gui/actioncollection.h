@@ -19,6 +19,7 @@ class LINTRAHOST_EXPORT ActionCollection : public QObject
 {
     Q_OBJECT
 public:
+    // An empty collection; parent owns it.
     explicit ActionCollection(QObject *parent = nullptr);
     ~ActionCollection() override;
 
@@ -36,10 +37,15 @@ public:
         return a;
     }
 
+    // The action of that name, or null.
     QAction *action(const QString &name) const;
+    // The action at index in insertion order, or null.
     QAction *action(int index) const;
+    // Every action, in insertion order.
     QList<QAction *> actions() const;
+    // How many actions the collection holds.
     int count() const;
+    // Whether the collection holds no action.
     bool isEmpty() const;
 
     // Takes the action out; deletes it when the collection owns it.
@@ -51,10 +57,13 @@ public:
 
     // The shortcuts an action has by default; also made its current ones.
     static void setDefaultShortcut(QAction *action, const QKeySequence &shortcut);
+    // Sets action's shortcuts and remembers them as its defaults.
     static void setDefaultShortcuts(QAction *action, const QList<QKeySequence> &shortcuts);
+    // The default shortcuts of action.
     static QList<QKeySequence> defaultShortcuts(const QAction *action);
 
 Q_SIGNALS:
+    // An action was added to the collection.
     void inserted(QAction *action);
     // Also sent for an action that is being destroyed: compare it, but do
     // not use it.

@@ -22,17 +22,23 @@ class LINTRAHOST_EXPORT BaseMainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
+    // A main window; flags are the window flags of QMainWindow.
     explicit BaseMainWindow(QWidget *parent = nullptr, Qt::WindowFlags flags = {});
     ~BaseMainWindow() override;
 
+    // Applies the window settings stored in config.
     virtual void applyMainWindowSettings(const ConfigGroup &config);
+    // Stores the window settings in config.
     virtual void saveMainWindowSettings(ConfigGroup &config);
 
     // Applies the group groupName of the application's settings now and
     // saves the window into it whenever the window closes.
     void setAutoSaveSettings(const QString &groupName = QStringLiteral("MainWindow"), bool saveWindowSize = true);
+    // Stops saving the window settings automatically.
     void resetAutoSaveSettings();
+    // Whether the window settings are saved automatically.
     bool autoSaveSettings() const;
+    // The group the settings are saved in automatically; empty when off.
     QString autoSaveGroup() const;
     // Saves into the auto-save group now.
     void saveAutoSaveSettings();
@@ -40,6 +46,7 @@ public:
     // Restores window number (from 1) of the saved session; number 1 also
     // reads the global properties. False when the session has no such window.
     bool restore(int number, bool show = true);
+    // Whether the saved session has a window number number.
     static bool canBeRestored(int number);
     // Saves every window and the first window's global properties into the
     // session file; called when the session manager asks.
@@ -61,8 +68,11 @@ protected:
     virtual bool queryClose();
     // Application-wide state kept with the session; the first window's are used.
     virtual void saveGlobalProperties(ConfigGroup &config);
+    // Reads what saveGlobalProperties() stored.
     virtual void readGlobalProperties(const ConfigGroup &config);
+    // Closes the window when queryClose() agrees, saving its settings first.
     void closeEvent(QCloseEvent *event) override;
+    // Handles the window's own shortcuts and passes the rest on.
     void keyPressEvent(QKeyEvent *event) override;
 
 private:

@@ -23,6 +23,7 @@ public:
     explicit GuiBuilder(QWidget *widget);
     virtual ~GuiBuilder();
 
+    // The window the builder fills.
     QWidget *widget() const;
 
     // Tags that name containers: MenuBar, Menu, ToolBar.
@@ -32,6 +33,7 @@ public:
     // action that represents the container in parent, if any.
     virtual QWidget *createContainer(QWidget *parent, int index, const QDomElement &element,
                                      QAction *&containerAction);
+    // Destroys a container that createContainer() made for element.
     virtual void removeContainer(QWidget *container, QWidget *parent, QDomElement &element,
                                  QAction *containerAction);
     // Tags of items that the builder creates itself: Separator.
@@ -42,6 +44,7 @@ public:
     virtual void finalizeGUI(GuiClient *client);
 
 protected:
+    // Reserved for extensions without breaking the binary interface.
     virtual void virtual_hook(int id, void *data);
 
 private:

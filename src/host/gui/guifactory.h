@@ -20,11 +20,13 @@ class LINTRAHOST_EXPORT GuiFactory : public QObject
 {
     Q_OBJECT
 public:
+    // A factory that fills the containers builder makes.
     explicit GuiFactory(GuiBuilder *builder, QObject *parent = nullptr);
     // Forgets the merged clients without touching the widgets; destroy the
     // factory together with its window.
     ~GuiFactory() override;
 
+    // The builder that makes the containers.
     GuiBuilder *builder() const;
 
     // Merges client and then its child clients before returning. A client
@@ -32,6 +34,7 @@ public:
     void addClient(GuiClient *client);
     // Takes the child clients out (last first), then client itself.
     void removeClient(GuiClient *client);
+    // The merged clients, in merge order.
     QList<GuiClient *> clients() const;
 
     // The container named containerName (its tag when useTagName is true)
@@ -44,7 +47,9 @@ public:
     void forgetClient(GuiClient *client);
 
 Q_SIGNALS:
+    // client was merged.
     void clientAdded(GuiClient *client);
+    // client was taken out.
     void clientRemoved(GuiClient *client);
 
 private:

@@ -19,6 +19,7 @@ class LINTRAHOST_EXPORT GuiWindow : public BaseMainWindow, public GuiBuilder, vi
 {
     Q_OBJECT
 public:
+    // A window with an empty factory; flags are the window flags of QMainWindow.
     explicit GuiWindow(QWidget *parent = nullptr, Qt::WindowFlags flags = {});
     ~GuiWindow() override;
 
@@ -27,6 +28,7 @@ public:
 
     // Whether the window's GUI gets the standard Help menu; true by default.
     bool isHelpMenuEnabled() const;
+    // Sets whether the window's GUI gets the standard Help menu.
     void setHelpMenuEnabled(bool enabled);
 
     // For windows without parts: loads the standard description, merges
@@ -37,7 +39,9 @@ public:
     // Warns once for each shortcut that two or more merged actions share.
     void checkAmbiguousShortcuts();
 
+    // The tool bar of that object name, made when it does not exist yet.
     QToolBar *toolBar(const QString &name);
+    // The window's tool bars.
     QList<QToolBar *> toolBars() const;
 
     // Standard actions in the window's own collection, for its description.

@@ -31,6 +31,7 @@ class LINTRAHOST_EXPORT HelpMenu : public QObject
 {
     Q_OBJECT
 public:
+    // The ids of the standard Help actions; see the table above.
     enum MenuId {
         menuHelpContents = 0,
         menuWhatsThis = 1,
@@ -42,12 +43,15 @@ public:
     };
     Q_ENUM(MenuId)
 
+    // The Help actions for parent's window, describing the application by
+    // aboutData; showWhatsThis adds the What's This action.
     HelpMenu(QWidget *parent, const AboutData &aboutData, bool showWhatsThis = true);
     ~HelpMenu() override;
 
     // The action for id, or null for an unknown id (and for id 1 without
     // What's This).
     QAction *action(MenuId id) const;
+    // The same as action(MenuId), for plain numbers.
     QAction *action(int id) const { return action(MenuId(id)); }
 
     // A menu with all the actions, for windows without an XML GUI.
@@ -55,8 +59,11 @@ public:
 
     // The open dialogs, null when closed; for embedding and tests.
     QWidget *aboutApplicationDialog() const;
+    // The open About Lintra dialog, or null.
     QWidget *aboutLintraDialog() const;
+    // The open bug-report dialog, or null.
     QWidget *reportBugDialog() const;
+    // The open language dialog, or null.
     QWidget *switchLanguageDialog() const;
 
     // The language chosen in the switch dialog, empty for the system's.
@@ -66,12 +73,19 @@ public:
     static void applyChosenLanguage();
 
 public Q_SLOTS:
+    // Opens the handbook, or the home page without one.
     void appHelpActivated();
+    // Enters What's This mode.
     void contextHelpActivated();
+    // Shows the About dialog of the application.
     void aboutApplication();
+    // Shows the About dialog of Lintra.
     void aboutLintra();
+    // Shows where and how to report a bug.
     void reportBug();
+    // Shows the dialog that chooses the language the application starts in.
     void switchApplicationLanguage();
+    // Opens the application's home page in the browser.
     void openHomepage();
 
 private:

@@ -23,18 +23,25 @@ class LINTRAHOST_EXPORT LocalizedString
 {
 public:
     LocalizedString();
+    // text (UTF-8) to be translated through catalog.
     LocalizedString(const char *catalog, const char *text);
+    // A copy of other.
     LocalizedString(const LocalizedString &other);
+    // Makes this a copy of other.
     LocalizedString &operator=(const LocalizedString &other);
     ~LocalizedString();
 
+    // Whether there is no text.
     bool isEmpty() const;
 
     // The next placeholder (%1, then %2, ...) takes this argument.
     LocalizedString subs(const QString &argument) const;
+    // A copy with argument in place of the next %n.
     LocalizedString subs(int argument) const;
+    // A copy with argument in place of the next %n.
     LocalizedString subs(qlonglong argument) const;
 
+    // The translated text with the arguments in place.
     QString toString() const;
     // The English text with the arguments filled in.
     QString untranslatedText() const;

@@ -24,9 +24,11 @@ class LINTRAHOST_EXPORT PluginFactory : public QObject
     Q_OBJECT
 
 public:
+    // What create() calls to build the object.
     using CreateFunction = std::function<QObject *(QWidget *parentWidget, QObject *parent,
                                                    const PluginMetaData &metaData, const QVariantList &args)>;
 
+    // A factory that creates nothing until a create function is set.
     explicit PluginFactory(QObject *parent = nullptr);
     ~PluginFactory() override;
 
@@ -47,7 +49,9 @@ public:
         return result;
     }
 
+    // The factory of a loaded plugin, or why it could not be loaded.
     struct LoadResult {
+        // The plugin's factory, or null.
         PluginFactory *factory = nullptr;
         // Why the plugin could not be loaded, in the loader's words.
         QString errorString;
@@ -57,6 +61,7 @@ public:
     static LoadResult loadFactory(const PluginMetaData &metaData);
 
 protected:
+    // Sets what create() calls.
     void setCreateFunction(CreateFunction function);
 
     // Makes create() build a T, with the first of these constructors that T

@@ -27,6 +27,7 @@ class PluginMetaDataPrivate;
 class LINTRAHOST_EXPORT PluginMetaData
 {
 public:
+    // Options of the lookup.
     enum Option {
         NoOption = 0x0,
         // Also accept Qt plugins that embed no "MetaData" object.
@@ -39,7 +40,9 @@ public:
     // ("zel6/parts/textpart"); the ".so" suffix may be left out. The record is
     // invalid when no such plugin exists.
     explicit PluginMetaData(const QString &pluginFile, Options options = {});
+    // A copy that shares other's record.
     PluginMetaData(const PluginMetaData &other);
+    // Makes this a copy of other.
     PluginMetaData &operator=(const PluginMetaData &other);
     ~PluginMetaData();
 
@@ -57,17 +60,25 @@ public:
     // The folders that findPlugins() looks in, before the namespace is added.
     static QStringList pluginDirectories();
 
+    // Whether the record describes a plugin.
     bool isValid() const;
+    // The plugin id: the file's base name.
     QString pluginId() const;
+    // The plugin file's path.
     QString fileName() const;
+    // The "Name" of the metadata's "Plugin" object.
     QString name() const;
+    // The "MimeTypes" of the metadata's "Plugin" object.
     QStringList mimeTypes() const;
     // Whether mimeType, or one of its ancestors in the MIME database (after
     // resolving aliases), is one of mimeTypes().
     bool supportsMimeType(const QString &mimeType) const;
+    // The whole JSON metadata.
     QJsonObject rawData() const;
 
+    // Whether both records describe the same plugin file with the same metadata.
     bool operator==(const PluginMetaData &other) const;
+    // Whether the records differ.
     bool operator!=(const PluginMetaData &other) const { return !(*this == other); }
 
 private:

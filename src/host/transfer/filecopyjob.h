@@ -23,9 +23,13 @@ class LINTRAHOST_EXPORT FileCopyJob : public Job
 public:
     ~FileCopyJob() override;
 
+    // The URL copied from.
     QUrl srcUrl() const;
+    // The URL copied to.
     QUrl destUrl() const;
+    // The permissions the destination gets, or -1 to keep the default.
     int permissions() const;
+    // Whether the source is removed after the copy.
     bool isMove() const;
 
 Q_SIGNALS:

@@ -69,6 +69,7 @@ class LINTRAHOST_EXPORT Job : public QObject
 {
     Q_OBJECT
 public:
+    // Whether kill() ends a job silently or with result().
     enum KillVerbosity { Quietly = 0, EmitResult = 1 };
     Q_ENUM(KillVerbosity)
 
@@ -85,33 +86,47 @@ public:
 
     // Asks the progress display not to announce the end of the job.
     void setFinishedNotificationHidden(bool hidden);
+    // Whether the progress display leaves out the end of the job.
     bool isFinishedNotificationHidden() const;
 
+    // The flags the job was created with.
     JobFlags flags() const;
+    // Whether the job has ended.
     bool isFinished() const;
 
     // Progress so far; totalBytes() is -1 while unknown.
     qint64 totalBytes() const;
+    // Bytes transferred so far.
     qint64 processedBytes() const;
+    // How far the transfer is, in percent; 0 while the total is unknown.
     unsigned long percent() const;
+    // The current speed, in bytes per second.
     qint64 bytesPerSecond() const;
     // What is being transferred, for example "Downloading http://host/a.pdf".
     QString description() const;
 
 Q_SIGNALS:
+    // The job ended; error() tells how. The job deletes itself afterwards.
     void result(Fetch::Job *job);
     // Emitted when the job ends in any way (also by a quiet kill), before
     // result() if there is one. Meant for progress displays.
     void finished(Fetch::Job *job);
 
+    // The total size became known.
     void totalSize(Fetch::Job *job, qint64 bytes);
+    // More bytes were transferred.
     void processedSize(Fetch::Job *job, qint64 bytes);
+    // The percentage changed.
     void percentChanged(Fetch::Job *job, unsigned long percent);
+    // The speed changed.
     void speed(Fetch::Job *job, qint64 bytesPerSecond);
+    // The description changed.
     void descriptionChanged(Fetch::Job *job, const QString &description);
 
 protected:
+    // A job with flags; start() is called from the event loop.
     explicit Job(JobFlags flags = DefaultFlags);
+    // Only for the jobs of this library: the record type is not installed.
     LINTRAHOST_NO_EXPORT Job(JobPrivate &dd, JobFlags flags);
 
     // Called once from the event loop, unless the job was killed before.
@@ -120,16 +135,22 @@ protected:
     // job cannot be stopped.
     virtual bool doKill();
 
+    // Sets the error code for result().
     void setError(int error);
+    // Sets the error text for result().
     void setErrorText(const QString &text);
     // Ends the job: result() is emitted from the event loop, then the job
     // deletes itself. Later calls are ignored.
     void emitResult();
 
+    // Sets the total size; emits totalSize().
     void setTotalBytes(qint64 bytes);
+    // Sets the bytes transferred; emits processedSize(), percentChanged() and speed().
     void setProcessedBytes(qint64 bytes);
+    // Sets the description; emits descriptionChanged().
     void setDescription(const QString &description);
 
+    // The record of the jobs of this library.
     std::unique_ptr<JobPrivate> const d_ptr;
 
 private:

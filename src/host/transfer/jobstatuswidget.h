@@ -27,6 +27,7 @@ public:
     explicit JobStatusWidget(QWidget *parent = nullptr, JobTracker *tracker = nullptr);
     ~JobStatusWidget() override;
 
+    // The jobs the widget shows now.
     QList<Fetch::Job *> shownJobs() const;
     // The last finished notification, shown for a few seconds.
     QString message() const;

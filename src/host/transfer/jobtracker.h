@@ -21,14 +21,17 @@ class LINTRAHOST_EXPORT JobTracker : public QObject
 {
     Q_OBJECT
 public:
+    // A tracker; parent owns it.
     explicit JobTracker(QObject *parent = nullptr);
     ~JobTracker() override;
 
     // Follows job until it ends.
     void registerJob(Fetch::Job *job);
+    // The running jobs it tracks.
     QList<Fetch::Job *> jobs() const;
 
 Q_SIGNALS:
+    // A job is being tracked.
     void jobAdded(Fetch::Job *job);
     // Progress or description of job changed.
     void jobChanged(Fetch::Job *job);

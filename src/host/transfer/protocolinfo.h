@@ -21,11 +21,16 @@ class LINTRAHOST_EXPORT ProtocolInfo
 public:
     // The handler's class for scheme, or an empty string without a handler.
     static QString protocolClass(const QString &scheme);
+    // Whether a handler is registered for scheme.
     static bool isKnownProtocol(const QString &scheme);
+    // The schemes with a registered handler.
     static QStringList protocols();
 
+    // Makes handler serve scheme, in place of any earlier one.
     static void registerHandler(const QString &scheme, std::shared_ptr<Fetch::ProtocolHandler> handler);
+    // Removes the handler of scheme.
     static void unregisterHandler(const QString &scheme);
+    // The handler of scheme, or null.
     static std::shared_ptr<Fetch::ProtocolHandler> handler(const QString &scheme);
 
 private:

@@ -24,21 +24,26 @@ class LINTRAHOST_EXPORT ProtocolOperation : public QObject
 {
     Q_OBJECT
 public:
+    // An operation that has not finished.
     explicit ProtocolOperation(QObject *parent = nullptr);
     ~ProtocolOperation() override;
 
+    // Whether finish() or fail() was called.
     bool isFinished() const;
+    // Whether abort() was called.
     bool isAborted() const;
     // 0 on success, else a value of Fetch::Error.
     int error() const;
     // For the user: names the URL without its password.
     QString errorText() const;
 
+    // Bytes transferred so far.
     qint64 processedBytes() const;
     qint64 totalBytes() const; // -1 while unknown
     QString mimeType() const;  // empty while unknown
     // Results of stat().
     bool exists() const;
+    // The size that stat() found; -1 when unknown.
     qint64 size() const;
     // Result of mostLocalUrl().
     QUrl localUrl() const;
@@ -49,15 +54,23 @@ public:
 
     // For handlers.
     void setProgress(qint64 processed, qint64 total);
+    // Reports the document's MIME type; emits mimeTypeFound().
     void setMimeType(const QString &mimeType);
+    // Reports the result of stat().
     void setStatResult(bool exists, qint64 size);
+    // Reports the result of mostLocalUrl().
     void setLocalUrl(const QUrl &url);
+    // Ends the operation successfully.
     void finish();
+    // Ends the operation with an error code and a text for the user.
     void fail(int error, const QString &text);
 
 Q_SIGNALS:
+    // Bytes transferred so far of total (-1 while unknown).
     void progress(qint64 processed, qint64 total);
+    // The document's MIME type became known.
     void mimeTypeFound(const QString &mimeType);
+    // The operation ended; always delivered from the event loop.
     void finished(Fetch::ProtocolOperation *operation);
 
 private:

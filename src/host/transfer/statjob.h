@@ -18,6 +18,7 @@ class LINTRAHOST_EXPORT StatJob : public Job
 public:
     ~StatJob() override;
 
+    // The URL the job looks at.
     QUrl url() const;
     // After success a local-file URL; otherwise the URL that was asked for.
     QUrl mostLocalUrl() const;

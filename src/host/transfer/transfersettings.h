@@ -21,10 +21,14 @@ class LINTRAHOST_EXPORT TransferSettings
 {
 public:
     static int stallTimeout(); // milliseconds
+    // Sets how long a transfer may go without data, in milliseconds.
     static void setStallTimeout(int msecs);
 
+    // The certificates trusted in addition to the system's.
     static QList<QSslCertificate> additionalCaCertificates();
+    // Replaces the additionally trusted certificates.
     static void setAdditionalCaCertificates(const QList<QSslCertificate> &certificates);
+    // Trusts certificates in addition.
     static void addCaCertificates(const QList<QSslCertificate> &certificates);
     // Adds the certificates of a PEM file; false if it has none.
     static bool addCaCertificatesFromFile(const QString &path);

@@ -47,6 +47,7 @@ class UriFilterPrivate;
 class LINTRAHOST_EXPORT UriFilter
 {
 public:
+    // The process-wide filter service.
     static UriFilter *self();
 
     // The names of all filters, in the order in which they are tried.

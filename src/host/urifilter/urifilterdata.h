@@ -32,23 +32,29 @@ public:
     };
 
     UriFilterData();
+    // A request to filter text.
     explicit UriFilterData(const QString &text);
+    // A copy that shares other's record.
     UriFilterData(const UriFilterData &other);
+    // Makes this a copy of other.
     UriFilterData &operator=(const UriFilterData &other);
     ~UriFilterData();
 
     // Sets the text to filter and clears any earlier result.
     void setData(const QString &text);
+    // The text to filter, as given.
     QString typedString() const;
 
     // Whether bare program names and command lines are recognised as such
     // (Executable, Shell). On by default; text from a clipboard or from a
     // page should switch it off. Filters never run anything either way.
     void setCheckForExecutables(bool check);
+    // Whether program names are recognised.
     bool checkForExecutables() const;
 
     // The result of the last successful run; Unknown and an empty URL before.
     UriTypes uriType() const;
+    // What the text was turned into.
     QUrl uri() const;
     // For Error results: a sentence for the user.
     QString errorMsg() const;
@@ -56,6 +62,7 @@ public:
     QString arguments() const;
     // For web searches: the words searched for and the engine's name.
     QString searchTerm() const;
+    // The name of the search engine of a web search.
     QString searchProvider() const;
     // The name of the filter that produced the result; empty before.
     QString filterName() const;
