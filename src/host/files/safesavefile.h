@@ -27,12 +27,14 @@ class SafeSaveFilePrivate;
 class LINTRAHOST_EXPORT SafeSaveFile
 {
 public:
+    // How open() chose to write the file.
     enum Method {
-        NotOpen,
+        NotOpen,     // open() has not succeeded (yet)
         ReplaceFile, // through a new file renamed over the old one
         InPlace,     // into the existing file, with its old content secured
     };
 
+    // A writer for the file at path; nothing is touched before open().
     explicit SafeSaveFile(const QString &path);
     // Discards whatever was not committed.
     ~SafeSaveFile();
@@ -44,6 +46,7 @@ public:
     // synced to disk before commit() succeeds. Off for data that is cheap to
     // make again (caches); failed writes are still detected.
     void setDurable(bool durable);
+    // Whether commit() syncs to disk; see setDurable().
     bool isDurable() const;
 
     // True (the default): a file with more than one hard link is written in
@@ -52,13 +55,17 @@ public:
     // whose other names are snapshots of one's own, such as a copy being
     // uploaded).
     void setWriteThroughHardLinks(bool through);
+    // Whether hard-linked files are written in place; see setWriteThroughHardLinks().
     bool writesThroughHardLinks() const;
 
     // Prepares the write; the target is not changed yet.
     bool open();
+    // True between a successful open() and commit() or cancel().
     bool isOpen() const;
+    // How the file is being written, once open() has succeeded.
     Method method() const;
 
+    // Appends data to what commit() puts in place; false on any failure.
     bool write(const QByteArray &data);
     // Puts the written data in place. False, with the old content untouched,
     // on any failure.
