@@ -12,6 +12,9 @@ class FaultServer : public QTcpServer
 public:
     enum Mode {
         CutBody,       // announces 100000 bytes, sends 1000, closes
+        CutChunked,    // chunked: one chunk of 1000 bytes, closes before the last chunk
+        CutInChunk,    // chunked: announces a chunk of 1000 bytes, sends 500, closes
+        CloseDelimited, // no length at all: 1000 bytes, then the close ends the body
         StallInBody,   // announces 100000 bytes, sends 1000, then nothing
         StallAtStart,  // accepts the connection and never answers
         RefuseExpect   // answers 417 to "Expect: 100-continue", stores other PUT bodies
@@ -62,6 +65,21 @@ private:
             return;
         }
         m_request.clear();
+        switch (m_mode) {
+        case CutChunked:
+        case CutInChunk:
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nTransfer-Encoding: chunked\r\n\r\n3e8\r\n");
+            socket->write(m_mode == CutChunked ? QByteArray(1000, 'x') + "\r\n" : QByteArray(500, 'x'));
+            socket->disconnectFromHost();
+            return;
+        case CloseDelimited:
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n");
+            socket->write(QByteArray(1000, 'x'));
+            socket->disconnectFromHost();
+            return;
+        default:
+            break;
+        }
         socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 100000\r\n\r\n");
         socket->write(QByteArray(1000, 'x'));
         if (m_mode == CutBody)

@@ -39,7 +39,7 @@ private:
 
 enum Fault {
     NotFound, Forbidden, WrongPassword, NoCredentials, PasswordInMissingUrl, UploadNotAllowed,
-    ConnectionRefused, HostNotFound, StallInBody, StallAtStart, ShortBody,
+    ConnectionRefused, HostNotFound, StallInBody, StallAtStart, ShortBody, CutChunked, CutInChunk,
     DestinationExists, DestinationNotWritable, DestinationFolderMissing, SourceMissing, DiskFull,
     TlsUntrusted, TlsWrongHost, RedirectToHttp, RedirectLoop, UploadRedirect301, UploadRedirect303,
     UploadRedirectCrossOrigin, UnsupportedScheme, CredentialsToOtherHost,
@@ -68,6 +68,7 @@ private Q_SLOTS:
     void remoteToRemote_data();
     void remoteToRemote();
     void killDuringDownload();
+    void bodyEndedByClose();
     void faults_data();
     void faults();
 
@@ -293,6 +294,20 @@ void tst_HttpTransfer::killDuringDownload()
     QCOMPARE(strayFiles(m_dir->path(), {QStringLiteral("keep.txt")}), QStringList());
 }
 
+void tst_HttpTransfer::bodyEndedByClose()
+{
+    // Without a length or chunks, the close is the body's regular end.
+    FaultServer server(FaultServer::CloseDelimited);
+    QVERIFY(server.isListening());
+    const QString dest = m_dir->filePath(QStringLiteral("dest.txt"));
+    QVERIFY(writeFile(dest, QByteArray()));
+    const Outcome outcome = runJob(file_copy(server.url(QStringLiteral("close")), QUrl::fromLocalFile(dest), 0600, Overwrite));
+    QCOMPARE(outcome.text, QString());
+    QCOMPARE(outcome.error, 0);
+    QCOMPARE(readFile(dest), QByteArray(1000, 'x'));
+    QCOMPARE(strayFiles(m_dir->path(), {QStringLiteral("dest.txt")}), QStringList());
+}
+
 void tst_HttpTransfer::faults_data()
 {
     QTest::addColumn<int>("fault");
@@ -321,6 +336,10 @@ void tst_HttpTransfer::faults_data()
                                     << "The server of {server}/stall sent no data for 0.3 seconds; the transfer was stopped.";
     QTest::newRow("body shorter than Content-Length") << int(ShortBody) << int(ErrorIncompleteData)
                                                       << "The download of {server}/short broke off after 1000 of 100000 bytes.";
+    QTest::newRow("chunked body cut before its last chunk") << int(CutChunked) << int(ErrorIncompleteData)
+                                                            << "The download of {server}/chunked broke off after 1000 bytes.";
+    QTest::newRow("chunked body cut inside a chunk") << int(CutInChunk) << int(ErrorIncompleteData)
+                                                     << "The download of {server}/chunked broke off after 500 bytes.";
     QTest::newRow("destination exists") << int(DestinationExists) << int(ErrorAlreadyExists) << "{dir}/dest.txt already exists.";
     QTest::newRow("destination not writable") << int(DestinationNotWritable) << int(ErrorAccessDenied) << "<computed>";
     QTest::newRow("destination folder missing") << int(DestinationFolderMissing) << int(ErrorDoesNotExist)
@@ -444,6 +463,12 @@ void tst_HttpTransfer::faults()
         server = std::make_unique<FaultServer>(FaultServer::CutBody);
         QVERIFY(server->isListening());
         src = server->url(QStringLiteral("short"));
+        break;
+    case CutChunked:
+    case CutInChunk:
+        server = std::make_unique<FaultServer>(fault == CutChunked ? FaultServer::CutChunked : FaultServer::CutInChunk);
+        QVERIFY(server->isListening());
+        src = server->url(QStringLiteral("chunked"));
         break;
     case DestinationExists:
         src = m_nginx.url(N::Plain, "a.txt");

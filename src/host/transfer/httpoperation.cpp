@@ -244,7 +244,10 @@ void HttpOperation::onFinished()
     const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const bool success = status >= 200 && status < 300;
 
-    if (error == QNetworkReply::NoError || (success && error == QNetworkReply::RemoteHostClosedError)) {
+    // A close before the end of a chunked or sized body is an error for Qt;
+    // a body that the close itself ends arrives without one. So no close is
+    // taken for the end here: a cut document would count as complete.
+    if (error == QNetworkReply::NoError) {
         if (!success) {
             failWithStatus(status);
             return;
@@ -293,6 +296,11 @@ void HttpOperation::onFinished()
     }
     if (m_method == Get && m_accepted && m_expected >= 0 && m_received < m_expected) {
         failWith(ErrorIncompleteData, shortBodyText());
+        return;
+    }
+    if (m_method == Get && m_accepted && success && error == QNetworkReply::RemoteHostClosedError) {
+        failWith(ErrorIncompleteData, LocalizedString("lintra6", "The download of %1 broke off after %2 bytes.")
+                                          .subs(displayUrl(m_url)).subs(m_received).toString());
         return;
     }
     if (error == QNetworkReply::RemoteHostClosedError) {
