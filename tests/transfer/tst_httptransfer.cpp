@@ -7,6 +7,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtNetwork/QSslCertificate>
 
+#include <cstdio>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -67,7 +68,8 @@ private Q_SLOTS:
     void uploadToServerWithoutExpect();
     void remoteToRemote_data();
     void remoteToRemote();
-    void killDuringDownload();
+    void abandonedDownload_data();
+    void abandonedDownload();
     void bodyEndedByClose();
     void faults_data();
     void faults();
@@ -276,22 +278,63 @@ void tst_HttpTransfer::remoteToRemote()
     QCOMPARE(QFileInfo::exists(m_nginx.localPath(QStringLiteral("r2r/source.bin"))), !move);
 }
 
-void tst_HttpTransfer::killDuringDownload()
+void tst_HttpTransfer::abandonedDownload_data()
 {
+    QTest::addColumn<bool>("remote");
+    QTest::addColumn<QString>("how");
+
+    for (const bool remote : {true, false}) {
+        for (const char *how : {"kill", "delete", "exit"})
+            QTest::addRow("%s, %s", remote ? "http" : "local", how) << remote << QString::fromLatin1(how);
+    }
+}
+
+void tst_HttpTransfer::abandonedDownload()
+{
+    QFETCH(bool, remote);
+    QFETCH(QString, how);
+
+    // The hidden partial file beside the destination must go with the job,
+    // however it ends.
     const QString dest = m_dir->filePath(QStringLiteral("keep.txt"));
     QVERIFY(writeFile(dest, "keep me"));
-    FileCopyJob *job = file_copy(m_nginx.url(NginxFixture::RateLimited, "big.bin"), QUrl::fromLocalFile(dest), -1, Overwrite);
-    QSignalSpy results(job, &Job::result);
-    connect(job, &Job::processedSize, this, [job](Job *, qint64 bytes) {
-        if (bytes > 0)
-            job->kill(Job::Quietly);
-    });
-    const Outcome outcome = runJob(job);
-
-    QVERIFY(outcome.deleted);
-    QCOMPARE(results.count(), 0);
+    QUrl src = m_nginx.url(NginxFixture::RateLimited, "big.bin");
+    if (!remote) {
+        const QString big = m_dir->filePath(QStringLiteral("big.bin"));
+        QVERIFY(writeFile(big, QByteArray(64 * 1024 * 1024, 'b')));
+        src = QUrl::fromLocalFile(big);
+    }
+    if (how == QLatin1String("exit")) {
+        // A program that quits while the job runs and never deletes it.
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LINTRA_CA_CERTIFICATES"), m_nginx.certificatePath());
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--quit-while-downloading"), src.toString(), dest});
+        QVERIFY(child.waitForFinished(60000));
+        QCOMPARE(child.readAllStandardError(), QByteArray());
+        QCOMPARE(child.exitCode(), 0);
+    } else {
+        FileCopyJob *job = file_copy(src, QUrl::fromLocalFile(dest), -1, Overwrite);
+        QSignalSpy results(job, &Job::result);
+        connect(job, &Job::processedSize, this, [job, how](Job *, qint64 bytes) {
+            if (bytes <= 0)
+                return;
+            if (how == QLatin1String("kill"))
+                job->kill(Job::Quietly);
+            else
+                job->deleteLater();
+        });
+        const Outcome outcome = runJob(job);
+        QVERIFY(outcome.deleted);
+        QCOMPARE(results.count(), 0);
+    }
     QCOMPARE(readFile(dest), QByteArray("keep me"));
-    QCOMPARE(strayFiles(m_dir->path(), {QStringLiteral("keep.txt")}), QStringList());
+    QStringList expected{QStringLiteral("keep.txt")};
+    if (!remote)
+        expected.append(QStringLiteral("big.bin"));
+    QCOMPARE(strayFiles(m_dir->path(), expected), QStringList());
 }
 
 void tst_HttpTransfer::bodyEndedByClose()
@@ -568,5 +611,31 @@ void tst_HttpTransfer::faults()
         QFile::setPermissions(destInfo.absolutePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
-QTEST_GUILESS_MAIN(tst_HttpTransfer)
+// The child of abandonedDownload(): starts a download and leaves the event
+// loop as soon as data arrives, with the job still running.
+static int quitWhileDownloading(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    FileCopyJob *job = file_copy(QUrl(args.at(2)), QUrl::fromLocalFile(args.at(3)), -1, Overwrite | HideProgressInfo);
+    QObject::connect(job, &Job::processedSize, &app, [](Job *, qint64 bytes) {
+        if (bytes > 0)
+            QCoreApplication::quit();
+    });
+    QObject::connect(job, &Job::result, &app, [](Job *j) {
+        std::fprintf(stderr, "the job ended before the program quit: %s\n", qPrintable(j->errorText()));
+        QCoreApplication::exit(1);
+    });
+    return app.exec();
+}
+
+int main(int argc, char **argv)
+{
+    if (argc == 4 && qstrcmp(argv[1], "--quit-while-downloading") == 0)
+        return quitWhileDownloading(argc, argv);
+    QCoreApplication app(argc, argv);
+    tst_HttpTransfer test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_httptransfer.moc"
