@@ -66,6 +66,8 @@ private Q_SLOTS:
     void upload();
     void uploadWithoutOverwrite();
     void uploadToServerWithoutExpect();
+    void keptConnections_data();
+    void keptConnections();
     void remoteToRemote_data();
     void remoteToRemote();
     void abandonedDownload_data();
@@ -255,6 +257,52 @@ void tst_HttpTransfer::uploadToServerWithoutExpect()
     QCOMPARE(outcome.text, QString());
     QVERIFY(server.storedBody() == data);
     QVERIFY(!QFileInfo::exists(source));
+}
+
+void tst_HttpTransfer::keptConnections_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("upload");
+    QTest::addColumn<int>("jobs");
+    QTest::addColumn<QString>("lastError"); // of the last job; the others succeed
+    QTest::addColumn<int>("connections");
+
+    const QString closed = QStringLiteral("The server of {server}/up.txt closed the connection unexpectedly.");
+    QTest::newRow("uploads share a connection") << int(FaultServer::KeepAlive) << true << 3 << QString() << 1;
+    QTest::newRow("downloads share a connection") << int(FaultServer::KeepAlive) << false << 3 << QString() << 1;
+    QTest::newRow("upload retried on a fresh connection") << int(FaultServer::DropSecond) << true << 2 << QString() << 2;
+    QTest::newRow("download retried on a fresh connection") << int(FaultServer::DropSecond) << false << 2 << QString() << 2;
+    QTest::newRow("no retry once an answer began") << int(FaultServer::CutSecond) << true << 2 << closed << 1;
+}
+
+void tst_HttpTransfer::keptConnections()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, upload);
+    QFETCH(int, jobs);
+    QFETCH(QString, lastError);
+    QFETCH(int, connections);
+
+    FaultServer server{FaultServer::Mode(mode)};
+    QVERIFY(server.isListening());
+    const QUrl url = server.url(upload ? QStringLiteral("up.txt") : QStringLiteral("a.txt"));
+    const QString local = m_dir->filePath(QStringLiteral("local.txt"));
+    for (int i = 0; i < jobs; ++i) {
+        const QByteArray data = "upload number " + QByteArray::number(i);
+        QVERIFY(writeFile(local, upload ? data : QByteArray()));
+        FileCopyJob *job = upload ? file_copy(QUrl::fromLocalFile(local), url, -1, Overwrite | HideProgressInfo)
+                                  : file_copy(url, QUrl::fromLocalFile(local), -1, Overwrite | HideProgressInfo);
+        const Outcome outcome = runJob(job);
+        const bool last = i == jobs - 1;
+        QCOMPARE(outcome.text, last ? QString(lastError).replace(QLatin1String("{server}"), QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort())) : QString());
+        if (outcome.error)
+            continue;
+        if (upload)
+            QCOMPARE(server.storedBody(), data);
+        else
+            QCOMPARE(readFile(local), QByteArray("hello"));
+    }
+    QCOMPARE(server.connections(), connections);
 }
 
 void tst_HttpTransfer::remoteToRemote_data()

@@ -1,5 +1,6 @@
 #include "httpoperation_p.h"
 
+#include "httpconnections_p.h"
 #include "httputil_p.h"
 #include "localizedstring.h"
 #include "transfersettings.h"
@@ -36,8 +37,7 @@ void HttpOperation::start()
 {
     m_stallTimeout = TransferSettings::stallTimeout();
     m_watchdog.start(qBound(20, m_stallTimeout / 10, 1000));
-    m_manager = new QNetworkAccessManager(this);
-    m_manager->setAutoDeleteReplies(false);
+    m_manager = HttpConnections::forCurrentThread()->manager(m_url);
     connect(m_manager, &QNetworkAccessManager::authenticationRequired, this, &HttpOperation::onAuthentication);
     m_buffer.resize(chunkSize);
     send();
@@ -62,6 +62,11 @@ void HttpOperation::send()
     if (m_current.scheme() == QLatin1String("https"))
         request.setSslConfiguration(tlsConfiguration());
 
+    if (!m_manager) {
+        // The application is going; its shared connections are gone.
+        failWith(ErrorNetwork, closedText(m_url));
+        return;
+    }
     QNetworkReply *reply = nullptr;
     switch (m_method) {
     case Get:

@@ -54,7 +54,7 @@ private:
     QString m_password;
     bool m_credentialsOffered = false;
     QIODevice *m_device;
-    QNetworkAccessManager *m_manager = nullptr;
+    QPointer<QNetworkAccessManager> m_manager; // shared by the thread's transfers
     QPointer<QNetworkReply> m_reply;
     QTimer m_watchdog;
     QElapsedTimer m_lastActivity;

@@ -1,5 +1,6 @@
 #include "httpupload_p.h"
 
+#include "httpconnections_p.h"
 #include "httpoperation_p.h"
 #include "httputil_p.h"
 #include "transfersettings.h"
@@ -18,7 +19,6 @@ namespace {
 constexpr qint64 maxQueued = 4 * chunkSize;
 // Servers that ignore "Expect: 100-continue" get the body after this wait.
 constexpr int continueWaitMsecs = 1000;
-constexpr qsizetype maxHeaderSize = 64 * 1024;
 }
 
 HttpUpload::HttpUpload(const QUrl &url, QIODevice *source, JobFlags flags)
@@ -108,10 +108,28 @@ void HttpUpload::closeSocket()
     socket->deleteLater();
 }
 
-void HttpUpload::connectToServer()
+// After an answer that ended completely to a request that was sent whole,
+// the connection can serve the next upload.
+void HttpUpload::releaseSocket()
 {
-    closeSocket();
-    m_response.clear();
+    if (!m_socket)
+        return;
+    if (!m_parser.isComplete() || !m_parser.keepAlive() || m_sent < m_size || m_socket->bytesAvailable() > 0
+        || m_socket->state() != QAbstractSocket::ConnectedState) {
+        closeSocket();
+        return;
+    }
+    QTcpSocket *socket = m_socket;
+    m_socket = nullptr;
+    socket->disconnect(this);
+    HttpConnections::forCurrentThread()->keepIdle(m_current, socket);
+}
+
+void HttpUpload::connectToServer(bool fresh)
+{
+    releaseSocket();
+    m_parser.reset();
+    m_haveAnswer = false;
     m_sslErrors.clear();
     m_sent = 0;
     m_sendingBody = false;
@@ -121,40 +139,58 @@ void HttpUpload::connectToServer()
     }
     if (m_buffer.isEmpty())
         m_buffer.resize(chunkSize);
+    touch();
+    m_watchdog.start(qBound(20, m_stallTimeout / 10, 1000));
 
+    if (!fresh) {
+        if (QTcpSocket *socket = HttpConnections::forCurrentThread()->takeIdle(m_current)) {
+            m_reused = true;
+            attachSocket(socket);
+            sendHead();
+            return;
+        }
+    }
+    m_reused = false;
     const bool tls = m_current.scheme() == QLatin1String("https");
     const quint16 port = quint16(m_current.port(tls ? 443 : 80));
     if (tls) {
-        auto *socket = new QSslSocket(this);
+        auto *socket = new QSslSocket;
         socket->setSslConfiguration(tlsConfiguration());
-        connect(socket, &QSslSocket::sslErrors, this, [this](const QList<QSslError> &errors) {
+        attachSocket(socket);
+        connect(socket, &QSslSocket::encrypted, this, &HttpUpload::sendHead);
+        socket->connectToHostEncrypted(m_current.host(), port);
+    } else {
+        auto *socket = new QTcpSocket;
+        attachSocket(socket);
+        connect(socket, &QTcpSocket::connected, this, &HttpUpload::sendHead);
+        socket->connectToHost(m_current.host(), port);
+    }
+}
+
+void HttpUpload::attachSocket(QTcpSocket *socket)
+{
+    socket->setParent(this);
+    m_socket = socket;
+    // Only answers are read, and their bodies skipped: a small buffer will do.
+    socket->setReadBufferSize(HttpResponseParser::maxHeadSize);
+    if (auto *tls = qobject_cast<QSslSocket *>(socket)) {
+        connect(tls, &QSslSocket::sslErrors, this, [this](const QList<QSslError> &errors) {
             QStringList texts;
             for (const QSslError &e : errors)
                 texts.append(e.errorString());
             m_sslErrors = texts.join(QLatin1String("; "));
         });
-        connect(socket, &QSslSocket::encrypted, this, &HttpUpload::sendHead);
-        connect(socket, &QSslSocket::encryptedBytesWritten, this, [this] {
+        connect(tls, &QSslSocket::encryptedBytesWritten, this, [this] {
             touch();
             sendBody();
         });
-        m_socket = socket;
-        socket->connectToHostEncrypted(m_current.host(), port);
-    } else {
-        m_socket = new QTcpSocket(this);
-        connect(m_socket, &QTcpSocket::connected, this, &HttpUpload::sendHead);
-        m_socket->connectToHost(m_current.host(), port);
     }
-    // Only the answer's head is read; keep Qt from buffering a large body.
-    m_socket->setReadBufferSize(maxHeaderSize);
-    connect(m_socket, &QAbstractSocket::readyRead, this, &HttpUpload::onReadyRead);
-    connect(m_socket, &QAbstractSocket::bytesWritten, this, [this] {
+    connect(socket, &QAbstractSocket::readyRead, this, &HttpUpload::onReadyRead);
+    connect(socket, &QAbstractSocket::bytesWritten, this, [this] {
         touch();
         sendBody();
     });
-    connect(m_socket, &QAbstractSocket::errorOccurred, this, &HttpUpload::onSocketError);
-    touch();
-    m_watchdog.start(qBound(20, m_stallTimeout / 10, 1000));
+    connect(socket, &QAbstractSocket::errorOccurred, this, &HttpUpload::onSocketError);
 }
 
 void HttpUpload::sendHead()
@@ -170,7 +206,6 @@ void HttpUpload::sendHead()
     head += QByteArray("User-Agent: ") + userAgent + "\r\n";
     head += "Content-Type: application/octet-stream\r\n";
     head += "Content-Length: " + QByteArray::number(m_size) + "\r\n";
-    head += "Connection: close\r\n";
     if (!(m_flags & Overwrite))
         head += "If-None-Match: *\r\n";
     if (!m_authorization.isEmpty())
@@ -196,11 +231,21 @@ void HttpUpload::startBody()
     sendBody();
 }
 
+// What waits to be sent: QSslSocket encrypts what it is given at once, and
+// the encrypted copy waits in a buffer of its own.
+qint64 HttpUpload::queuedBytes() const
+{
+    qint64 queued = m_socket->bytesToWrite();
+    if (const auto *tls = qobject_cast<const QSslSocket *>(m_socket.data()))
+        queued += tls->encryptedBytesToWrite();
+    return queued;
+}
+
 void HttpUpload::sendBody()
 {
     if (!m_sendingBody || !m_socket || m_sent >= m_size)
         return;
-    while (m_sent < m_size && m_socket->bytesToWrite() < maxQueued) {
+    while (m_sent < m_size && queuedBytes() < maxQueued) {
         const qint64 n = m_source->read(m_buffer.data(), qMin(chunkSize, m_size - m_sent));
         if (n <= 0) {
             failWith(ErrorCouldNotRead, failedText(m_url, m_source->errorString()));
@@ -217,59 +262,54 @@ void HttpUpload::onReadyRead()
     if (!m_socket)
         return;
     touch();
-    m_response += m_socket->readAll();
+    m_parser.append(m_socket->readAll());
     for (;;) {
-        const qsizetype end = m_response.indexOf("\r\n\r\n");
-        if (end < 0) {
-            if (m_response.size() > maxHeaderSize)
-                failWith(ErrorNetwork, failedText(m_url, QStringLiteral("oversized response header")));
+        switch (m_parser.next()) {
+        case HttpResponseParser::NeedMore:
             return;
-        }
-        const QList<QByteArray> lines = m_response.left(end).split('\n');
-        m_response.remove(0, end + 4);
-        const QList<QByteArray> statusLine = lines.value(0).trimmed().split(' ');
-        bool ok = false;
-        const int status = statusLine.value(1).toInt(&ok);
-        if (!statusLine.value(0).startsWith("HTTP/") || !ok) {
-            failWith(ErrorNetwork, failedText(m_url, QStringLiteral("not an HTTP answer")));
+        case HttpResponseParser::Error:
+            failWith(ErrorNetwork, failedText(m_url, QString::fromLatin1(m_parser.errorString())));
             return;
-        }
-        if (status >= 100 && status < 200) {
-            if (status == 100) {
+        case HttpResponseParser::Interim:
+            if (m_parser.status() == 100) {
                 m_continueTimer.stop();
                 startBody();
             }
-            continue;
+            break;
+        case HttpResponseParser::Head:
+            m_continueTimer.stop();
+            m_haveAnswer = true;
+            // Waiting for the end of the answer only pays when the
+            // connection can serve another request afterwards.
+            if (m_sent < m_size || !m_parser.keepAlive() || m_parser.bodyKind() == HttpResponseParser::UntilClose) {
+                handleResponse();
+                return;
+            }
+            break;
+        case HttpResponseParser::Complete:
+            handleResponse();
+            return;
         }
-        QString reason = QString::fromLatin1(lines.value(0).trimmed());
-        reason = reason.section(QLatin1Char(' '), 2);
-        QHash<QByteArray, QByteArray> headers;
-        for (qsizetype i = 1; i < lines.size(); ++i) {
-            const QByteArray line = lines.at(i).trimmed();
-            const qsizetype colon = line.indexOf(':');
-            if (colon > 0)
-                headers.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
-        }
-        handleResponse(status, reason, headers);
-        return;
     }
 }
 
-void HttpUpload::handleResponse(int status, const QString &reason, const QHash<QByteArray, QByteArray> &headers)
+void HttpUpload::handleResponse()
 {
     m_continueTimer.stop();
+    const int status = m_parser.status();
+    const QString reason = QString::fromLatin1(m_parser.reason());
     if (status >= 200 && status < 300) {
         if (m_sent < m_size) {
             failWith(ErrorNetwork, closedText(m_url));
             return;
         }
         m_watchdog.stop();
-        closeSocket();
+        releaseSocket();
         finish();
         return;
     }
     if (status == 401 && !m_authorizationTried && !(m_user.isEmpty() && m_password.isEmpty())
-        && headers.value("www-authenticate").toLower().startsWith("basic")) {
+        && m_parser.header("www-authenticate").toLower().startsWith("basic")) {
         m_authorizationTried = true;
         m_authorization = "Basic " + (m_user + QLatin1Char(':') + m_password).toUtf8().toBase64();
         connectToServer();
@@ -285,8 +325,8 @@ void HttpUpload::handleResponse(int status, const QString &reason, const QHash<Q
         failWith(ErrorAlreadyExists, alreadyExistsText(m_url));
         return;
     }
-    if (isRedirect(status) && headers.contains("location")) {
-        QUrl target = m_current.resolved(QUrl::fromEncoded(headers.value("location")));
+    if (isRedirect(status) && m_parser.headers().contains("location")) {
+        QUrl target = m_current.resolved(QUrl::fromEncoded(m_parser.header("location")));
         target.setUserInfo(QString());
         // Only a same-origin 307/308 repeats an upload; a client that follows
         // 301/302/303 sends a GET, and the upload would look done.
@@ -312,6 +352,18 @@ void HttpUpload::onSocketError(QAbstractSocket::SocketError error)
         onReadyRead();
     if (!m_socket || isFinished())
         return;
+    if (m_haveAnswer) {
+        // Its status is known; only the skipped body was cut.
+        handleResponse();
+        return;
+    }
+    if (m_reused && !m_retried && !m_parser.hasReceivedData()) {
+        // The server dropped the kept connection before it read the request.
+        m_retried = true;
+        closeSocket();
+        connectToServer(true);
+        return;
+    }
     switch (error) {
     case QAbstractSocket::ConnectionRefusedError:
         failWith(ErrorConnectionRefused, connectionRefusedText(m_url));

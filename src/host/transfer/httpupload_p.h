@@ -2,6 +2,7 @@
 #define LINTRAHOST_HTTPUPLOAD_P_H
 
 #include "job.h"
+#include "httpresponseparser_p.h"
 #include "protocoloperation.h"
 
 #include <QtCore/QElapsedTimer>
@@ -27,6 +28,9 @@ class HttpOperation;
 // sent. Credentials answer a Basic challenge of the URL's own server, once;
 // only 307 and 308 to the same origin are followed; without Overwrite an
 // existing target is refused (a HEAD first, and "If-None-Match: *").
+// Connections are kept alive and shared by the thread's uploads; a kept
+// connection that the server has closed meanwhile costs one retry of the
+// PUT on a fresh one, as long as nothing of an answer arrived.
 class HttpUpload : public ProtocolOperation
 {
     Q_OBJECT
@@ -39,15 +43,18 @@ public:
 
 private:
     void checkExistence();
-    void connectToServer();
+    void connectToServer(bool fresh = false);
+    void attachSocket(QTcpSocket *socket);
     void closeSocket();
+    void releaseSocket();
+    qint64 queuedBytes() const;
     void sendHead();
     void sendBody();
     void startBody();
     void onReadyRead();
     void onSocketError(QAbstractSocket::SocketError error);
     void onStallCheck();
-    void handleResponse(int status, const QString &reason, const QHash<QByteArray, QByteArray> &headers);
+    void handleResponse();
     void failWith(int error, const QString &text);
     void touch() { m_lastActivity.restart(); }
 
@@ -65,7 +72,10 @@ private:
     bool m_expectRefused = false;
     QPointer<QTcpSocket> m_socket;
     QPointer<HttpOperation> m_check;
-    QByteArray m_response;
+    HttpResponseParser m_parser;
+    bool m_haveAnswer = false; // the final head has arrived
+    bool m_reused = false;     // the socket served an earlier request
+    bool m_retried = false;
     QByteArray m_buffer;
     QString m_sslErrors;
     QTimer m_continueTimer;
