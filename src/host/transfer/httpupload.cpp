@@ -17,6 +17,8 @@ namespace {
 // How much may wait in the socket's buffer: enough to keep the connection
 // busy between two event-loop turns, small enough to bound memory.
 constexpr qint64 maxQueued = 4 * chunkSize;
+// Bytes flushed in one call before other events get their turn.
+constexpr qint64 maxFlushedPerCall = 16 * chunkSize;
 // Servers that ignore "Expect: 100-continue" get the body after this wait.
 constexpr int continueWaitMsecs = 1000;
 }
@@ -245,14 +247,31 @@ void HttpUpload::sendBody()
 {
     if (!m_sendingBody || !m_socket || m_sent >= m_size)
         return;
-    while (m_sent < m_size && queuedBytes() < maxQueued) {
-        const qint64 n = m_source->read(m_buffer.data(), qMin(chunkSize, m_size - m_sent));
-        if (n <= 0) {
-            failWith(ErrorCouldNotRead, failedText(m_url, m_source->errorString()));
-            return;
+    // A socket hands one buffered block to the kernel per write
+    // notification, and an encrypting one makes a block of every TLS record
+    // (16 KiB); so the data is flushed here, as long as the kernel takes it.
+    // The socket does not report what a flush inside its own bytesWritten
+    // wrote, so the call only returns with data still queued: the socket
+    // then reports again when that is gone.
+    qint64 flushed = 0;
+    for (;;) {
+        while (m_sent < m_size && queuedBytes() < maxQueued) {
+            const qint64 n = m_source->read(m_buffer.data(), qMin(chunkSize, m_size - m_sent));
+            if (n <= 0) {
+                failWith(ErrorCouldNotRead, failedText(m_url, m_source->errorString()));
+                return;
+            }
+            m_socket->write(m_buffer.constData(), n);
+            m_sent += n;
         }
-        m_socket->write(m_buffer.constData(), n);
-        m_sent += n;
+        if (m_sent >= m_size || flushed >= maxFlushedPerCall)
+            break;
+        const qint64 before = queuedBytes();
+        m_socket->flush();
+        const qint64 after = queuedBytes();
+        if (after >= before)
+            break;
+        flushed += before - after;
     }
     setProgress(m_sent, m_size);
 }
