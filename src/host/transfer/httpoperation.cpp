@@ -15,6 +15,11 @@ namespace Fetch::Detail {
 
 using namespace Http;
 
+namespace {
+// How long received data may wait in the buffer before it is written.
+constexpr qint64 maxHoldMsecs = 50;
+}
+
 HttpOperation::HttpOperation(Method method, const QUrl &url, QIODevice *sink)
     : m_method(method)
     , m_url(url)
@@ -40,6 +45,7 @@ void HttpOperation::start()
     m_manager = HttpConnections::forCurrentThread()->manager(m_url);
     connect(m_manager, &QNetworkAccessManager::authenticationRequired, this, &HttpOperation::onAuthentication);
     m_buffer.resize(chunkSize);
+    m_lastWrite.start();
     send();
 }
 
@@ -114,6 +120,7 @@ void HttpOperation::restart()
     m_accepted = false;
     m_expected = -1;
     m_received = 0;
+    m_filled = 0;
     m_sslErrors.clear();
     send();
 }
@@ -220,29 +227,47 @@ void HttpOperation::onReadyRead()
         m_reply->skip(m_reply->bytesAvailable());
         return;
     }
+    // Over TLS, Qt hands the body over in pieces of a record (16 KiB): they
+    // are gathered here and written, and reported, a chunk at a time.
     for (;;) {
-        const qint64 n = m_reply->read(m_buffer.data(), chunkSize);
+        const qint64 n = m_reply->read(m_buffer.data() + m_filled, chunkSize - m_filled);
         if (n <= 0)
             break;
-        if (!writeAll(m_device, m_buffer.constData(), n)) {
-            const auto *file = qobject_cast<QFileDevice *>(m_device);
-            const bool full = file && file->error() == QFileDevice::ResourceError;
-            failWith(full ? ErrorDiskFull : ErrorCouldNotWrite,
-                     LocalizedString("lintra6", "Cannot store the data of %1: %2")
-                         .subs(displayUrl(m_url)).subs(m_device->errorString()).toString());
-            return;
-        }
+        m_filled += n;
         m_received += n;
+        if (m_filled == chunkSize && !writeBuffer())
+            return;
     }
+    // A slow server's data is not held back for long.
+    if (m_filled > 0 && m_lastWrite.hasExpired(maxHoldMsecs))
+        writeBuffer();
+}
+
+bool HttpOperation::writeBuffer()
+{
+    if (m_filled > 0 && !writeAll(m_device, m_buffer.constData(), m_filled)) {
+        const auto *file = qobject_cast<QFileDevice *>(m_device);
+        const bool full = file && file->error() == QFileDevice::ResourceError;
+        failWith(full ? ErrorDiskFull : ErrorCouldNotWrite,
+                 LocalizedString("lintra6", "Cannot store the data of %1: %2")
+                     .subs(displayUrl(m_url)).subs(m_device->errorString()).toString());
+        return false;
+    }
+    m_filled = 0;
+    m_lastWrite.start();
     setProgress(m_received, m_expected);
+    return true;
 }
 
 void HttpOperation::onFinished()
 {
     if (!m_reply)
         return;
-    if (m_accepted)
+    if (m_accepted) {
         onReadyRead();
+        if (m_reply && !writeBuffer())
+            return;
+    }
     if (!m_reply)
         return;
     const QNetworkReply::NetworkError error = m_reply->error();

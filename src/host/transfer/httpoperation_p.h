@@ -38,6 +38,7 @@ private:
 
     void onMetaData();
     void onReadyRead();
+    bool writeBuffer();
     void onFinished();
     void onStallCheck();
     void onAuthentication(QNetworkReply *reply, QAuthenticator *authenticator);
@@ -64,6 +65,8 @@ private:
     qint64 m_expected = -1;
     qint64 m_received = 0;
     QByteArray m_buffer;
+    qint64 m_filled = 0; // bytes of m_buffer not yet written
+    QElapsedTimer m_lastWrite;
     QString m_sslErrors;
 };
 
