@@ -1,12 +1,8 @@
 #include "httpupload_p.h"
 
-#include "httpconnections_p.h"
 #include "httpoperation_p.h"
 #include "httputil_p.h"
-#include "transfersettings.h"
-
 #include <QtCore/QIODevice>
-#include <QtNetwork/QSslConfiguration>
 #include <QtNetwork/QSslSocket>
 
 namespace Fetch::Detail {
@@ -24,26 +20,18 @@ constexpr int continueWaitMsecs = 1000;
 }
 
 HttpUpload::HttpUpload(const QUrl &url, QIODevice *source, JobFlags flags)
-    : m_url(url)
-    , m_current(url.adjusted(QUrl::RemoveUserInfo))
-    , m_user(url.userName(QUrl::FullyDecoded))
-    , m_password(url.password(QUrl::FullyDecoded))
+    : HttpExchange(url)
     , m_source(source)
     , m_flags(flags)
 {
     m_continueTimer.setSingleShot(true);
     connect(&m_continueTimer, &QTimer::timeout, this, &HttpUpload::startBody);
-    connect(&m_watchdog, &QTimer::timeout, this, &HttpUpload::onStallCheck);
 }
 
-HttpUpload::~HttpUpload()
-{
-    closeSocket();
-}
+HttpUpload::~HttpUpload() = default;
 
 void HttpUpload::start()
 {
-    m_stallTimeout = TransferSettings::stallTimeout();
     m_size = m_source->size();
     if (m_flags & Overwrite)
         connectToServer();
@@ -53,22 +41,11 @@ void HttpUpload::start()
 
 void HttpUpload::abort()
 {
-    m_watchdog.stop();
-    m_continueTimer.stop();
-    closeSocket();
     if (m_check) {
         m_check->abort();
         delete m_check;
     }
-    ProtocolOperation::abort();
-}
-
-void HttpUpload::failWith(int error, const QString &text)
-{
-    m_watchdog.stop();
-    m_continueTimer.stop();
-    closeSocket();
-    fail(error, text);
+    HttpExchange::abort();
 }
 
 void HttpUpload::checkExistence()
@@ -99,119 +76,30 @@ void HttpUpload::checkExistence()
     m_check->start();
 }
 
-void HttpUpload::closeSocket()
+void HttpUpload::connectToServer()
 {
-    if (!m_socket)
-        return;
-    QTcpSocket *socket = m_socket;
-    m_socket = nullptr;
-    socket->disconnect(this);
-    socket->abort();
-    socket->deleteLater();
+    releaseSocket(m_sent >= m_size);
+    if (m_buffer.isEmpty())
+        m_buffer.resize(chunkSize);
+    openConnection();
 }
 
-// After an answer that ended completely to a request that was sent whole,
-// the connection can serve the next upload.
-void HttpUpload::releaseSocket()
+void HttpUpload::sendRequest()
 {
-    if (!m_socket)
-        return;
-    if (!m_parser.isComplete() || !m_parser.keepAlive() || m_sent < m_size || m_socket->bytesAvailable() > 0
-        || m_socket->state() != QAbstractSocket::ConnectedState) {
-        closeSocket();
-        return;
-    }
-    QTcpSocket *socket = m_socket;
-    m_socket = nullptr;
-    socket->disconnect(this);
-    HttpConnections::forCurrentThread()->keepIdle(m_current, socket);
-}
-
-void HttpUpload::connectToServer(bool fresh)
-{
-    releaseSocket();
-    m_parser.reset();
-    m_haveAnswer = false;
-    m_sslErrors.clear();
+    touch();
+    // A retry on a fresh connection starts the body again.
     m_sent = 0;
     m_sendingBody = false;
+    m_haveAnswer = false;
     if (!m_source->seek(0)) {
         failWith(ErrorCouldNotRead, failedText(m_url, m_source->errorString()));
         return;
     }
-    if (m_buffer.isEmpty())
-        m_buffer.resize(chunkSize);
-    touch();
-    m_watchdog.start(qBound(20, m_stallTimeout / 10, 1000));
-
-    if (!fresh) {
-        if (QTcpSocket *socket = HttpConnections::forCurrentThread()->takeIdle(m_current)) {
-            m_reused = true;
-            attachSocket(socket);
-            sendHead();
-            return;
-        }
-    }
-    m_reused = false;
-    const bool tls = m_current.scheme() == QLatin1String("https");
-    const quint16 port = quint16(m_current.port(tls ? 443 : 80));
-    if (tls) {
-        auto *socket = new QSslSocket;
-        socket->setSslConfiguration(tlsConfiguration());
-        attachSocket(socket);
-        connect(socket, &QSslSocket::encrypted, this, &HttpUpload::sendHead);
-        socket->connectToHostEncrypted(m_current.host(), port);
-    } else {
-        auto *socket = new QTcpSocket;
-        attachSocket(socket);
-        connect(socket, &QTcpSocket::connected, this, &HttpUpload::sendHead);
-        socket->connectToHost(m_current.host(), port);
-    }
-}
-
-void HttpUpload::attachSocket(QTcpSocket *socket)
-{
-    socket->setParent(this);
-    m_socket = socket;
-    // Only answers are read, and their bodies skipped: a small buffer will do.
-    socket->setReadBufferSize(HttpResponseParser::maxHeadSize);
-    if (auto *tls = qobject_cast<QSslSocket *>(socket)) {
-        connect(tls, &QSslSocket::sslErrors, this, [this](const QList<QSslError> &errors) {
-            QStringList texts;
-            for (const QSslError &e : errors)
-                texts.append(e.errorString());
-            m_sslErrors = texts.join(QLatin1String("; "));
-        });
-        connect(tls, &QSslSocket::encryptedBytesWritten, this, [this] {
-            touch();
-            sendBody();
-        });
-    }
-    connect(socket, &QAbstractSocket::readyRead, this, &HttpUpload::onReadyRead);
-    connect(socket, &QAbstractSocket::bytesWritten, this, [this] {
-        touch();
-        sendBody();
-    });
-    connect(socket, &QAbstractSocket::errorOccurred, this, &HttpUpload::onSocketError);
-}
-
-void HttpUpload::sendHead()
-{
-    touch();
-    QByteArray target = m_current.path(QUrl::FullyEncoded).toLatin1();
-    if (target.isEmpty())
-        target = "/";
-    if (m_current.hasQuery())
-        target += '?' + m_current.query(QUrl::FullyEncoded).toLatin1();
-    QByteArray head = "PUT " + target + " HTTP/1.1\r\n";
-    head += "Host: " + m_current.authority(QUrl::FullyEncoded).toLatin1() + "\r\n";
-    head += QByteArray("User-Agent: ") + userAgent + "\r\n";
+    QByteArray head = requestHead("PUT");
     head += "Content-Type: application/octet-stream\r\n";
     head += "Content-Length: " + QByteArray::number(m_size) + "\r\n";
     if (!(m_flags & Overwrite))
         head += "If-None-Match: *\r\n";
-    if (!m_authorization.isEmpty())
-        head += "Authorization: " + m_authorization + "\r\n";
     const bool expect = m_size > 0 && !m_expectRefused;
     if (expect)
         head += "Expect: 100-continue\r\n";
@@ -276,12 +164,8 @@ void HttpUpload::sendBody()
     setProgress(m_sent, m_size);
 }
 
-void HttpUpload::onReadyRead()
+void HttpUpload::readAnswer()
 {
-    if (!m_socket)
-        return;
-    touch();
-    m_parser.append(m_socket->readAll());
     for (;;) {
         switch (m_parser.next()) {
         case HttpResponseParser::NeedMore:
@@ -322,15 +206,11 @@ void HttpUpload::handleResponse()
             failWith(ErrorNetwork, closedText(m_url));
             return;
         }
-        m_watchdog.stop();
-        releaseSocket();
+        releaseSocket(true);
         finish();
         return;
     }
-    if (status == 401 && !m_authorizationTried && !(m_user.isEmpty() && m_password.isEmpty())
-        && m_parser.header("www-authenticate").toLower().startsWith("basic")) {
-        m_authorizationTried = true;
-        m_authorization = "Basic " + (m_user + QLatin1Char(':') + m_password).toUtf8().toBase64();
+    if (status == 401 && takeChallenge()) {
         connectToServer();
         return;
     }
@@ -362,53 +242,13 @@ void HttpUpload::handleResponse()
     failWith(error.code, error.text);
 }
 
-void HttpUpload::onSocketError(QAbstractSocket::SocketError error)
+bool HttpUpload::answerCut()
 {
-    if (!m_socket)
-        return;
-    // The final answer may sit in the buffer right before the close.
-    if (m_socket->bytesAvailable() > 0)
-        onReadyRead();
-    if (!m_socket || isFinished())
-        return;
-    if (m_haveAnswer) {
-        // Its status is known; only the skipped body was cut.
-        handleResponse();
-        return;
-    }
-    if (m_reused && !m_retried && !m_parser.hasReceivedData()) {
-        // The server dropped the kept connection before it read the request.
-        m_retried = true;
-        closeSocket();
-        connectToServer(true);
-        return;
-    }
-    switch (error) {
-    case QAbstractSocket::ConnectionRefusedError:
-        failWith(ErrorConnectionRefused, connectionRefusedText(m_url));
-        return;
-    case QAbstractSocket::HostNotFoundError:
-        failWith(ErrorHostNotFound, hostNotFoundText(m_url));
-        return;
-    case QAbstractSocket::SocketTimeoutError:
-        failWith(ErrorTimeout, timeoutText(m_url, m_stallTimeout));
-        return;
-    case QAbstractSocket::SslHandshakeFailedError:
-        failWith(ErrorSsl, tlsText(m_url, m_sslErrors.isEmpty() ? m_socket->errorString() : m_sslErrors));
-        return;
-    case QAbstractSocket::RemoteHostClosedError:
-        failWith(ErrorNetwork, closedText(m_url));
-        return;
-    default:
-        failWith(ErrorNetwork, failedText(m_url, m_socket->errorString()));
-        return;
-    }
-}
-
-void HttpUpload::onStallCheck()
-{
-    if (m_socket && m_lastActivity.elapsed() >= m_stallTimeout)
-        failWith(ErrorTimeout, timeoutText(m_url, m_stallTimeout));
+    if (!m_haveAnswer)
+        return false;
+    // Its status is known; only the skipped body was cut.
+    handleResponse();
+    return true;
 }
 
 } // namespace Fetch::Detail
