@@ -13,6 +13,8 @@ private Q_SLOTS:
     void parse_data();
     void parse();
     void boundedHead();
+    void deliveredBody_data();
+    void deliveredBody();
 };
 
 void tst_HttpResponseParser::parse_data()
@@ -97,7 +99,7 @@ void tst_HttpResponseParser::parse()
     for (qsizetype at = 0; at < input.size(); at += piece) {
         parser.append(QByteArrayView(input).sliced(at, qMin(piece, input.size() - at)));
         for (HttpResponseParser::Event e = parser.next(); e != HttpResponseParser::NeedMore; e = parser.next()) {
-            static const char *const names[] = {"NeedMore", "Interim", "Head", "Complete", "Error"};
+            static const char *const names[] = {"NeedMore", "Interim", "Head", "Complete", "Error", "Body"};
             seen.append(QString::fromLatin1(names[e]));
             if (e == HttpResponseParser::Error)
                 break;
@@ -129,6 +131,45 @@ void tst_HttpResponseParser::boundedHead()
     QCOMPARE(e, HttpResponseParser::Error);
     QCOMPARE(parser.errorString(), QByteArray("oversized response header"));
     QVERIFY(lines * line.size() <= HttpResponseParser::maxHeadSize + 2 * line.size());
+}
+
+void tst_HttpResponseParser::deliveredBody_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("complete");
+
+    QTest::newRow("sized") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhelloHTTP/1.1") << QByteArray("hello") << true;
+    QTest::newRow("chunked") << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                                           "3\r\nhel\r\n2;ext\r\nlo\r\n0\r\n\r\n")
+                             << QByteArray("hello") << true;
+    QTest::newRow("until close") << QByteArray("HTTP/1.1 200 OK\r\n\r\nhello") << QByteArray("hello") << false;
+    QTest::newRow("empty") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n") << QByteArray() << true;
+}
+
+void tst_HttpResponseParser::deliveredBody()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, complete);
+
+    for (const qsizetype piece : {qsizetype(1), qsizetype(3), input.size()}) {
+        HttpResponseParser parser;
+        parser.setDeliverBody(true);
+        QByteArray received;
+        bool done = false;
+        for (qsizetype at = 0; at < input.size() && !done; at += piece) {
+            parser.append(QByteArrayView(input).sliced(at, qMin(piece, input.size() - at)));
+            for (HttpResponseParser::Event e = parser.next(); e != HttpResponseParser::NeedMore && !done; e = parser.next()) {
+                QVERIFY(e != HttpResponseParser::Error);
+                if (e == HttpResponseParser::Body)
+                    received += parser.body().toByteArray();
+                done = e == HttpResponseParser::Complete;
+            }
+        }
+        QCOMPARE(received, body);
+        QCOMPARE(done, complete);
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_HttpResponseParser)

@@ -43,6 +43,13 @@ void HttpExchange::failWith(int error, const QString &text)
     fail(error, text);
 }
 
+void HttpExchange::succeed()
+{
+    m_watchdog.stop();
+    stopTimers();
+    finish();
+}
+
 void HttpExchange::closeSocket()
 {
     if (!m_socket)

@@ -37,6 +37,7 @@ protected:
     // completely and requestSent, else closes it.
     void releaseSocket(bool requestSent);
     void failWith(int error, const QString &text);
+    void succeed();
     void touch() { m_lastActivity.restart(); }
 
     // "GET /path?query HTTP/1.1" and the headers every request has.

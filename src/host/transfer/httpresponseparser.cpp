@@ -33,8 +33,10 @@ bool listContains(const QByteArray &value, const char *token)
 
 void HttpResponseParser::reset(bool headRequest)
 {
+    const bool deliver = m_deliverBody;
     *this = HttpResponseParser();
     m_headRequest = headRequest;
+    m_deliverBody = deliver;
 }
 
 void HttpResponseParser::append(QByteArrayView data)
@@ -166,17 +168,22 @@ HttpResponseParser::Event HttpResponseParser::next()
             return event;
         }
         case ReadingBody: {
-            if (m_bodyKind == UntilClose) {
-                m_offset = m_buffer.size();
-                return NeedMore;
+            if (m_bodyKind != UntilClose && m_remaining == 0) {
+                m_state = Done;
+                return Complete;
             }
-            const qint64 n = qMin<qint64>(m_remaining, m_buffer.size() - m_offset);
-            m_offset += n;
-            m_remaining -= n;
-            if (m_remaining > 0)
+            qint64 n = m_buffer.size() - m_offset;
+            if (m_bodyKind != UntilClose)
+                n = qMin<qint64>(m_remaining, n);
+            if (n == 0)
                 return NeedMore;
-            m_state = Done;
-            return Complete;
+            m_body = QByteArrayView(m_buffer.constData() + m_offset, n);
+            m_offset += n;
+            if (m_bodyKind != UntilClose)
+                m_remaining -= n;
+            if (m_deliverBody)
+                return Body;
+            break;
         }
         case ReadingChunkSize: {
             QByteArray line;
@@ -196,12 +203,18 @@ HttpResponseParser::Event HttpResponseParser::next()
             break;
         }
         case ReadingChunkData: {
+            if (m_remaining == 0) {
+                m_state = ReadingChunkEnd;
+                break;
+            }
             const qint64 n = qMin<qint64>(m_remaining, m_buffer.size() - m_offset);
+            if (n == 0)
+                return NeedMore;
+            m_body = QByteArrayView(m_buffer.constData() + m_offset, n);
             m_offset += n;
             m_remaining -= n;
-            if (m_remaining > 0)
-                return NeedMore;
-            m_state = ReadingChunkEnd;
+            if (m_deliverBody)
+                return Body;
             break;
         }
         case ReadingChunkEnd: {

@@ -8,8 +8,8 @@
 namespace Fetch::Detail {
 
 // Reads the answers of an HTTP/1.1 server to one request from the bytes of
-// the connection: interim 1xx heads, then the final head and the end of its
-// body, which is skipped (Content-Length, chunked, or up to the close). It
+// the connection: interim 1xx heads, then the final head and its body, which
+// is skipped or handed out (Content-Length, chunked, or up to the close). It
 // holds at most maxHeadSize bytes, whatever it is fed. It needs nothing but
 // QtCore, so that tests and fuzzers can build it on its own.
 //
@@ -25,7 +25,8 @@ public:
         Interim,      // a 1xx head was read; status() gives it
         Head,         // the final head was read; its body follows
         Complete,     // the final answer has ended (for a close-delimited body: never, see finishAtClose())
-        Error         // not an HTTP answer; errorString() says why
+        Error,        // not an HTTP answer; errorString() says why
+        Body          // with deliverBody(): body() holds the next piece of the body
     };
     enum BodyKind { NoBody, Sized, Chunked, UntilClose };
 
@@ -33,6 +34,8 @@ public:
 
     // After a HEAD request an answer has no body, whatever its head says.
     void reset(bool headRequest = false);
+    // Body pieces are reported (Body events) instead of skipped.
+    void setDeliverBody(bool deliver) { m_deliverBody = deliver; }
     void append(QByteArrayView data);
     Event next();
     // The connection closed: true when that is the regular end of the answer.
@@ -47,6 +50,8 @@ public:
     // Whether the server lets the connection serve another request.
     bool keepAlive() const { return m_keepAlive; }
     bool hasReceivedData() const { return m_receivedData; }
+    // Valid until the next append().
+    QByteArrayView body() const { return m_body; }
     bool isComplete() const { return m_state == Done; }
     QByteArray errorString() const { return m_error; }
 
@@ -62,6 +67,8 @@ private:
     qsizetype m_offset = 0; // bytes of m_buffer already used
     State m_state = ReadingHead;
     bool m_headRequest = false;
+    bool m_deliverBody = false;
+    QByteArrayView m_body;
     bool m_receivedData = false;
     int m_status = 0;
     QByteArray m_reason;

@@ -50,7 +50,7 @@ void HttpUpload::abort()
 
 void HttpUpload::checkExistence()
 {
-    m_check = new HttpOperation(HttpOperation::Head, m_url, nullptr);
+    m_check = new HttpOperation(HttpOperation::Head, m_url);
     m_check->setParent(this);
     connect(m_check, &ProtocolOperation::finished, this, [this](ProtocolOperation *check) {
         check->deleteLater();
@@ -192,6 +192,8 @@ void HttpUpload::readAnswer()
         case HttpResponseParser::Complete:
             handleResponse();
             return;
+        case HttpResponseParser::Body:
+            break; // skipped by the parser
         }
     }
 }
@@ -207,7 +209,7 @@ void HttpUpload::handleResponse()
             return;
         }
         releaseSocket(true);
-        finish();
+        succeed();
         return;
     }
     if (status == 401 && takeChallenge()) {
