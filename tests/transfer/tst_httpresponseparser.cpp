@@ -119,7 +119,7 @@ void tst_HttpResponseParser::boundedHead()
 {
     // A head that never ends is refused once it outgrows the limit.
     HttpResponseParser parser;
-    parser.append("HTTP/1.1 200 OK\r\n");
+    parser.append(QByteArray("HTTP/1.1 200 OK\r\n"));
     const QByteArray line = "X-Filler: " + QByteArray(1000, 'a') + "\r\n";
     HttpResponseParser::Event e = HttpResponseParser::NeedMore;
     int lines = 0;

@@ -64,6 +64,17 @@ void HttpDownload::readAnswer()
         case HttpResponseParser::Body: {
             QByteArrayView piece = m_parser.body();
             m_received += piece.size();
+            if (m_filled == 0 && piece.size() >= chunkSize / 2) {
+                // Large enough to go out as it is, without a copy.
+                if (!writeAll(m_device, piece.data(), piece.size())) {
+                    m_received -= piece.size();
+                    writeFailed();
+                    return;
+                }
+                m_lastWrite.start();
+                setProgress(m_received, m_expected);
+                break;
+            }
             while (!piece.isEmpty()) {
                 const qsizetype n = qMin<qsizetype>(chunkSize - m_filled, piece.size());
                 std::memcpy(m_buffer.data() + m_filled, piece.data(), size_t(n));
@@ -125,17 +136,22 @@ bool HttpDownload::followRedirect()
 bool HttpDownload::writeBuffer()
 {
     if (m_filled > 0 && !writeAll(m_device, m_buffer.constData(), m_filled)) {
-        const auto *file = qobject_cast<QFileDevice *>(m_device);
-        const bool full = file && file->error() == QFileDevice::ResourceError;
-        failWith(full ? ErrorDiskFull : ErrorCouldNotWrite,
-                 LocalizedString("lintra6", "Cannot store the data of %1: %2")
-                     .subs(displayUrl(m_url)).subs(m_device->errorString()).toString());
+        writeFailed();
         return false;
     }
     m_filled = 0;
     m_lastWrite.start();
     setProgress(m_received, m_expected);
     return true;
+}
+
+void HttpDownload::writeFailed()
+{
+    const auto *file = qobject_cast<QFileDevice *>(m_device);
+    const bool full = file && file->error() == QFileDevice::ResourceError;
+    failWith(full ? ErrorDiskFull : ErrorCouldNotWrite,
+             LocalizedString("lintra6", "Cannot store the data of %1: %2")
+                 .subs(displayUrl(m_url)).subs(m_device->errorString()).toString());
 }
 
 void HttpDownload::complete()

@@ -34,6 +34,7 @@ private:
     bool handleHead();
     bool followRedirect();
     bool writeBuffer();
+    void writeFailed();
     void complete();
 
     QIODevice *m_device;

@@ -53,6 +53,17 @@ void HttpResponseParser::append(QByteArrayView data)
     m_buffer.append(data.data(), data.size());
 }
 
+void HttpResponseParser::append(const QByteArray &data)
+{
+    if (m_offset == m_buffer.size() && !data.isEmpty() && m_state != Failed) {
+        m_receivedData = true;
+        m_buffer = data;
+        m_offset = 0;
+        return;
+    }
+    append(QByteArrayView(data));
+}
+
 HttpResponseParser::Event HttpResponseParser::fail(const char *why)
 {
     m_state = Failed;

@@ -37,6 +37,8 @@ public:
     // Body pieces are reported (Body events) instead of skipped.
     void setDeliverBody(bool deliver) { m_deliverBody = deliver; }
     void append(QByteArrayView data);
+    // The same; shares data instead of copying it when nothing is pending.
+    void append(const QByteArray &data);
     Event next();
     // The connection closed: true when that is the regular end of the answer.
     bool finishAtClose();
