@@ -36,6 +36,11 @@ public:
     // Keeps a connection whose last answer has ended completely.
     void keepIdle(const QUrl &url, QTcpSocket *socket);
 
+    // The last TLS session ticket of url's server, so that a new connection
+    // resumes the session instead of a full handshake.
+    QByteArray sessionTicket(const QUrl &url) const { return m_tickets.value(serverKey(url)); }
+    void setSessionTicket(const QUrl &url, const QByteArray &ticket) { m_tickets.insert(serverKey(url), ticket); }
+
 private:
     HttpConnections() = default;
     static QByteArray serverKey(const QUrl &url);
@@ -48,6 +53,7 @@ private:
     };
     QHash<QByteArray, QNetworkAccessManager *> m_managers;
     QHash<QByteArray, QList<Idle>> m_idle;
+    QHash<QByteArray, QByteArray> m_tickets;
     QTimer m_pruneTimer;
 };
 

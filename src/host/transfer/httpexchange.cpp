@@ -78,7 +78,7 @@ void HttpExchange::releaseSocket(bool requestSent)
 
 void HttpExchange::openConnection(bool fresh)
 {
-    m_parser.reset(m_headRequest);
+    m_parser.reset();
     m_sslErrors.clear();
     touch();
     m_watchdog.start(qBound(20, m_stallTimeout / 10, 1000));
@@ -95,8 +95,18 @@ void HttpExchange::openConnection(bool fresh)
     const quint16 port = quint16(m_current.port(tls ? 443 : 80));
     if (tls) {
         auto *socket = new QSslSocket;
-        socket->setSslConfiguration(tlsConfiguration());
+        QSslConfiguration configuration = tlsConfiguration();
+        configuration.setSslOption(QSsl::SslOptionDisableSessionPersistence, false);
+        const QByteArray ticket = HttpConnections::forCurrentThread()->sessionTicket(m_current);
+        if (!ticket.isEmpty())
+            configuration.setSessionTicket(ticket);
+        socket->setSslConfiguration(configuration);
         attachSocket(socket);
+        connect(socket, &QSslSocket::newSessionTicketReceived, this, [this, socket] {
+            const QByteArray received = socket->sslConfiguration().sessionTicket();
+            if (!received.isEmpty())
+                HttpConnections::forCurrentThread()->setSessionTicket(m_current, received);
+        });
         connect(socket, &QSslSocket::encrypted, this, &HttpExchange::sendRequest);
         socket->connectToHostEncrypted(m_current.host(), port);
     } else {
@@ -111,9 +121,8 @@ void HttpExchange::attachSocket(QTcpSocket *socket)
 {
     socket->setParent(this);
     m_socket = socket;
-    // What Qt may hold for us: a download takes it in chunks, other answers
-    // are only skipped.
-    socket->setReadBufferSize(m_headRequest ? HttpResponseParser::maxHeadSize : readBufferSize);
+    // What Qt may hold for us before we read it.
+    socket->setReadBufferSize(readBufferSize);
     if (auto *tls = qobject_cast<QSslSocket *>(socket)) {
         connect(tls, &QSslSocket::sslErrors, this, [this](const QList<QSslError> &errors) {
             QStringList texts;

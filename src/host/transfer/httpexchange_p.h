@@ -59,7 +59,6 @@ protected:
     QString m_password;
     QByteArray m_authorization;
     bool m_authorizationTried = false;
-    bool m_headRequest = false;
     QPointer<QTcpSocket> m_socket;
     HttpResponseParser m_parser;
     int m_stallTimeout = 0;
