@@ -197,6 +197,11 @@ void tst_HttpTransfer::upload_data()
     QTest::newRow("307 same origin") << n.url(N::Redirect307, "up/r307.txt") << "up/r307.txt" << true << qint64(100) << true;
     QTest::newRow("308 same origin") << n.url(N::Redirect308, "up/r308.txt") << "up/r308.txt" << true << qint64(100) << true;
     QTest::newRow("basic authentication") << n.authUrl("up/auth.txt") << "up/auth.txt" << true << qint64(100) << true;
+    // Above 1 MiB the server is asked before the body goes.
+    QTest::newRow("basic authentication, large body") << n.authUrl("up/auth.bin") << "up/auth.bin" << true
+                                                      << qint64(3 * 1024 * 1024) << true;
+    QTest::newRow("307 same origin, large body") << n.url(N::Redirect307, "up/r307.bin") << "up/r307.bin" << true
+                                                 << qint64(3 * 1024 * 1024) << true;
     QTest::newRow("https") << n.url(N::WebDav, "up/secure.bin", true) << "up/secure.bin" << true << qint64(200000) << true;
     QTest::newRow("basic authentication, new file only") << n.authUrl("up/auth-new.txt") << "up/auth-new.txt" << true
                                                          << qint64(100) << false;
@@ -250,7 +255,7 @@ void tst_HttpTransfer::uploadToServerWithoutExpect()
 {
     FaultServer server(FaultServer::RefuseExpect);
     QVERIFY(server.isListening());
-    const QByteArray data = pattern(300000);
+    const QByteArray data = pattern(3 * 1024 * 1024 / 2); // large enough to ask first
     const QString source = m_dir->filePath(QStringLiteral("source.bin"));
     QVERIFY(writeFile(source, data));
     const Outcome outcome = runJob(file_move(QUrl::fromLocalFile(source), server.url(QStringLiteral("up.bin")), -1, Overwrite));

@@ -17,6 +17,7 @@ constexpr qint64 maxQueued = 4 * chunkSize;
 constexpr qint64 maxFlushedPerCall = 16 * chunkSize;
 // Servers that ignore "Expect: 100-continue" get the body after this wait.
 constexpr int continueWaitMsecs = 1000;
+constexpr qint64 expectThreshold = chunkSize;
 }
 
 HttpUpload::HttpUpload(const QUrl &url, QIODevice *source, JobFlags flags)
@@ -100,7 +101,9 @@ void HttpUpload::sendRequest()
     head += "Content-Length: " + QByteArray::number(m_size) + "\r\n";
     if (!(m_flags & Overwrite))
         head += "If-None-Match: *\r\n";
-    const bool expect = m_size > 0 && !m_expectRefused;
+    // A small body goes at once: waiting for the server's consent costs a
+    // round trip, more than sending it in vain.
+    const bool expect = m_size > expectThreshold && !m_expectRefused;
     if (expect)
         head += "Expect: 100-continue\r\n";
     head += "\r\n";

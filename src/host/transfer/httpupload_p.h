@@ -18,9 +18,9 @@ class HttpOperation;
 // QNetworkAccessManager hands an upload body to its network thread 16 KiB at
 // a time with a round trip between the threads for each piece, which caps
 // uploads at a fraction of what the loopback or a LAN carries; so uploads
-// speak HTTP/1.1 themselves. The request asks "Expect: 100-continue", so an
-// authentication request, a redirect or a refusal arrives before the body is
-// sent. Only 307 and 308 to the same origin are followed; without Overwrite
+// speak HTTP/1.1 themselves. A request with a body above 1 MiB asks
+// "Expect: 100-continue", so an authentication request, a redirect or a
+// refusal arrives before the body is sent. Only 307 and 308 to the same origin are followed; without Overwrite
 // an existing target is refused (a HEAD first, and "If-None-Match: *").
 class HttpUpload : public HttpExchange
 {
