@@ -205,6 +205,15 @@ int main(int argc, char **argv)
     }
     const qint64 size = sizeMiB * MiB;
 
+    // On a memory file system when there is room: otherwise the write-back
+    // of one side's gigabyte throttles the writes of the side after it.
+    const QStorageInfo memory(QStringLiteral("/dev/shm"));
+    if (qEnvironmentVariableIsEmpty("LINTRA_BENCH_ON_DISK") && memory.isValid()
+        && memory.bytesAvailable() > 4 * size + 4 * files * MiB) {
+        std::fprintf(stderr, "transfer: files in /dev/shm (LINTRA_BENCH_ON_DISK=1 for %s)\n", qPrintable(QDir::tempPath()));
+        qputenv("TMPDIR", "/dev/shm");
+    }
+
     const QStorageInfo storage(QDir::tempPath());
     if (storage.bytesAvailable() < 4 * size + 4 * files * MiB)
         die(QStringLiteral("%1 has %2 MiB free, needs %3").arg(QDir::tempPath()).arg(storage.bytesAvailable() / MiB).arg(4 * sizeMiB));
