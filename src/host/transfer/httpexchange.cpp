@@ -107,14 +107,22 @@ void HttpExchange::openConnection(bool fresh)
             if (!received.isEmpty())
                 HttpConnections::forCurrentThread()->setSessionTicket(m_current, received);
         });
-        connect(socket, &QSslSocket::encrypted, this, &HttpExchange::sendRequest);
+        connect(socket, &QSslSocket::encrypted, this, &HttpExchange::onConnected);
         socket->connectToHostEncrypted(m_current.host(), port);
     } else {
         auto *socket = new QTcpSocket;
         attachSocket(socket);
-        connect(socket, &QTcpSocket::connected, this, &HttpExchange::sendRequest);
+        connect(socket, &QTcpSocket::connected, this, &HttpExchange::onConnected);
         socket->connectToHost(m_current.host(), port);
     }
+}
+
+void HttpExchange::onConnected()
+{
+    // The last piece of a request or of a body goes at once instead of
+    // waiting for the server to acknowledge the one before.
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    sendRequest();
 }
 
 void HttpExchange::attachSocket(QTcpSocket *socket)

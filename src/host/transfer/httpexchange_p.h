@@ -66,6 +66,7 @@ protected:
 
 private:
     void attachSocket(QTcpSocket *socket);
+    void onConnected();
     void onReadyRead();
     void onSocketError(QAbstractSocket::SocketError error);
     void onStallCheck();

@@ -80,8 +80,6 @@ void HttpUpload::checkExistence()
 void HttpUpload::connectToServer()
 {
     releaseSocket(m_sent >= m_size);
-    if (m_buffer.isEmpty())
-        m_buffer.resize(chunkSize);
     openConnection();
 }
 
@@ -144,15 +142,20 @@ void HttpUpload::sendBody()
     // The socket does not report what a flush inside its own bytesWritten
     // wrote, so the call only returns with data still queued: the socket
     // then reports again when that is gone.
+    // The chunk only passes through on its way into the socket's buffer, so
+    // one per thread serves every upload.
+    static thread_local QByteArray chunk;
+    if (chunk.size() < chunkSize)
+        chunk.resize(chunkSize);
     qint64 flushed = 0;
     for (;;) {
         while (m_sent < m_size && queuedBytes() < maxQueued) {
-            const qint64 n = m_source->read(m_buffer.data(), qMin(chunkSize, m_size - m_sent));
+            const qint64 n = m_source->read(chunk.data(), qMin(chunkSize, m_size - m_sent));
             if (n <= 0) {
                 failWith(ErrorCouldNotRead, failedText(m_url, m_source->errorString()));
                 return;
             }
-            m_socket->write(m_buffer.constData(), n);
+            m_socket->write(chunk.constData(), n);
             m_sent += n;
         }
         if (m_sent >= m_size || flushed >= maxFlushedPerCall)

@@ -53,7 +53,6 @@ private:
     bool m_expectRefused = false;
     bool m_haveAnswer = false; // the final head has arrived
     QPointer<HttpOperation> m_check;
-    QByteArray m_buffer;
     QTimer m_continueTimer;
 };
 
