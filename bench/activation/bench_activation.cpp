@@ -15,6 +15,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtGui/QMouseEvent>
 #include <QtWidgets/QWidget>
 
 #include <algorithm>
@@ -124,17 +125,24 @@ struct DeepWindow {
 };
 
 // µs per press, alternating between the two deep chains so that every press
-// activates a part when a manager is installed.
+// activates a part when a manager is installed. The events are delivered
+// straight through QApplication, as the platform's events are, so that the
+// baseline holds no test-library overhead (QTest::mousePress adds about
+// 2 µs of its own to every press, which would hide most of the filter's cost).
 double presses(DeepWindow &scene, int count)
 {
+    const QPointF local(5, 5);
     qint64 total = 0;
     QElapsedTimer timer;
     for (int i = 0; i < count; ++i) {
         QWidget *target = scene.innermost[i % 2];
+        const QPointF global = target->mapToGlobal(local);
+        QMouseEvent press(QEvent::MouseButtonPress, local, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, local, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
         timer.start();
-        QTest::mousePress(target, Qt::LeftButton, {}, QPoint(5, 5));
+        QApplication::sendEvent(target, &press);
         total += timer.nsecsElapsed();
-        QTest::mouseRelease(target, Qt::LeftButton, {}, QPoint(5, 5));
+        QApplication::sendEvent(target, &release);
     }
     return double(total) / count / 1000.0;
 }

@@ -2,7 +2,9 @@
 //   bench_discovery plugins TEMPLATE DIR N      N numbered copies of the template part
 //   bench_discovery desktop DIR N               N desktop files for text/plain
 //   bench_discovery compare ROUNDS CMD... -- CMD...
-//                                               both commands in turn, median wall time of each in ms
+//                                               both commands in turn, median wall time of each in ms;
+//                                               with BENCH_CLEAR_CACHE=DIR, DIR is removed before each
+//                                               run of the first command (not timed)
 //   bench_discovery inproc N                    first and later partsForMimeType("text/plain") in us
 #include <Lintra/partloader.h>
 
@@ -102,8 +104,11 @@ int compare(int rounds, char **args, int count)
     b.push_back(nullptr);
     runOnce(a); // warm the page cache and the metadata cache
     runOnce(b);
+    const QString clear = qEnvironmentVariable("BENCH_CLEAR_CACHE");
     std::vector<double> ta, tb;
     for (int i = 0; i < rounds; ++i) {
+        if (!clear.isEmpty())
+            QDir(clear).removeRecursively();
         ta.push_back(runOnce(a));
         tb.push_back(runOnce(b));
     }

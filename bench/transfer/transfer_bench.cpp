@@ -1,20 +1,29 @@
-// Throughput of Fetch::file_copy (download) and Fetch::file_move (upload by
-// PUT) against curl on the same nginx, alternating, and the peak memory
-// growth of our process while a transfer runs.
+// Fetch::file_copy (downloads and uploads by PUT) against curl on the same
+// private nginx, over http and https: one large file each way, many small
+// files one after the other in one process (curl: one call for all of them,
+// so that it reuses its connection), and many jobs at once. The two sides
+// alternate which one runs first in each round; every transferred file is
+// checked; the peak memory growth of our process is printed per case.
 #include "nginxfixture.h"
 
 #include <LintraHost/filecopyjob.h>
+#include <LintraHost/transfersettings.h>
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QEventLoop>
 #include <QtCore/QStorageInfo>
+#include <QtCore/QTemporaryFile>
+#include <QtNetwork/QSslCertificate>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <unistd.h>
 
 namespace {
+
+constexpr qint64 MiB = 1024 * 1024;
 
 qint64 statusValue(const char *key)
 {
@@ -29,7 +38,7 @@ qint64 statusValue(const char *key)
     return -1;
 }
 
-// Resets VmHWM to the current RSS, so that the next peak is the transfer's.
+// Resets VmHWM to the current RSS, so that the next peak is the case's.
 void resetPeak()
 {
     QFile f(QStringLiteral("/proc/self/clear_refs"));
@@ -37,54 +46,65 @@ void resetPeak()
         f.write("5");
 }
 
-struct Run {
-    double seconds = 0;
-    qint64 rssGrowth = 0;
-};
-
-Run runJob(Fetch::FileCopyJob *job)
+[[noreturn]] void die(const QString &text)
 {
-    QElapsedTimer clock;
-    clock.start();
-    QEventLoop loop;
-    int error = -1;
-    QString text;
-    QObject::connect(job, &Fetch::Job::result, &loop, [&](Fetch::Job *j) {
-        error = j->error();
-        text = j->errorText();
-        loop.quit();
-    });
-    loop.exec();
-    Run run;
-    run.seconds = clock.nsecsElapsed() / 1e9;
-    if (error) {
-        std::fprintf(stderr, "transfer: %s\n", qPrintable(text));
-        std::exit(1);
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return run;
+    std::fprintf(stderr, "transfer: %s\n", qPrintable(text));
+    std::exit(1);
 }
 
-Run measured(const std::function<Fetch::FileCopyJob *()> &start)
+// Runs the jobs at once and returns when all have ended.
+void runJobs(const QList<Fetch::FileCopyJob *> &jobs)
+{
+    QEventLoop loop;
+    qsizetype left = jobs.size();
+    for (Fetch::FileCopyJob *job : jobs) {
+        QObject::connect(job, &Fetch::Job::result, &loop, [&](Fetch::Job *j) {
+            if (j->error())
+                die(j->errorText());
+            if (--left == 0)
+                loop.quit();
+        });
+    }
+    loop.exec();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+struct Sample {
+    double seconds = 0;
+    qint64 memory = 0; // ours: peak RSS growth; curl: its peak RSS
+};
+
+Sample ours(const std::function<void()> &work)
 {
     resetPeak();
     const qint64 base = statusValue("VmRSS");
-    Run run = runJob(start());
-    run.rssGrowth = statusValue("VmHWM") - base;
-    return run;
-}
-
-double curl(const QStringList &arguments)
-{
     QElapsedTimer clock;
     clock.start();
+    work();
+    Sample s;
+    s.seconds = clock.nsecsElapsed() / 1e9;
+    s.memory = statusValue("VmHWM") - base;
+    return s;
+}
+
+QString g_cacert;
+
+Sample curl(const QStringList &arguments)
+{
+    QTemporaryFile peak;
+    peak.open();
     QProcess p;
-    p.start(QStringLiteral("curl"), QStringList{QStringLiteral("-s"), QStringLiteral("-f")} + arguments);
-    if (!p.waitForFinished(-1) || p.exitCode() != 0) {
-        std::fprintf(stderr, "transfer: curl %s failed (%d)\n", qPrintable(arguments.join(QLatin1Char(' '))), p.exitCode());
-        std::exit(1);
-    }
-    return clock.nsecsElapsed() / 1e9;
+    QElapsedTimer clock;
+    clock.start();
+    const QStringList timed{QStringLiteral("-f"), QStringLiteral("%M"), QStringLiteral("-o"), peak.fileName(),
+                            QStringLiteral("curl"), QStringLiteral("-s"), QStringLiteral("-f"), QStringLiteral("--cacert"), g_cacert};
+    p.start(QStringLiteral("/usr/bin/time"), timed + arguments);
+    if (!p.waitForFinished(-1) || p.exitCode() != 0)
+        die(QStringLiteral("curl failed (%1): %2").arg(p.exitCode()).arg(QString::fromLocal8Bit(p.readAllStandardError())));
+    Sample s;
+    s.seconds = clock.nsecsElapsed() / 1e9;
+    s.memory = peak.readAll().trimmed().toLongLong() * 1024;
+    return s;
 }
 
 double median(QList<double> v)
@@ -94,20 +114,73 @@ double median(QList<double> v)
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// (max - min) / median of the throughputs, in percent.
-double spread(const QList<double> &v)
+void writePattern(const QString &path, qint64 size, int seed)
 {
-    const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
-    return (*hi - *lo) / median(v) * 100;
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        die(QStringLiteral("cannot write ") + path);
+    QByteArray chunk(MiB, Qt::Uninitialized);
+    for (qint64 written = 0; written < size; written += chunk.size()) {
+        for (int i = 0; i < chunk.size(); ++i)
+            chunk[i] = char((written / chunk.size() * 131 + i * 7 + seed) & 0xff);
+        f.write(chunk.constData(), qMin<qint64>(chunk.size(), size - written));
+    }
 }
 
-void report(const char *name, const QList<double> &ours, const QList<double> &theirs)
+void checkSame(const QString &a, const QString &b)
 {
-    const double a = median(ours);
-    const double b = median(theirs);
-    std::printf("transfer.%s: %.0f MiB/s (ratio %.2f vs curl)\n", name, a, a / b);
-    std::printf("transfer.%s_curl: %.0f MiB/s\n", name, b);
-    std::printf("transfer.%s_spread: %.1f %% (curl %.1f %%)\n", name, spread(ours), spread(theirs));
+    QFile fa(a), fb(b);
+    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size())
+        die(QStringLiteral("%1 and %2 differ in size").arg(a, b));
+    while (!fa.atEnd()) {
+        if (fa.read(8 * MiB) != fb.read(8 * MiB))
+            die(QStringLiteral("%1 and %2 differ").arg(a, b));
+    }
+}
+
+// One case: our side and curl's, alternating which starts, then checked
+// and cleaned by check().
+struct Case {
+    QString name;
+    std::function<void()> ourWork;
+    QStringList curlArguments;
+    std::function<void(bool curlSide)> check;
+    qint64 bytes = 0; // for a throughput; 0: the figure is the time
+};
+
+void runCase(const Case &c, int rounds)
+{
+    QList<double> oursTimes, curlTimes;
+    qint64 peak = 0, curlPeak = 0;
+    for (int round = 0; round < rounds; ++round) {
+        for (int side = 0; side < 2; ++side) {
+            const bool curlSide = (side + round) % 2 == 1;
+            if (curlSide) {
+                const Sample s = curl(c.curlArguments);
+                curlTimes.append(s.seconds);
+                curlPeak = std::max(curlPeak, s.memory);
+            } else {
+                const Sample s = ours(c.ourWork);
+                oursTimes.append(s.seconds);
+                peak = std::max(peak, s.memory);
+            }
+            c.check(curlSide);
+        }
+        std::fprintf(stderr, "%s round %d: %.3f s vs curl %.3f s\n", qPrintable(c.name), round + 1, oursTimes.last(),
+                     curlTimes.last());
+    }
+    const double a = median(oursTimes);
+    const double b = median(curlTimes);
+    if (c.bytes > 0) {
+        const double mib = double(c.bytes) / MiB;
+        std::printf("transfer.%s: %.0f MiB/s (ratio %.2f vs curl)\n", qPrintable(c.name), mib / a, b / a);
+    } else {
+        // A time: the ratio is ours over curl's, lower is better.
+        std::printf("transfer.%s: %.0f ms (ratio %.2f vs curl)\n", qPrintable(c.name), a * 1000, a / b);
+    }
+    std::printf("transfer.%s_peak_rss_growth: %lld MiB (curl peak rss %lld MiB)\n", qPrintable(c.name), peak / MiB,
+                curlPeak / MiB);
+    std::fflush(stdout);
 }
 
 } // namespace
@@ -116,92 +189,151 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     qint64 sizeMiB = 1024;
-    int runs = 5;
+    int rounds = 3;
+    int files = 100;
+    QStringList only;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--size"))
             sizeMiB = args[i + 1].toLongLong();
         else if (args[i] == QLatin1String("--runs"))
-            runs = args[i + 1].toInt();
+            rounds = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--files"))
+            files = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--only"))
+            only = args[i + 1].split(QLatin1Char(','));
     }
-    const qint64 size = sizeMiB * 1024 * 1024;
+    const qint64 size = sizeMiB * MiB;
+
+    // On a memory file system when there is room: otherwise the write-back
+    // of one side's gigabyte throttles the writes of the side after it.
+    const QStorageInfo memory(QStringLiteral("/dev/shm"));
+    if (qEnvironmentVariableIsEmpty("LINTRA_BENCH_ON_DISK") && memory.isValid()
+        && memory.bytesAvailable() > 4 * size + 4 * files * MiB) {
+        std::fprintf(stderr, "transfer: files in /dev/shm (LINTRA_BENCH_ON_DISK=1 for %s)\n", qPrintable(QDir::tempPath()));
+        qputenv("TMPDIR", "/dev/shm");
+    }
 
     const QStorageInfo storage(QDir::tempPath());
-    if (storage.bytesAvailable() < 4 * size) {
-        std::fprintf(stderr, "transfer: %s has %lld MiB free, needs %lld\n", qPrintable(QDir::tempPath()),
-                     storage.bytesAvailable() >> 20, 4 * sizeMiB);
-        return 1;
-    }
+    if (storage.bytesAvailable() < 4 * size + 4 * files * MiB)
+        die(QStringLiteral("%1 has %2 MiB free, needs %3").arg(QDir::tempPath()).arg(storage.bytesAvailable() / MiB).arg(4 * sizeMiB));
     NginxFixture nginx;
-    if (!nginx.start()) {
-        std::fprintf(stderr, "transfer: %s\n", qPrintable(nginx.errorString()));
-        return 1;
-    }
+    if (!nginx.start())
+        die(nginx.errorString());
+    g_cacert = nginx.certificatePath();
+    Fetch::TransferSettings::setAdditionalCaCertificates(QSslCertificate::fromPath(g_cacert));
     QTemporaryDir work(QDir::tempPath() + QStringLiteral("/lintra-bench-XXXXXX"));
-    {
-        QFile f(nginx.localPath(QStringLiteral("big.bin")));
-        if (!f.open(QIODevice::WriteOnly))
-            return 1;
-        QByteArray chunk(1024 * 1024, Qt::Uninitialized);
-        for (qint64 written = 0; written < size; written += chunk.size()) {
-            for (int i = 0; i < chunk.size(); ++i)
-                chunk[i] = char((written / chunk.size() * 131 + i * 7) & 0xff);
-            f.write(chunk);
+    QDir(work.path()).mkpath(QStringLiteral("small"));
+    QDir(nginx.root()).mkpath(QStringLiteral("small"));
+    QDir(nginx.root()).mkpath(QStringLiteral("up/small"));
+
+    const QString bigSource = nginx.localPath(QStringLiteral("big.bin"));
+    writePattern(bigSource, size, 0);
+    QStringList smallNames;
+    for (int i = 0; i < files; ++i) {
+        const QString name = QStringLiteral("small/f%1.bin").arg(i, 3, 10, QLatin1Char('0'));
+        smallNames.append(name);
+        writePattern(nginx.localPath(name), MiB, i + 1);
+    }
+    const QString bigLocal = work.filePath(QStringLiteral("big.bin"));
+    const QString upTarget = nginx.localPath(QStringLiteral("up/big.bin"));
+    const auto remove = [](const QString &path) { QFile::remove(path); };
+
+    const Fetch::JobFlags flags = Fetch::Overwrite | Fetch::HideProgressInfo;
+    const QString sizeName = sizeMiB % 1024 == 0 ? QStringLiteral("%1GiB").arg(sizeMiB / 1024) : QStringLiteral("%1MiB").arg(sizeMiB);
+    for (const bool tls : {false, true}) {
+        const QString proto = tls ? QStringLiteral("https") : QStringLiteral("http");
+        const auto url = [&](NginxFixture::Location location, const QString &path) { return nginx.url(location, path, tls); };
+        QList<Case> cases;
+
+        // One large file down, then up (as a read-write part does: a move of a hard link).
+        Case down;
+        down.name = QStringLiteral("download_%1_%2").arg(sizeName, proto);
+        down.bytes = size;
+        down.ourWork = [&, tls] {
+            runJobs({Fetch::file_copy(nginx.url(NginxFixture::Plain, QStringLiteral("big.bin"), tls), QUrl::fromLocalFile(bigLocal), -1, flags)});
+        };
+        down.curlArguments = {QStringLiteral("-o"), bigLocal, url(NginxFixture::Plain, QStringLiteral("big.bin")).toString()};
+        down.check = [&](bool) {
+            checkSame(bigSource, bigLocal);
+            remove(bigLocal);
+        };
+        cases.append(down);
+
+        Case up;
+        up.name = QStringLiteral("upload_%1_%2").arg(sizeName, proto);
+        up.bytes = size;
+        const QString link = work.filePath(QStringLiteral("link.bin"));
+        up.ourWork = [&, tls, link] {
+            remove(link);
+            if (::link(QFile::encodeName(bigSource).constData(), QFile::encodeName(link).constData()) != 0)
+                die(QStringLiteral("cannot link ") + link);
+            runJobs({Fetch::file_move(QUrl::fromLocalFile(link), nginx.url(NginxFixture::WebDav, QStringLiteral("up/big.bin"), tls), -1, flags)});
+        };
+        up.curlArguments = {QStringLiteral("-T"), bigSource, url(NginxFixture::WebDav, QStringLiteral("up/big.bin")).toString()};
+        up.check = [&](bool) {
+            checkSame(bigSource, upTarget);
+            remove(upTarget);
+        };
+        cases.append(up);
+
+        // Many small files, one after the other.
+        Case manyDown;
+        manyDown.name = QStringLiteral("download_%1x1MiB_%2").arg(files).arg(proto);
+        manyDown.ourWork = [&, tls] {
+            for (const QString &name : std::as_const(smallNames))
+                runJobs({Fetch::file_copy(nginx.url(NginxFixture::Plain, name, tls), QUrl::fromLocalFile(work.filePath(name)), -1, flags)});
+        };
+        for (const QString &name : std::as_const(smallNames))
+            manyDown.curlArguments << QStringLiteral("-o") << work.filePath(name) << url(NginxFixture::Plain, name).toString();
+        manyDown.check = [&](bool) {
+            for (const QString &name : std::as_const(smallNames)) {
+                checkSame(nginx.localPath(name), work.filePath(name));
+                remove(work.filePath(name));
+            }
+        };
+        cases.append(manyDown);
+
+        Case manyUp;
+        manyUp.name = QStringLiteral("upload_%1x1MiB_%2").arg(files).arg(proto);
+        manyUp.ourWork = [&, tls] {
+            for (const QString &name : std::as_const(smallNames))
+                runJobs({Fetch::file_copy(QUrl::fromLocalFile(nginx.localPath(name)),
+                                          nginx.url(NginxFixture::WebDav, QStringLiteral("up/") + name, tls), -1, flags)});
+        };
+        for (const QString &name : std::as_const(smallNames))
+            manyUp.curlArguments << QStringLiteral("-T") << nginx.localPath(name) << url(NginxFixture::WebDav, QStringLiteral("up/") + name).toString();
+        manyUp.check = [&](bool) {
+            for (const QString &name : std::as_const(smallNames)) {
+                checkSame(nginx.localPath(name), nginx.localPath(QStringLiteral("up/") + name));
+                remove(nginx.localPath(QStringLiteral("up/") + name));
+            }
+        };
+        cases.append(manyUp);
+
+        // All small downloads at once (curl: --parallel with as many at once).
+        Case concurrent;
+        concurrent.name = QStringLiteral("download_%1_concurrent_%2").arg(files).arg(proto);
+        concurrent.ourWork = [&, tls] {
+            QList<Fetch::FileCopyJob *> jobs;
+            for (const QString &name : std::as_const(smallNames))
+                jobs.append(Fetch::file_copy(nginx.url(NginxFixture::Plain, name, tls), QUrl::fromLocalFile(work.filePath(name)), -1, flags));
+            runJobs(jobs);
+        };
+        concurrent.curlArguments = QStringList{QStringLiteral("--parallel"), QStringLiteral("--parallel-max"), QString::number(files)}
+            + manyDown.curlArguments;
+        concurrent.check = manyDown.check;
+        cases.append(concurrent);
+
+        // Warm-up: page cache, TLS libraries, Qt's network thread.
+        runJobs({Fetch::file_copy(url(NginxFixture::Plain, smallNames.first()), QUrl::fromLocalFile(work.filePath(smallNames.first())), -1, flags)});
+        curl({QStringLiteral("-o"), work.filePath(smallNames.first()), url(NginxFixture::Plain, smallNames.first()).toString()});
+        remove(work.filePath(smallNames.first()));
+
+        for (const Case &c : std::as_const(cases)) {
+            if (only.isEmpty() || std::any_of(only.begin(), only.end(), [&](const QString &o) { return c.name.contains(o); }))
+                runCase(c, rounds);
         }
     }
-    const QString source = nginx.localPath(QStringLiteral("big.bin"));
-    const QUrl download = nginx.url(NginxFixture::Plain, QStringLiteral("big.bin"));
-    const QString dest = work.filePath(QStringLiteral("download.bin"));
-    const QString link = work.filePath(QStringLiteral("upload.bin"));
-
-    // Warm-up: page cache, connections, Qt's network thread.
-    runJob(Fetch::file_copy(download, QUrl::fromLocalFile(dest), -1, Fetch::Overwrite | Fetch::HideProgressInfo));
-    curl({QStringLiteral("-o"), dest, download.toString()});
-    QFile::remove(dest);
-
-    QList<double> ours, theirs, oursUp, theirsUp;
-    qint64 peakDown = 0, peakUp = 0;
-    const double mib = double(size) / (1024 * 1024);
-    for (int i = 0; i < runs; ++i) {
-        const Run down = measured([&] {
-            return Fetch::file_copy(download, QUrl::fromLocalFile(dest), -1, Fetch::Overwrite | Fetch::HideProgressInfo);
-        });
-        if (QFileInfo(dest).size() != size) {
-            std::fprintf(stderr, "transfer: download has the wrong size\n");
-            return 1;
-        }
-        QFile::remove(dest);
-        const double curlDown = curl({QStringLiteral("-o"), dest, download.toString()});
-        QFile::remove(dest);
-
-        // Uploads move a hard link, as a read-write part does.
-        QFile::remove(link);
-        if (::link(QFile::encodeName(source).constData(), QFile::encodeName(link).constData()) != 0)
-            return 1;
-        const QUrl upload = nginx.url(NginxFixture::WebDav, QStringLiteral("up/ours.bin"));
-        const Run up = measured([&] {
-            return Fetch::file_move(QUrl::fromLocalFile(link), upload, -1, Fetch::Overwrite | Fetch::HideProgressInfo);
-        });
-        if (QFileInfo(nginx.localPath(QStringLiteral("up/ours.bin"))).size() != size || QFileInfo::exists(link)) {
-            std::fprintf(stderr, "transfer: upload incomplete\n");
-            return 1;
-        }
-        QFile::remove(nginx.localPath(QStringLiteral("up/ours.bin")));
-        const double curlUp = curl({QStringLiteral("-T"), source, nginx.url(NginxFixture::WebDav, QStringLiteral("up/curl.bin")).toString()});
-        QFile::remove(nginx.localPath(QStringLiteral("up/curl.bin")));
-
-        ours.append(mib / down.seconds);
-        theirs.append(mib / curlDown);
-        oursUp.append(mib / up.seconds);
-        theirsUp.append(mib / curlUp);
-        peakDown = std::max(peakDown, down.rssGrowth);
-        peakUp = std::max(peakUp, up.rssGrowth);
-        std::fprintf(stderr, "run %d: download %.0f vs curl %.0f MiB/s, upload %.0f vs curl %.0f MiB/s, rss +%lld/+%lld MiB\n",
-                     i + 1, ours.last(), theirs.last(), oursUp.last(), theirsUp.last(), down.rssGrowth >> 20, up.rssGrowth >> 20);
-    }
-    report("download", ours, theirs);
-    report("upload", oursUp, theirsUp);
-    std::printf("transfer.download_peak_rss_growth: %lld MiB\n", peakDown >> 20);
-    std::printf("transfer.upload_peak_rss_growth: %lld MiB\n", peakUp >> 20);
     return 0;
 }

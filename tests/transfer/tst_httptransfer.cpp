@@ -7,6 +7,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtNetwork/QSslCertificate>
 
+#include <cstdio>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -39,7 +40,7 @@ private:
 
 enum Fault {
     NotFound, Forbidden, WrongPassword, NoCredentials, PasswordInMissingUrl, UploadNotAllowed,
-    ConnectionRefused, HostNotFound, StallInBody, StallAtStart, ShortBody,
+    ConnectionRefused, HostNotFound, StallInBody, StallAtStart, ShortBody, CutChunked, CutInChunk,
     DestinationExists, DestinationNotWritable, DestinationFolderMissing, SourceMissing, DiskFull,
     TlsUntrusted, TlsWrongHost, RedirectToHttp, RedirectLoop, UploadRedirect301, UploadRedirect303,
     UploadRedirectCrossOrigin, UnsupportedScheme, CredentialsToOtherHost,
@@ -65,9 +66,13 @@ private Q_SLOTS:
     void upload();
     void uploadWithoutOverwrite();
     void uploadToServerWithoutExpect();
+    void keptConnections_data();
+    void keptConnections();
     void remoteToRemote_data();
     void remoteToRemote();
-    void killDuringDownload();
+    void abandonedDownload_data();
+    void abandonedDownload();
+    void bodyEndedByClose();
     void faults_data();
     void faults();
 
@@ -192,6 +197,11 @@ void tst_HttpTransfer::upload_data()
     QTest::newRow("307 same origin") << n.url(N::Redirect307, "up/r307.txt") << "up/r307.txt" << true << qint64(100) << true;
     QTest::newRow("308 same origin") << n.url(N::Redirect308, "up/r308.txt") << "up/r308.txt" << true << qint64(100) << true;
     QTest::newRow("basic authentication") << n.authUrl("up/auth.txt") << "up/auth.txt" << true << qint64(100) << true;
+    // Above 1 MiB the server is asked before the body goes.
+    QTest::newRow("basic authentication, large body") << n.authUrl("up/auth.bin") << "up/auth.bin" << true
+                                                      << qint64(3 * 1024 * 1024) << true;
+    QTest::newRow("307 same origin, large body") << n.url(N::Redirect307, "up/r307.bin") << "up/r307.bin" << true
+                                                 << qint64(3 * 1024 * 1024) << true;
     QTest::newRow("https") << n.url(N::WebDav, "up/secure.bin", true) << "up/secure.bin" << true << qint64(200000) << true;
     QTest::newRow("basic authentication, new file only") << n.authUrl("up/auth-new.txt") << "up/auth-new.txt" << true
                                                          << qint64(100) << false;
@@ -245,13 +255,59 @@ void tst_HttpTransfer::uploadToServerWithoutExpect()
 {
     FaultServer server(FaultServer::RefuseExpect);
     QVERIFY(server.isListening());
-    const QByteArray data = pattern(300000);
+    const QByteArray data = pattern(3 * 1024 * 1024 / 2); // large enough to ask first
     const QString source = m_dir->filePath(QStringLiteral("source.bin"));
     QVERIFY(writeFile(source, data));
     const Outcome outcome = runJob(file_move(QUrl::fromLocalFile(source), server.url(QStringLiteral("up.bin")), -1, Overwrite));
     QCOMPARE(outcome.text, QString());
     QVERIFY(server.storedBody() == data);
     QVERIFY(!QFileInfo::exists(source));
+}
+
+void tst_HttpTransfer::keptConnections_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("upload");
+    QTest::addColumn<int>("jobs");
+    QTest::addColumn<QString>("lastError"); // of the last job; the others succeed
+    QTest::addColumn<int>("connections");
+
+    const QString closed = QStringLiteral("The server of {server}/up.txt closed the connection unexpectedly.");
+    QTest::newRow("uploads share a connection") << int(FaultServer::KeepAlive) << true << 3 << QString() << 1;
+    QTest::newRow("downloads share a connection") << int(FaultServer::KeepAlive) << false << 3 << QString() << 1;
+    QTest::newRow("upload retried on a fresh connection") << int(FaultServer::DropSecond) << true << 2 << QString() << 2;
+    QTest::newRow("download retried on a fresh connection") << int(FaultServer::DropSecond) << false << 2 << QString() << 2;
+    QTest::newRow("no retry once an answer began") << int(FaultServer::CutSecond) << true << 2 << closed << 1;
+}
+
+void tst_HttpTransfer::keptConnections()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, upload);
+    QFETCH(int, jobs);
+    QFETCH(QString, lastError);
+    QFETCH(int, connections);
+
+    FaultServer server{FaultServer::Mode(mode)};
+    QVERIFY(server.isListening());
+    const QUrl url = server.url(upload ? QStringLiteral("up.txt") : QStringLiteral("a.txt"));
+    const QString local = m_dir->filePath(QStringLiteral("local.txt"));
+    for (int i = 0; i < jobs; ++i) {
+        const QByteArray data = "upload number " + QByteArray::number(i);
+        QVERIFY(writeFile(local, upload ? data : QByteArray()));
+        FileCopyJob *job = upload ? file_copy(QUrl::fromLocalFile(local), url, -1, Overwrite | HideProgressInfo)
+                                  : file_copy(url, QUrl::fromLocalFile(local), -1, Overwrite | HideProgressInfo);
+        const Outcome outcome = runJob(job);
+        const bool last = i == jobs - 1;
+        QCOMPARE(outcome.text, last ? QString(lastError).replace(QLatin1String("{server}"), QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort())) : QString());
+        if (outcome.error)
+            continue;
+        if (upload)
+            QCOMPARE(server.storedBody(), data);
+        else
+            QCOMPARE(readFile(local), QByteArray("hello"));
+    }
+    QCOMPARE(server.connections(), connections);
 }
 
 void tst_HttpTransfer::remoteToRemote_data()
@@ -275,22 +331,77 @@ void tst_HttpTransfer::remoteToRemote()
     QCOMPARE(QFileInfo::exists(m_nginx.localPath(QStringLiteral("r2r/source.bin"))), !move);
 }
 
-void tst_HttpTransfer::killDuringDownload()
+void tst_HttpTransfer::abandonedDownload_data()
 {
+    QTest::addColumn<bool>("remote");
+    QTest::addColumn<QString>("how");
+
+    for (const bool remote : {true, false}) {
+        for (const char *how : {"kill", "delete", "exit"})
+            QTest::addRow("%s, %s", remote ? "http" : "local", how) << remote << QString::fromLatin1(how);
+    }
+}
+
+void tst_HttpTransfer::abandonedDownload()
+{
+    QFETCH(bool, remote);
+    QFETCH(QString, how);
+
+    // The hidden partial file beside the destination must go with the job,
+    // however it ends.
     const QString dest = m_dir->filePath(QStringLiteral("keep.txt"));
     QVERIFY(writeFile(dest, "keep me"));
-    FileCopyJob *job = file_copy(m_nginx.url(NginxFixture::RateLimited, "big.bin"), QUrl::fromLocalFile(dest), -1, Overwrite);
-    QSignalSpy results(job, &Job::result);
-    connect(job, &Job::processedSize, this, [job](Job *, qint64 bytes) {
-        if (bytes > 0)
-            job->kill(Job::Quietly);
-    });
-    const Outcome outcome = runJob(job);
-
-    QVERIFY(outcome.deleted);
-    QCOMPARE(results.count(), 0);
+    QUrl src = m_nginx.url(NginxFixture::RateLimited, "big.bin");
+    if (!remote) {
+        const QString big = m_dir->filePath(QStringLiteral("big.bin"));
+        QVERIFY(writeFile(big, QByteArray(64 * 1024 * 1024, 'b')));
+        src = QUrl::fromLocalFile(big);
+    }
+    if (how == QLatin1String("exit")) {
+        // A program that quits while the job runs and never deletes it.
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LINTRA_CA_CERTIFICATES"), m_nginx.certificatePath());
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--quit-while-downloading"), src.toString(), dest});
+        QVERIFY(child.waitForFinished(60000));
+        QCOMPARE(child.readAllStandardError(), QByteArray());
+        QCOMPARE(child.exitCode(), 0);
+    } else {
+        FileCopyJob *job = file_copy(src, QUrl::fromLocalFile(dest), -1, Overwrite);
+        QSignalSpy results(job, &Job::result);
+        connect(job, &Job::processedSize, this, [job, how](Job *, qint64 bytes) {
+            if (bytes <= 0)
+                return;
+            if (how == QLatin1String("kill"))
+                job->kill(Job::Quietly);
+            else
+                job->deleteLater();
+        });
+        const Outcome outcome = runJob(job);
+        QVERIFY(outcome.deleted);
+        QCOMPARE(results.count(), 0);
+    }
     QCOMPARE(readFile(dest), QByteArray("keep me"));
-    QCOMPARE(strayFiles(m_dir->path(), {QStringLiteral("keep.txt")}), QStringList());
+    QStringList expected{QStringLiteral("keep.txt")};
+    if (!remote)
+        expected.append(QStringLiteral("big.bin"));
+    QCOMPARE(strayFiles(m_dir->path(), expected), QStringList());
+}
+
+void tst_HttpTransfer::bodyEndedByClose()
+{
+    // Without a length or chunks, the close is the body's regular end.
+    FaultServer server(FaultServer::CloseDelimited);
+    QVERIFY(server.isListening());
+    const QString dest = m_dir->filePath(QStringLiteral("dest.txt"));
+    QVERIFY(writeFile(dest, QByteArray()));
+    const Outcome outcome = runJob(file_copy(server.url(QStringLiteral("close")), QUrl::fromLocalFile(dest), 0600, Overwrite));
+    QCOMPARE(outcome.text, QString());
+    QCOMPARE(outcome.error, 0);
+    QCOMPARE(readFile(dest), QByteArray(1000, 'x'));
+    QCOMPARE(strayFiles(m_dir->path(), {QStringLiteral("dest.txt")}), QStringList());
 }
 
 void tst_HttpTransfer::faults_data()
@@ -321,6 +432,10 @@ void tst_HttpTransfer::faults_data()
                                     << "The server of {server}/stall sent no data for 0.3 seconds; the transfer was stopped.";
     QTest::newRow("body shorter than Content-Length") << int(ShortBody) << int(ErrorIncompleteData)
                                                       << "The download of {server}/short broke off after 1000 of 100000 bytes.";
+    QTest::newRow("chunked body cut before its last chunk") << int(CutChunked) << int(ErrorIncompleteData)
+                                                            << "The download of {server}/chunked broke off after 1000 bytes.";
+    QTest::newRow("chunked body cut inside a chunk") << int(CutInChunk) << int(ErrorIncompleteData)
+                                                     << "The download of {server}/chunked broke off after 500 bytes.";
     QTest::newRow("destination exists") << int(DestinationExists) << int(ErrorAlreadyExists) << "{dir}/dest.txt already exists.";
     QTest::newRow("destination not writable") << int(DestinationNotWritable) << int(ErrorAccessDenied) << "<computed>";
     QTest::newRow("destination folder missing") << int(DestinationFolderMissing) << int(ErrorDoesNotExist)
@@ -445,6 +560,12 @@ void tst_HttpTransfer::faults()
         QVERIFY(server->isListening());
         src = server->url(QStringLiteral("short"));
         break;
+    case CutChunked:
+    case CutInChunk:
+        server = std::make_unique<FaultServer>(fault == CutChunked ? FaultServer::CutChunked : FaultServer::CutInChunk);
+        QVERIFY(server->isListening());
+        src = server->url(QStringLiteral("chunked"));
+        break;
     case DestinationExists:
         src = m_nginx.url(N::Plain, "a.txt");
         flags = {};
@@ -543,5 +664,31 @@ void tst_HttpTransfer::faults()
         QFile::setPermissions(destInfo.absolutePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
-QTEST_GUILESS_MAIN(tst_HttpTransfer)
+// The child of abandonedDownload(): starts a download and leaves the event
+// loop as soon as data arrives, with the job still running.
+static int quitWhileDownloading(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    FileCopyJob *job = file_copy(QUrl(args.at(2)), QUrl::fromLocalFile(args.at(3)), -1, Overwrite | HideProgressInfo);
+    QObject::connect(job, &Job::processedSize, &app, [](Job *, qint64 bytes) {
+        if (bytes > 0)
+            QCoreApplication::quit();
+    });
+    QObject::connect(job, &Job::result, &app, [](Job *j) {
+        std::fprintf(stderr, "the job ended before the program quit: %s\n", qPrintable(j->errorText()));
+        QCoreApplication::exit(1);
+    });
+    return app.exec();
+}
+
+int main(int argc, char **argv)
+{
+    if (argc == 4 && qstrcmp(argv[1], "--quit-while-downloading") == 0)
+        return quitWhileDownloading(argc, argv);
+    QCoreApplication app(argc, argv);
+    tst_HttpTransfer test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_httptransfer.moc"

@@ -41,9 +41,17 @@ void FileCopyJobPrivate::cleanUp()
         operation = nullptr;
     }
     partial.discard();
-    staging.reset();
+    dropStaging();
     if (source.isOpen())
         source.close();
+}
+
+void FileCopyJobPrivate::dropStaging()
+{
+    if (!staging)
+        return;
+    Detail::releaseTemporaryFile(staging->fileName());
+    staging.reset();
 }
 
 void FileCopyJobPrivate::emitMimeType(const QString &mimeType)
@@ -143,7 +151,7 @@ void FileCopyJobPrivate::operationFinished(ProtocolOperation *op)
         run(destHandler->put(staging.get(), dest, q->flags()), StagedUpload);
         return;
     case StagedUpload:
-        staging.reset();
+        dropStaging();
         if (move) {
             removeSource();
             return;
@@ -195,6 +203,7 @@ void FileCopyJobPrivate::startStaged()
         fail(error.code, error.text);
         return;
     }
+    Detail::trackTemporaryFile(staging->fileName());
     run(srcHandler->get(src, staging.get()), StagedDownload);
 }
 

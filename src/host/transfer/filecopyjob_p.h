@@ -40,6 +40,7 @@ public:
     void emitMimeType(const QString &mimeType);
     void emitLocalMimeType();
     void cleanUp();
+    void dropStaging();
 
     QUrl src;
     QUrl dest;

@@ -1,5 +1,6 @@
 #include "httphandler_p.h"
 
+#include "httpdownload_p.h"
 #include "httpoperation_p.h"
 #include "httpupload_p.h"
 
@@ -19,7 +20,7 @@ static ProtocolOperation *started(Operation *operation)
 
 ProtocolOperation *HttpHandler::get(const QUrl &url, QIODevice *sink)
 {
-    return started(new HttpOperation(HttpOperation::Get, url, sink));
+    return started(new HttpDownload(url, sink));
 }
 
 ProtocolOperation *HttpHandler::put(QIODevice *source, const QUrl &url, JobFlags flags)
@@ -29,12 +30,12 @@ ProtocolOperation *HttpHandler::put(QIODevice *source, const QUrl &url, JobFlags
 
 ProtocolOperation *HttpHandler::stat(const QUrl &url)
 {
-    return started(new HttpOperation(HttpOperation::Head, url, nullptr));
+    return started(new HttpOperation(HttpOperation::Head, url));
 }
 
 ProtocolOperation *HttpHandler::remove(const QUrl &url)
 {
-    return started(new HttpOperation(HttpOperation::Delete, url, nullptr));
+    return started(new HttpOperation(HttpOperation::Delete, url));
 }
 
 } // namespace Fetch::Detail

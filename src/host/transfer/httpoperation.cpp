@@ -1,5 +1,6 @@
 #include "httpoperation_p.h"
 
+#include "httpconnections_p.h"
 #include "httputil_p.h"
 #include "localizedstring.h"
 #include "transfersettings.h"
@@ -14,10 +15,9 @@ namespace Fetch::Detail {
 
 using namespace Http;
 
-HttpOperation::HttpOperation(Method method, const QUrl &url, QIODevice *sink)
+HttpOperation::HttpOperation(Method method, const QUrl &url)
     : m_method(method)
     , m_url(url)
-    , m_device(sink)
 {
     // Credentials stay here: they answer an authentication request of the
     // URL's own server and never travel with a request to another host.
@@ -36,10 +36,8 @@ void HttpOperation::start()
 {
     m_stallTimeout = TransferSettings::stallTimeout();
     m_watchdog.start(qBound(20, m_stallTimeout / 10, 1000));
-    m_manager = new QNetworkAccessManager(this);
-    m_manager->setAutoDeleteReplies(false);
+    m_manager = HttpConnections::forCurrentThread()->manager(m_url);
     connect(m_manager, &QNetworkAccessManager::authenticationRequired, this, &HttpOperation::onAuthentication);
-    m_buffer.resize(chunkSize);
     send();
 }
 
@@ -62,13 +60,13 @@ void HttpOperation::send()
     if (m_current.scheme() == QLatin1String("https"))
         request.setSslConfiguration(tlsConfiguration());
 
+    if (!m_manager) {
+        // The application is going; its shared connections are gone.
+        failWith(ErrorNetwork, closedText(m_url));
+        return;
+    }
     QNetworkReply *reply = nullptr;
     switch (m_method) {
-    case Get:
-        // The stored bytes, not a copy that Qt decompressed on the fly.
-        request.setRawHeader("Accept-Encoding", "identity");
-        reply = m_manager->get(request);
-        break;
     case Head:
         request.setRawHeader("Accept-Encoding", "identity");
         reply = m_manager->head(request);
@@ -106,9 +104,6 @@ void HttpOperation::dropReply()
 void HttpOperation::restart()
 {
     dropReply();
-    m_accepted = false;
-    m_expected = -1;
-    m_received = 0;
     m_sslErrors.clear();
     send();
 }
@@ -118,12 +113,6 @@ void HttpOperation::failWith(int error, const QString &text)
     m_watchdog.stop();
     dropReply();
     fail(error, text);
-}
-
-QString HttpOperation::shortBodyText() const
-{
-    return LocalizedString("lintra6", "The download of %1 broke off after %2 of %3 bytes.")
-        .subs(displayUrl(m_url)).subs(m_received).subs(m_expected).toString();
 }
 
 QString HttpOperation::statusText(int status) const
@@ -153,19 +142,7 @@ void HttpOperation::onMetaData()
         followRedirect(status);
         return;
     }
-    if (status >= 200 && status < 300) {
-        if (m_method == Get) {
-            m_accepted = true;
-            const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
-            m_expected = length.isValid() ? length.toLongLong() : -1;
-            setProgress(0, m_expected);
-            const QString type = m_reply->header(QNetworkRequest::ContentTypeHeader).toString();
-            setMimeType(type.section(QLatin1Char(';'), 0, 0).trimmed().toLower());
-        }
-        return;
-    }
-    // Error pages are skipped, not stored; Qt ends such a reply with an error
-    // by itself, and onFinished() reports the status.
+    // Bodies are skipped; onFinished() reports the status.
 }
 
 void HttpOperation::followRedirect(int status)
@@ -184,20 +161,9 @@ void HttpOperation::followRedirect(int status)
         failWith(ErrorRedirect, uploadRedirectText(m_url, statusText(status), target));
         return;
     }
-    if (m_redirects >= maxRedirects) {
-        failWith(ErrorRedirect, LocalizedString("lintra6", "%1 was redirected more than %2 times.")
-                                    .subs(displayUrl(m_url)).subs(maxRedirects).toString());
-        return;
-    }
-    const QString scheme = target.scheme();
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
-        failWith(ErrorRedirect, LocalizedString("lintra6", "%1 was redirected to %2, which is not a web address.")
-                                    .subs(displayUrl(m_url)).subs(displayUrl(target)).toString());
-        return;
-    }
-    if (m_current.scheme() == QLatin1String("https") && scheme == QLatin1String("http")) {
-        failWith(ErrorRedirect, LocalizedString("lintra6", "%1 was redirected to %2, which is not encrypted; the transfer was stopped.")
-                                    .subs(displayUrl(m_url)).subs(displayUrl(target)).toString());
+    const LocalError refused = redirectError(m_url, m_current, target, m_redirects);
+    if (refused.code) {
+        failWith(refused.code, refused.text);
         return;
     }
     ++m_redirects;
@@ -210,47 +176,20 @@ void HttpOperation::onReadyRead()
     if (!m_reply)
         return;
     touch();
-    if (!m_accepted) {
-        // Bodies of redirects and answers to other methods.
-        m_reply->skip(m_reply->bytesAvailable());
-        return;
-    }
-    for (;;) {
-        const qint64 n = m_reply->read(m_buffer.data(), chunkSize);
-        if (n <= 0)
-            break;
-        if (!writeAll(m_device, m_buffer.constData(), n)) {
-            const auto *file = qobject_cast<QFileDevice *>(m_device);
-            const bool full = file && file->error() == QFileDevice::ResourceError;
-            failWith(full ? ErrorDiskFull : ErrorCouldNotWrite,
-                     LocalizedString("lintra6", "Cannot store the data of %1: %2")
-                         .subs(displayUrl(m_url)).subs(m_device->errorString()).toString());
-            return;
-        }
-        m_received += n;
-    }
-    setProgress(m_received, m_expected);
+    m_reply->skip(m_reply->bytesAvailable());
 }
 
 void HttpOperation::onFinished()
 {
     if (!m_reply)
         return;
-    if (m_accepted)
-        onReadyRead();
-    if (!m_reply)
-        return;
     const QNetworkReply::NetworkError error = m_reply->error();
     const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const bool success = status >= 200 && status < 300;
 
-    if (error == QNetworkReply::NoError || (success && error == QNetworkReply::RemoteHostClosedError)) {
+    if (error == QNetworkReply::NoError) {
         if (!success) {
             failWithStatus(status);
-            return;
-        }
-        if (m_method == Get && m_expected >= 0 && m_received < m_expected) {
-            failWith(ErrorIncompleteData, shortBodyText());
             return;
         }
         if (m_method == Head) {
@@ -289,10 +228,6 @@ void HttpOperation::onFinished()
     }
     if (status >= 300) {
         failWithStatus(status);
-        return;
-    }
-    if (m_method == Get && m_accepted && m_expected >= 0 && m_received < m_expected) {
-        failWith(ErrorIncompleteData, shortBodyText());
         return;
     }
     if (error == QNetworkReply::RemoteHostClosedError) {

@@ -14,16 +14,16 @@ class QNetworkReply;
 
 namespace Fetch::Detail {
 
-// One GET, HEAD or DELETE through QNetworkAccessManager, with the redirects,
-// the authentication and the stall watch that it needs. The body of a GET
-// goes into the sink chunk by chunk. (Uploads: HttpUpload.)
+// One HEAD or DELETE through the thread's QNetworkAccessManager, with the
+// redirects, the authentication and the stall watch that it needs.
+// (Downloads: HttpDownload; uploads: HttpUpload.)
 class HttpOperation : public ProtocolOperation
 {
     Q_OBJECT
 public:
-    enum Method { Get, Head, Delete };
+    enum Method { Head, Delete };
 
-    HttpOperation(Method method, const QUrl &url, QIODevice *sink);
+    HttpOperation(Method method, const QUrl &url);
     ~HttpOperation() override;
 
     void start();
@@ -44,7 +44,6 @@ private:
     void followRedirect(int status);
 
     QString statusText(int status) const;
-    QString shortBodyText() const;
     void failWithStatus(int status);
 
     Method m_method;
@@ -53,17 +52,12 @@ private:
     QString m_user;
     QString m_password;
     bool m_credentialsOffered = false;
-    QIODevice *m_device;
-    QNetworkAccessManager *m_manager = nullptr;
+    QPointer<QNetworkAccessManager> m_manager; // shared by the thread's transfers
     QPointer<QNetworkReply> m_reply;
     QTimer m_watchdog;
     QElapsedTimer m_lastActivity;
     int m_stallTimeout = 0;
     int m_redirects = 0;
-    bool m_accepted = false;
-    qint64 m_expected = -1;
-    qint64 m_received = 0;
-    QByteArray m_buffer;
     QString m_sslErrors;
 };
 

@@ -2,10 +2,7 @@
 
 #include "httpoperation_p.h"
 #include "httputil_p.h"
-#include "transfersettings.h"
-
 #include <QtCore/QIODevice>
-#include <QtNetwork/QSslConfiguration>
 #include <QtNetwork/QSslSocket>
 
 namespace Fetch::Detail {
@@ -16,32 +13,26 @@ namespace {
 // How much may wait in the socket's buffer: enough to keep the connection
 // busy between two event-loop turns, small enough to bound memory.
 constexpr qint64 maxQueued = 4 * chunkSize;
+// Bytes flushed in one call before other events get their turn.
+constexpr qint64 maxFlushedPerCall = 16 * chunkSize;
 // Servers that ignore "Expect: 100-continue" get the body after this wait.
 constexpr int continueWaitMsecs = 1000;
-constexpr qsizetype maxHeaderSize = 64 * 1024;
+constexpr qint64 expectThreshold = chunkSize;
 }
 
 HttpUpload::HttpUpload(const QUrl &url, QIODevice *source, JobFlags flags)
-    : m_url(url)
-    , m_current(url.adjusted(QUrl::RemoveUserInfo))
-    , m_user(url.userName(QUrl::FullyDecoded))
-    , m_password(url.password(QUrl::FullyDecoded))
+    : HttpExchange(url)
     , m_source(source)
     , m_flags(flags)
 {
     m_continueTimer.setSingleShot(true);
     connect(&m_continueTimer, &QTimer::timeout, this, &HttpUpload::startBody);
-    connect(&m_watchdog, &QTimer::timeout, this, &HttpUpload::onStallCheck);
 }
 
-HttpUpload::~HttpUpload()
-{
-    closeSocket();
-}
+HttpUpload::~HttpUpload() = default;
 
 void HttpUpload::start()
 {
-    m_stallTimeout = TransferSettings::stallTimeout();
     m_size = m_source->size();
     if (m_flags & Overwrite)
         connectToServer();
@@ -51,27 +42,16 @@ void HttpUpload::start()
 
 void HttpUpload::abort()
 {
-    m_watchdog.stop();
-    m_continueTimer.stop();
-    closeSocket();
     if (m_check) {
         m_check->abort();
         delete m_check;
     }
-    ProtocolOperation::abort();
-}
-
-void HttpUpload::failWith(int error, const QString &text)
-{
-    m_watchdog.stop();
-    m_continueTimer.stop();
-    closeSocket();
-    fail(error, text);
+    HttpExchange::abort();
 }
 
 void HttpUpload::checkExistence()
 {
-    m_check = new HttpOperation(HttpOperation::Head, m_url, nullptr);
+    m_check = new HttpOperation(HttpOperation::Head, m_url);
     m_check->setParent(this);
     connect(m_check, &ProtocolOperation::finished, this, [this](ProtocolOperation *check) {
         check->deleteLater();
@@ -97,85 +77,31 @@ void HttpUpload::checkExistence()
     m_check->start();
 }
 
-void HttpUpload::closeSocket()
-{
-    if (!m_socket)
-        return;
-    QTcpSocket *socket = m_socket;
-    m_socket = nullptr;
-    socket->disconnect(this);
-    socket->abort();
-    socket->deleteLater();
-}
-
 void HttpUpload::connectToServer()
 {
-    closeSocket();
-    m_response.clear();
-    m_sslErrors.clear();
+    releaseSocket(m_sent >= m_size);
+    openConnection();
+}
+
+void HttpUpload::sendRequest()
+{
+    touch();
+    // A retry on a fresh connection starts the body again.
     m_sent = 0;
     m_sendingBody = false;
+    m_haveAnswer = false;
     if (!m_source->seek(0)) {
         failWith(ErrorCouldNotRead, failedText(m_url, m_source->errorString()));
         return;
     }
-    if (m_buffer.isEmpty())
-        m_buffer.resize(chunkSize);
-
-    const bool tls = m_current.scheme() == QLatin1String("https");
-    const quint16 port = quint16(m_current.port(tls ? 443 : 80));
-    if (tls) {
-        auto *socket = new QSslSocket(this);
-        socket->setSslConfiguration(tlsConfiguration());
-        connect(socket, &QSslSocket::sslErrors, this, [this](const QList<QSslError> &errors) {
-            QStringList texts;
-            for (const QSslError &e : errors)
-                texts.append(e.errorString());
-            m_sslErrors = texts.join(QLatin1String("; "));
-        });
-        connect(socket, &QSslSocket::encrypted, this, &HttpUpload::sendHead);
-        connect(socket, &QSslSocket::encryptedBytesWritten, this, [this] {
-            touch();
-            sendBody();
-        });
-        m_socket = socket;
-        socket->connectToHostEncrypted(m_current.host(), port);
-    } else {
-        m_socket = new QTcpSocket(this);
-        connect(m_socket, &QTcpSocket::connected, this, &HttpUpload::sendHead);
-        m_socket->connectToHost(m_current.host(), port);
-    }
-    // Only the answer's head is read; keep Qt from buffering a large body.
-    m_socket->setReadBufferSize(maxHeaderSize);
-    connect(m_socket, &QAbstractSocket::readyRead, this, &HttpUpload::onReadyRead);
-    connect(m_socket, &QAbstractSocket::bytesWritten, this, [this] {
-        touch();
-        sendBody();
-    });
-    connect(m_socket, &QAbstractSocket::errorOccurred, this, &HttpUpload::onSocketError);
-    touch();
-    m_watchdog.start(qBound(20, m_stallTimeout / 10, 1000));
-}
-
-void HttpUpload::sendHead()
-{
-    touch();
-    QByteArray target = m_current.path(QUrl::FullyEncoded).toLatin1();
-    if (target.isEmpty())
-        target = "/";
-    if (m_current.hasQuery())
-        target += '?' + m_current.query(QUrl::FullyEncoded).toLatin1();
-    QByteArray head = "PUT " + target + " HTTP/1.1\r\n";
-    head += "Host: " + m_current.authority(QUrl::FullyEncoded).toLatin1() + "\r\n";
-    head += QByteArray("User-Agent: ") + userAgent + "\r\n";
+    QByteArray head = requestHead("PUT");
     head += "Content-Type: application/octet-stream\r\n";
     head += "Content-Length: " + QByteArray::number(m_size) + "\r\n";
-    head += "Connection: close\r\n";
     if (!(m_flags & Overwrite))
         head += "If-None-Match: *\r\n";
-    if (!m_authorization.isEmpty())
-        head += "Authorization: " + m_authorization + "\r\n";
-    const bool expect = m_size > 0 && !m_expectRefused;
+    // A small body goes at once: waiting for the server's consent costs a
+    // round trip, more than sending it in vain.
+    const bool expect = m_size > expectThreshold && !m_expectRefused;
     if (expect)
         head += "Expect: 100-continue\r\n";
     head += "\r\n";
@@ -196,82 +122,103 @@ void HttpUpload::startBody()
     sendBody();
 }
 
+// What waits to be sent: QSslSocket encrypts what it is given at once, and
+// the encrypted copy waits in a buffer of its own.
+qint64 HttpUpload::queuedBytes() const
+{
+    qint64 queued = m_socket->bytesToWrite();
+    if (const auto *tls = qobject_cast<const QSslSocket *>(m_socket.data()))
+        queued += tls->encryptedBytesToWrite();
+    return queued;
+}
+
 void HttpUpload::sendBody()
 {
     if (!m_sendingBody || !m_socket || m_sent >= m_size)
         return;
-    while (m_sent < m_size && m_socket->bytesToWrite() < maxQueued) {
-        const qint64 n = m_source->read(m_buffer.data(), qMin(chunkSize, m_size - m_sent));
-        if (n <= 0) {
-            failWith(ErrorCouldNotRead, failedText(m_url, m_source->errorString()));
-            return;
+    // A socket hands one buffered block to the kernel per write
+    // notification, and an encrypting one makes a block of every TLS record
+    // (16 KiB); so the data is flushed here, as long as the kernel takes it.
+    // The socket does not report what a flush inside its own bytesWritten
+    // wrote, so the call only returns with data still queued: the socket
+    // then reports again when that is gone.
+    // The chunk only passes through on its way into the socket's buffer, so
+    // one per thread serves every upload.
+    static thread_local QByteArray chunk;
+    if (chunk.size() < chunkSize)
+        chunk.resize(chunkSize);
+    qint64 flushed = 0;
+    for (;;) {
+        while (m_sent < m_size && queuedBytes() < maxQueued) {
+            const qint64 n = m_source->read(chunk.data(), qMin(chunkSize, m_size - m_sent));
+            if (n <= 0) {
+                failWith(ErrorCouldNotRead, failedText(m_url, m_source->errorString()));
+                return;
+            }
+            m_socket->write(chunk.constData(), n);
+            m_sent += n;
         }
-        m_socket->write(m_buffer.constData(), n);
-        m_sent += n;
+        if (m_sent >= m_size || flushed >= maxFlushedPerCall)
+            break;
+        const qint64 before = queuedBytes();
+        m_socket->flush();
+        const qint64 after = queuedBytes();
+        if (after >= before)
+            break;
+        flushed += before - after;
     }
     setProgress(m_sent, m_size);
 }
 
-void HttpUpload::onReadyRead()
+void HttpUpload::readAnswer()
 {
-    if (!m_socket)
-        return;
-    touch();
-    m_response += m_socket->readAll();
     for (;;) {
-        const qsizetype end = m_response.indexOf("\r\n\r\n");
-        if (end < 0) {
-            if (m_response.size() > maxHeaderSize)
-                failWith(ErrorNetwork, failedText(m_url, QStringLiteral("oversized response header")));
+        switch (m_parser.next()) {
+        case HttpResponseParser::NeedMore:
             return;
-        }
-        const QList<QByteArray> lines = m_response.left(end).split('\n');
-        m_response.remove(0, end + 4);
-        const QList<QByteArray> statusLine = lines.value(0).trimmed().split(' ');
-        bool ok = false;
-        const int status = statusLine.value(1).toInt(&ok);
-        if (!statusLine.value(0).startsWith("HTTP/") || !ok) {
-            failWith(ErrorNetwork, failedText(m_url, QStringLiteral("not an HTTP answer")));
+        case HttpResponseParser::Error:
+            failWith(ErrorNetwork, failedText(m_url, QString::fromLatin1(m_parser.errorString())));
             return;
-        }
-        if (status >= 100 && status < 200) {
-            if (status == 100) {
+        case HttpResponseParser::Interim:
+            if (m_parser.status() == 100) {
                 m_continueTimer.stop();
                 startBody();
             }
-            continue;
+            break;
+        case HttpResponseParser::Head:
+            m_continueTimer.stop();
+            m_haveAnswer = true;
+            // Waiting for the end of the answer only pays when the
+            // connection can serve another request afterwards.
+            if (m_sent < m_size || !m_parser.keepAlive() || m_parser.bodyKind() == HttpResponseParser::UntilClose) {
+                handleResponse();
+                return;
+            }
+            break;
+        case HttpResponseParser::Complete:
+            handleResponse();
+            return;
+        case HttpResponseParser::Body:
+            break; // skipped by the parser
         }
-        QString reason = QString::fromLatin1(lines.value(0).trimmed());
-        reason = reason.section(QLatin1Char(' '), 2);
-        QHash<QByteArray, QByteArray> headers;
-        for (qsizetype i = 1; i < lines.size(); ++i) {
-            const QByteArray line = lines.at(i).trimmed();
-            const qsizetype colon = line.indexOf(':');
-            if (colon > 0)
-                headers.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
-        }
-        handleResponse(status, reason, headers);
-        return;
     }
 }
 
-void HttpUpload::handleResponse(int status, const QString &reason, const QHash<QByteArray, QByteArray> &headers)
+void HttpUpload::handleResponse()
 {
     m_continueTimer.stop();
+    const int status = m_parser.status();
+    const QString reason = QString::fromLatin1(m_parser.reason());
     if (status >= 200 && status < 300) {
         if (m_sent < m_size) {
             failWith(ErrorNetwork, closedText(m_url));
             return;
         }
-        m_watchdog.stop();
-        closeSocket();
-        finish();
+        releaseSocket(true);
+        succeed();
         return;
     }
-    if (status == 401 && !m_authorizationTried && !(m_user.isEmpty() && m_password.isEmpty())
-        && headers.value("www-authenticate").toLower().startsWith("basic")) {
-        m_authorizationTried = true;
-        m_authorization = "Basic " + (m_user + QLatin1Char(':') + m_password).toUtf8().toBase64();
+    if (status == 401 && takeChallenge()) {
         connectToServer();
         return;
     }
@@ -285,8 +232,8 @@ void HttpUpload::handleResponse(int status, const QString &reason, const QHash<Q
         failWith(ErrorAlreadyExists, alreadyExistsText(m_url));
         return;
     }
-    if (isRedirect(status) && headers.contains("location")) {
-        QUrl target = m_current.resolved(QUrl::fromEncoded(headers.value("location")));
+    if (isRedirect(status) && m_parser.headers().contains("location")) {
+        QUrl target = m_current.resolved(QUrl::fromEncoded(m_parser.header("location")));
         target.setUserInfo(QString());
         // Only a same-origin 307/308 repeats an upload; a client that follows
         // 301/302/303 sends a GET, and the upload would look done.
@@ -303,41 +250,13 @@ void HttpUpload::handleResponse(int status, const QString &reason, const QHash<Q
     failWith(error.code, error.text);
 }
 
-void HttpUpload::onSocketError(QAbstractSocket::SocketError error)
+bool HttpUpload::answerCut()
 {
-    if (!m_socket)
-        return;
-    // The final answer may sit in the buffer right before the close.
-    if (m_socket->bytesAvailable() > 0)
-        onReadyRead();
-    if (!m_socket || isFinished())
-        return;
-    switch (error) {
-    case QAbstractSocket::ConnectionRefusedError:
-        failWith(ErrorConnectionRefused, connectionRefusedText(m_url));
-        return;
-    case QAbstractSocket::HostNotFoundError:
-        failWith(ErrorHostNotFound, hostNotFoundText(m_url));
-        return;
-    case QAbstractSocket::SocketTimeoutError:
-        failWith(ErrorTimeout, timeoutText(m_url, m_stallTimeout));
-        return;
-    case QAbstractSocket::SslHandshakeFailedError:
-        failWith(ErrorSsl, tlsText(m_url, m_sslErrors.isEmpty() ? m_socket->errorString() : m_sslErrors));
-        return;
-    case QAbstractSocket::RemoteHostClosedError:
-        failWith(ErrorNetwork, closedText(m_url));
-        return;
-    default:
-        failWith(ErrorNetwork, failedText(m_url, m_socket->errorString()));
-        return;
-    }
-}
-
-void HttpUpload::onStallCheck()
-{
-    if (m_socket && m_lastActivity.elapsed() >= m_stallTimeout)
-        failWith(ErrorTimeout, timeoutText(m_url, m_stallTimeout));
+    if (!m_haveAnswer)
+        return false;
+    // Its status is known; only the skipped body was cut.
+    handleResponse();
+    return true;
 }
 
 } // namespace Fetch::Detail

@@ -1,17 +1,13 @@
 #ifndef LINTRAHOST_HTTPUPLOAD_P_H
 #define LINTRAHOST_HTTPUPLOAD_P_H
 
+#include "httpexchange_p.h"
 #include "job.h"
-#include "protocoloperation.h"
 
-#include <QtCore/QElapsedTimer>
-#include <QtCore/QHash>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
-#include <QtNetwork/QAbstractSocket>
 
 class QIODevice;
-class QTcpSocket;
 
 namespace Fetch::Detail {
 
@@ -22,12 +18,11 @@ class HttpOperation;
 // QNetworkAccessManager hands an upload body to its network thread 16 KiB at
 // a time with a round trip between the threads for each piece, which caps
 // uploads at a fraction of what the loopback or a LAN carries; so uploads
-// speak HTTP/1.1 themselves. The request asks "Expect: 100-continue", so an
-// authentication request, a redirect or a refusal arrives before the body is
-// sent. Credentials answer a Basic challenge of the URL's own server, once;
-// only 307 and 308 to the same origin are followed; without Overwrite an
-// existing target is refused (a HEAD first, and "If-None-Match: *").
-class HttpUpload : public ProtocolOperation
+// speak HTTP/1.1 themselves. A request with a body above 1 MiB asks
+// "Expect: 100-continue", so an authentication request, a redirect or a
+// refusal arrives before the body is sent. Only 307 and 308 to the same origin are followed; without Overwrite
+// an existing target is refused (a HEAD first, and "If-None-Match: *").
+class HttpUpload : public HttpExchange
 {
     Q_OBJECT
 public:
@@ -40,39 +35,25 @@ public:
 private:
     void checkExistence();
     void connectToServer();
-    void closeSocket();
-    void sendHead();
+    qint64 queuedBytes() const;
+    void sendRequest() override;
+    void readAnswer() override;
+    bool answerCut() override;
+    void socketWritten() override { sendBody(); }
+    void stopTimers() override { m_continueTimer.stop(); }
     void sendBody();
     void startBody();
-    void onReadyRead();
-    void onSocketError(QAbstractSocket::SocketError error);
-    void onStallCheck();
-    void handleResponse(int status, const QString &reason, const QHash<QByteArray, QByteArray> &headers);
-    void failWith(int error, const QString &text);
-    void touch() { m_lastActivity.restart(); }
+    void handleResponse();
 
-    QUrl m_url;     // as given, for messages
-    QUrl m_current; // without user info
-    QString m_user;
-    QString m_password;
-    QByteArray m_authorization;
-    bool m_authorizationTried = false;
     QIODevice *m_source;
     JobFlags m_flags;
     qint64 m_size = 0;
     qint64 m_sent = 0;
     bool m_sendingBody = false;
     bool m_expectRefused = false;
-    QPointer<QTcpSocket> m_socket;
+    bool m_haveAnswer = false; // the final head has arrived
     QPointer<HttpOperation> m_check;
-    QByteArray m_response;
-    QByteArray m_buffer;
-    QString m_sslErrors;
     QTimer m_continueTimer;
-    QTimer m_watchdog;
-    QElapsedTimer m_lastActivity;
-    int m_stallTimeout = 0;
-    int m_redirects = 0;
 };
 
 } // namespace Fetch::Detail

@@ -114,6 +114,34 @@ QString failedText(const QUrl &url, const QString &detail)
     return LocalizedString("lintra6", "The transfer of %1 failed: %2").subs(displayUrl(url)).subs(detail).toString();
 }
 
+LocalError redirectError(const QUrl &url, const QUrl &current, const QUrl &target, int redirects)
+{
+    if (redirects >= maxRedirects) {
+        return {ErrorRedirect, LocalizedString("lintra6", "%1 was redirected more than %2 times.")
+                                   .subs(displayUrl(url)).subs(maxRedirects).toString()};
+    }
+    const QString scheme = target.scheme();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
+        return {ErrorRedirect, LocalizedString("lintra6", "%1 was redirected to %2, which is not a web address.")
+                                   .subs(displayUrl(url)).subs(displayUrl(target)).toString()};
+    }
+    if (current.scheme() == QLatin1String("https") && scheme == QLatin1String("http")) {
+        return {ErrorRedirect, LocalizedString("lintra6", "%1 was redirected to %2, which is not encrypted; the transfer was stopped.")
+                                   .subs(displayUrl(url)).subs(displayUrl(target)).toString()};
+    }
+    return {0, QString()};
+}
+
+QString brokeOffText(const QUrl &url, qint64 received, qint64 expected)
+{
+    if (expected < 0) {
+        return LocalizedString("lintra6", "The download of %1 broke off after %2 bytes.")
+            .subs(displayUrl(url)).subs(received).toString();
+    }
+    return LocalizedString("lintra6", "The download of %1 broke off after %2 of %3 bytes.")
+        .subs(displayUrl(url)).subs(received).subs(expected).toString();
+}
+
 QString uploadRedirectText(const QUrl &url, const QString &status, const QUrl &target)
 {
     return LocalizedString("lintra6", "The server answered %1 with %2, a redirect to %3; nothing was changed there.")

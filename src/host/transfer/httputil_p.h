@@ -32,6 +32,10 @@ QString timeoutText(const QUrl &url, int msecs);
 QString tlsText(const QUrl &url, const QString &detail);
 QString closedText(const QUrl &url);
 QString failedText(const QUrl &url, const QString &detail);
+// Why a redirect from current to target is not followed (code 0: it is).
+LocalError redirectError(const QUrl &url, const QUrl &current, const QUrl &target, int redirects);
+// The body of a download ended early; expected -1 when no length was given.
+QString brokeOffText(const QUrl &url, qint64 received, qint64 expected);
 QString uploadRedirectText(const QUrl &url, const QString &status, const QUrl &target);
 
 } // namespace Fetch::Detail::Http

@@ -1,7 +1,10 @@
 #include "partialfile_p.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
+#include <QtCore/QMutex>
 #include <QtCore/QRandomGenerator>
+#include <QtCore/QSet>
 
 #include <cerrno>
 #include <cstdio>
@@ -10,6 +13,56 @@
 #include <unistd.h>
 
 namespace Fetch::Detail {
+
+namespace {
+
+// Partial files of jobs that are still running. A program may quit without
+// deleting its jobs; the files go with the application object then.
+QMutex liveFilesMutex;
+QSet<QByteArray> *liveFiles = nullptr;
+bool removalScheduled = false;
+
+void removeLiveFiles()
+{
+    QMutexLocker locker(&liveFilesMutex);
+    if (!liveFiles)
+        return;
+    for (const QByteArray &path : std::as_const(*liveFiles))
+        ::unlink(path.constData());
+    liveFiles->clear();
+    removalScheduled = false;
+}
+
+void trackFile(const QByteArray &path)
+{
+    QMutexLocker locker(&liveFilesMutex);
+    if (!liveFiles)
+        liveFiles = new QSet<QByteArray>;
+    if (!removalScheduled && QCoreApplication::instance()) {
+        qAddPostRoutine(removeLiveFiles);
+        removalScheduled = true;
+    }
+    liveFiles->insert(path);
+}
+
+void releaseFile(const QByteArray &path)
+{
+    QMutexLocker locker(&liveFilesMutex);
+    if (liveFiles)
+        liveFiles->remove(path);
+}
+
+} // namespace
+
+void trackTemporaryFile(const QString &path)
+{
+    trackFile(QFile::encodeName(path));
+}
+
+void releaseTemporaryFile(const QString &path)
+{
+    releaseFile(QFile::encodeName(path));
+}
 
 PartialFile::~PartialFile()
 {
@@ -46,15 +99,18 @@ int PartialFile::create(const QString &target, int permissions)
                 continue;
             return errno;
         }
+        trackFile(native);
         if (mode >= 0 && ::fchmod(fd, mode_t(mode)) != 0) {
             const int e = errno;
             ::close(fd);
             ::unlink(native.constData());
+            releaseFile(native);
             return e;
         }
         if (!m_file.open(fd, QIODevice::ReadWrite | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
             ::close(fd);
             ::unlink(native.constData());
+            releaseFile(native);
             return EIO;
         }
         m_target = target;
@@ -74,8 +130,10 @@ int PartialFile::commit(bool overwrite)
         return errno;
     m_file.close();
     const int e = renameFile(m_path, m_target, overwrite);
-    if (e == 0)
+    if (e == 0) {
+        releaseFile(QFile::encodeName(m_path));
         m_path.clear();
+    }
     return e;
 }
 
@@ -84,7 +142,9 @@ void PartialFile::discard()
     if (m_file.isOpen())
         m_file.close();
     if (!m_path.isEmpty()) {
-        ::unlink(QFile::encodeName(m_path).constData());
+        const QByteArray native = QFile::encodeName(m_path);
+        ::unlink(native.constData());
+        releaseFile(native);
         m_path.clear();
     }
 }

@@ -1,0 +1,180 @@
+#include "httpdownload_p.h"
+
+#include "httputil_p.h"
+#include "job.h"
+#include "localizedstring.h"
+
+#include <QtCore/QFileDevice>
+#include <QtNetwork/QTcpSocket>
+
+#include <cstring>
+
+namespace Fetch::Detail {
+
+using namespace Http;
+
+namespace {
+// How long received data may wait in the buffer before it is written.
+constexpr qint64 maxHoldMsecs = 50;
+}
+
+HttpDownload::HttpDownload(const QUrl &url, QIODevice *sink)
+    : HttpExchange(url)
+    , m_device(sink)
+{
+    m_parser.setDeliverBody(true);
+}
+
+void HttpDownload::start()
+{
+    m_buffer.resize(chunkSize);
+    m_lastWrite.start();
+    openConnection();
+}
+
+void HttpDownload::sendRequest()
+{
+    touch();
+    m_accepted = false;
+    m_expected = -1;
+    m_received = 0;
+    m_filled = 0;
+    // The stored bytes, not a compressed copy.
+    m_socket->write(requestHead("GET") + "Accept-Encoding: identity\r\n\r\n");
+}
+
+void HttpDownload::readAnswer()
+{
+    for (;;) {
+        switch (m_parser.next()) {
+        case HttpResponseParser::NeedMore:
+            // A slow server's data is not held back for long.
+            if (m_filled > 0 && m_lastWrite.hasExpired(maxHoldMsecs))
+                writeBuffer();
+            return;
+        case HttpResponseParser::Error:
+            failWith(ErrorNetwork, failedText(m_url, QString::fromLatin1(m_parser.errorString())));
+            return;
+        case HttpResponseParser::Interim:
+            break;
+        case HttpResponseParser::Head:
+            if (!handleHead())
+                return;
+            break;
+        case HttpResponseParser::Body: {
+            QByteArrayView piece = m_parser.body();
+            m_received += piece.size();
+            if (m_filled == 0 && piece.size() >= chunkSize / 2) {
+                // Large enough to go out as it is, without a copy.
+                if (!writeAll(m_device, piece.data(), piece.size())) {
+                    m_received -= piece.size();
+                    writeFailed();
+                    return;
+                }
+                m_lastWrite.start();
+                setProgress(m_received, m_expected);
+                break;
+            }
+            while (!piece.isEmpty()) {
+                const qsizetype n = qMin<qsizetype>(chunkSize - m_filled, piece.size());
+                std::memcpy(m_buffer.data() + m_filled, piece.data(), size_t(n));
+                m_filled += n;
+                piece = piece.sliced(n);
+                if (m_filled == chunkSize && !writeBuffer())
+                    return;
+            }
+            break;
+        }
+        case HttpResponseParser::Complete:
+            complete();
+            return;
+        }
+    }
+}
+
+bool HttpDownload::handleHead()
+{
+    const int status = m_parser.status();
+    if (isRedirect(status) && m_parser.headers().contains("location"))
+        return followRedirect();
+    if (status == 401 && takeChallenge()) {
+        closeSocket();
+        openConnection();
+        return false;
+    }
+    if (status < 200 || status >= 300) {
+        const LocalError error = statusError(m_url, status, QString::fromLatin1(m_parser.reason()));
+        failWith(error.code, error.text);
+        return false;
+    }
+    m_accepted = true;
+    bool ok = false;
+    const qint64 length = m_parser.header("content-length").toLongLong(&ok);
+    m_expected = ok && m_parser.bodyKind() != HttpResponseParser::Chunked ? length : -1;
+    setProgress(0, m_expected);
+    const QString type = QString::fromLatin1(m_parser.header("content-type"));
+    setMimeType(type.section(QLatin1Char(';'), 0, 0).trimmed().toLower());
+    return true;
+}
+
+bool HttpDownload::followRedirect()
+{
+    QUrl target = m_current.resolved(QUrl::fromEncoded(m_parser.header("location")));
+    target.setUserInfo(QString());
+    const LocalError refused = redirectError(m_url, m_current, target, m_redirects);
+    if (refused.code) {
+        failWith(refused.code, refused.text);
+        return false;
+    }
+    ++m_redirects;
+    closeSocket();
+    m_current = target;
+    openConnection();
+    return false;
+}
+
+bool HttpDownload::writeBuffer()
+{
+    if (m_filled > 0 && !writeAll(m_device, m_buffer.constData(), m_filled)) {
+        writeFailed();
+        return false;
+    }
+    m_filled = 0;
+    m_lastWrite.start();
+    setProgress(m_received, m_expected);
+    return true;
+}
+
+void HttpDownload::writeFailed()
+{
+    const auto *file = qobject_cast<QFileDevice *>(m_device);
+    const bool full = file && file->error() == QFileDevice::ResourceError;
+    failWith(full ? ErrorDiskFull : ErrorCouldNotWrite,
+             LocalizedString("lintra6", "Cannot store the data of %1: %2")
+                 .subs(displayUrl(m_url)).subs(m_device->errorString()).toString());
+}
+
+void HttpDownload::complete()
+{
+    if (!writeBuffer())
+        return;
+    releaseSocket(true);
+    succeed();
+}
+
+bool HttpDownload::answerCut()
+{
+    if (!m_accepted)
+        return false;
+    if (m_parser.finishAtClose()) {
+        // No length and no chunks: the close is the body's end.
+        complete();
+        return true;
+    }
+    failWith(ErrorIncompleteData, brokeOffText(m_url, m_received, m_expected));
+    return true;
+}
+
+} // namespace Fetch::Detail
+
+#include "moc_httpdownload_p.cpp"

@@ -1,0 +1,236 @@
+#include "httpexchange_p.h"
+
+#include "httpconnections_p.h"
+#include "httputil_p.h"
+#include "job.h"
+#include "transfersettings.h"
+
+#include <QtNetwork/QSslConfiguration>
+#include <QtNetwork/QSslSocket>
+
+namespace Fetch::Detail {
+
+using namespace Http;
+
+HttpExchange::HttpExchange(const QUrl &url)
+    : m_url(url)
+    , m_current(url.adjusted(QUrl::RemoveUserInfo))
+    , m_user(url.userName(QUrl::FullyDecoded))
+    , m_password(url.password(QUrl::FullyDecoded))
+{
+    m_stallTimeout = TransferSettings::stallTimeout();
+    connect(&m_watchdog, &QTimer::timeout, this, &HttpExchange::onStallCheck);
+}
+
+HttpExchange::~HttpExchange()
+{
+    closeSocket();
+}
+
+void HttpExchange::abort()
+{
+    m_watchdog.stop();
+    stopTimers();
+    closeSocket();
+    ProtocolOperation::abort();
+}
+
+void HttpExchange::failWith(int error, const QString &text)
+{
+    m_watchdog.stop();
+    stopTimers();
+    closeSocket();
+    fail(error, text);
+}
+
+void HttpExchange::succeed()
+{
+    m_watchdog.stop();
+    stopTimers();
+    finish();
+}
+
+void HttpExchange::closeSocket()
+{
+    if (!m_socket)
+        return;
+    QTcpSocket *socket = m_socket;
+    m_socket = nullptr;
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
+}
+
+void HttpExchange::releaseSocket(bool requestSent)
+{
+    if (!m_socket)
+        return;
+    if (!requestSent || !m_parser.isComplete() || !m_parser.keepAlive() || m_socket->bytesAvailable() > 0
+        || m_socket->state() != QAbstractSocket::ConnectedState) {
+        closeSocket();
+        return;
+    }
+    QTcpSocket *socket = m_socket;
+    m_socket = nullptr;
+    socket->disconnect(this);
+    HttpConnections::forCurrentThread()->keepIdle(m_current, socket);
+}
+
+void HttpExchange::openConnection(bool fresh)
+{
+    m_parser.reset();
+    m_sslErrors.clear();
+    touch();
+    m_watchdog.start(qBound(20, m_stallTimeout / 10, 1000));
+    if (!fresh) {
+        if (QTcpSocket *socket = HttpConnections::forCurrentThread()->takeIdle(m_current)) {
+            m_reused = true;
+            attachSocket(socket);
+            sendRequest();
+            return;
+        }
+    }
+    m_reused = false;
+    const bool tls = m_current.scheme() == QLatin1String("https");
+    const quint16 port = quint16(m_current.port(tls ? 443 : 80));
+    if (tls) {
+        auto *socket = new QSslSocket;
+        QSslConfiguration configuration = tlsConfiguration();
+        configuration.setSslOption(QSsl::SslOptionDisableSessionPersistence, false);
+        const QByteArray ticket = HttpConnections::forCurrentThread()->sessionTicket(m_current);
+        if (!ticket.isEmpty())
+            configuration.setSessionTicket(ticket);
+        socket->setSslConfiguration(configuration);
+        attachSocket(socket);
+        connect(socket, &QSslSocket::newSessionTicketReceived, this, [this, socket] {
+            const QByteArray received = socket->sslConfiguration().sessionTicket();
+            if (!received.isEmpty())
+                HttpConnections::forCurrentThread()->setSessionTicket(m_current, received);
+        });
+        connect(socket, &QSslSocket::encrypted, this, &HttpExchange::onConnected);
+        socket->connectToHostEncrypted(m_current.host(), port);
+    } else {
+        auto *socket = new QTcpSocket;
+        attachSocket(socket);
+        connect(socket, &QTcpSocket::connected, this, &HttpExchange::onConnected);
+        socket->connectToHost(m_current.host(), port);
+    }
+}
+
+void HttpExchange::onConnected()
+{
+    // The last piece of a request or of a body goes at once instead of
+    // waiting for the server to acknowledge the one before.
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    sendRequest();
+}
+
+void HttpExchange::attachSocket(QTcpSocket *socket)
+{
+    socket->setParent(this);
+    m_socket = socket;
+    // What Qt may hold for us before we read it.
+    socket->setReadBufferSize(readBufferSize);
+    if (auto *tls = qobject_cast<QSslSocket *>(socket)) {
+        connect(tls, &QSslSocket::sslErrors, this, [this](const QList<QSslError> &errors) {
+            QStringList texts;
+            for (const QSslError &e : errors)
+                texts.append(e.errorString());
+            m_sslErrors = texts.join(QLatin1String("; "));
+        });
+        connect(tls, &QSslSocket::encryptedBytesWritten, this, [this] {
+            touch();
+            socketWritten();
+        });
+    }
+    connect(socket, &QAbstractSocket::readyRead, this, &HttpExchange::onReadyRead);
+    connect(socket, &QAbstractSocket::bytesWritten, this, [this] {
+        touch();
+        socketWritten();
+    });
+    connect(socket, &QAbstractSocket::errorOccurred, this, &HttpExchange::onSocketError);
+}
+
+QByteArray HttpExchange::requestHead(const char *method) const
+{
+    QByteArray target = m_current.path(QUrl::FullyEncoded).toLatin1();
+    if (target.isEmpty())
+        target = "/";
+    if (m_current.hasQuery())
+        target += '?' + m_current.query(QUrl::FullyEncoded).toLatin1();
+    QByteArray head = method + (' ' + target) + " HTTP/1.1\r\n";
+    head += "Host: " + m_current.authority(QUrl::FullyEncoded).toLatin1() + "\r\n";
+    head += QByteArray("User-Agent: ") + userAgent + "\r\n";
+    if (!m_authorization.isEmpty())
+        head += "Authorization: " + m_authorization + "\r\n";
+    return head;
+}
+
+bool HttpExchange::takeChallenge()
+{
+    if (m_authorizationTried || (m_user.isEmpty() && m_password.isEmpty()) || !sameOrigin(m_current, m_url)
+        || !m_parser.header("www-authenticate").toLower().startsWith("basic"))
+        return false;
+    m_authorizationTried = true;
+    m_authorization = "Basic " + (m_user + QLatin1Char(':') + m_password).toUtf8().toBase64();
+    return true;
+}
+
+void HttpExchange::onReadyRead()
+{
+    if (!m_socket)
+        return;
+    touch();
+    m_parser.append(m_socket->readAll());
+    readAnswer();
+}
+
+void HttpExchange::onSocketError(QAbstractSocket::SocketError error)
+{
+    if (!m_socket)
+        return;
+    // The final answer may sit in the buffer right before the close.
+    if (m_socket->bytesAvailable() > 0)
+        onReadyRead();
+    if (!m_socket || isFinished())
+        return;
+    if (answerCut())
+        return;
+    if (m_reused && !m_retried && !m_parser.hasReceivedData()) {
+        // The server dropped the kept connection before it read the request.
+        m_retried = true;
+        closeSocket();
+        openConnection(true);
+        return;
+    }
+    switch (error) {
+    case QAbstractSocket::ConnectionRefusedError:
+        failWith(ErrorConnectionRefused, connectionRefusedText(m_url));
+        return;
+    case QAbstractSocket::HostNotFoundError:
+        failWith(ErrorHostNotFound, hostNotFoundText(m_url));
+        return;
+    case QAbstractSocket::SocketTimeoutError:
+        failWith(ErrorTimeout, timeoutText(m_url, m_stallTimeout));
+        return;
+    case QAbstractSocket::SslHandshakeFailedError:
+        failWith(ErrorSsl, tlsText(m_url, m_sslErrors.isEmpty() ? m_socket->errorString() : m_sslErrors));
+        return;
+    case QAbstractSocket::RemoteHostClosedError:
+        failWith(ErrorNetwork, closedText(m_url));
+        return;
+    default:
+        failWith(ErrorNetwork, failedText(m_url, m_socket->errorString()));
+        return;
+    }
+}
+
+void HttpExchange::onStallCheck()
+{
+    if (m_socket && m_lastActivity.elapsed() >= m_stallTimeout)
+        failWith(ErrorTimeout, timeoutText(m_url, m_stallTimeout));
+}
+
+} // namespace Fetch::Detail
+
+#include "moc_httpexchange_p.cpp"
