@@ -34,7 +34,14 @@ TextEditorView::TextEditorView(QWidget *parent)
 void TextEditorView::showText(const QString &text)
 {
     const QScopedValueRollback<bool> showing(m_showing, true);
-    setWordWrapMode(hasLongWord(text) ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    const QTextOption::WrapMode mode =
+        hasLongWord(text) ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
+    if (mode != wordWrapMode()) {
+        // A new mode lays out the text it finds again, which may be the long
+        // run of the document before.
+        clear();
+        setWordWrapMode(mode);
+    }
     setPlainText(text);
 }
 
