@@ -1,4 +1,5 @@
 #include "texteditorpart.h"
+#include "texteditorfind.h"
 #include "texteditornavigation.h"
 #include "texteditorview.h"
 #include "textlineends.h"
@@ -120,6 +121,8 @@ void TextEditorPart::setupActions()
                                             new QAction(LocalizedString::translate("lintra6", "Select &All"), this));
     selectAll->setShortcut(QKeySequence::SelectAll);
     connect(selectAll, &QAction::triggered, m_editor, &QPlainTextEdit::selectAll);
+
+    new TextEditorFind(this, m_editor, actions);
 
     m_wordWrap = actions->addAction(QStringLiteral("view_word_wrap"),
                                     new QAction(LocalizedString::translate("lintra6", "&Word Wrap"), this));

@@ -19,6 +19,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QDialog>
+#include <QtWidgets/QInputDialog>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QStatusBar>
 
@@ -57,6 +58,9 @@ private Q_SLOTS:
     void readOnlyFileIsAnError();
     void fullDiskLeavesOldFile();
     void streams();
+    void findWrapsAround_data();
+    void findWrapsAround();
+    void goToLine();
     void statusBarShowsCursor();
     void navigationActionsFollowSelectionAndClipboard();
     void viewActions();
@@ -547,6 +551,73 @@ void TextEditorPartTest::longWordsWrapAnywhere()
     QVERIFY(m_part->closeUrl(false));
     QVERIFY(open(writeFile(QStringLiteral("short.txt"), "short words\n")));
     QCOMPARE(editor()->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+}
+
+void TextEditorPartTest::findWrapsAround_data()
+{
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QString>("steps"); // n: Find Next, p: Find Previous
+    QTest::addColumn<QList<int>>("found"); // where each step selects, -1: nothing found
+    QTest::newRow("forward, then from the start again") << QStringLiteral("one") << QStringLiteral("nnn")
+                                                        << QList<int>{0, 8, 16, 0};
+    QTest::newRow("backward, from the end again") << QStringLiteral("one") << QStringLiteral("pp")
+                                                  << QList<int>{0, 16, 8};
+    QTest::newRow("across a line end") << QStringLiteral("two\none") << QString() << QList<int>{-1};
+    QTest::newRow("missing") << QStringLiteral("zzz") << QStringLiteral("n") << QList<int>{-1, -1};
+}
+
+void TextEditorPartTest::findWrapsAround()
+{
+    QFETCH(QString, search);
+    QFETCH(QString, steps);
+    QFETCH(QList<int>, found);
+    QVERIFY(open(writeFile(QStringLiteral("find.txt"), "one two one two\none")));
+    ActionCollection *actions = m_part->actionCollection();
+    QAction *find = actions->action(QStringLiteral("edit_find"));
+    QVERIFY(find);
+    QCOMPARE(find->shortcut(), QKeySequence(QKeySequence::Find));
+    QCOMPARE(actions->action(QStringLiteral("edit_find_next"))->shortcut(), QKeySequence(QKeySequence::FindNext));
+    QSignalSpy status(m_part, &Lintra::Part::setStatusBarText);
+
+    const std::unique_ptr<ModalDriver> driver(ModalDriver::whenShown<QInputDialog>([&](QInputDialog *dialog) {
+        dialog->setTextValue(search);
+        dialog->accept();
+    }));
+    auto check = [&](int expected) {
+        const QTextCursor cursor = editor()->textCursor();
+        if (expected < 0)
+            return !cursor.hasSelection();
+        return cursor.selectionStart() == expected && cursor.selectedText() == search;
+    };
+    find->trigger();
+    QCOMPARE(driver->count(), 1);
+    QVERIFY(check(found.at(0)));
+    for (int i = 0; i < steps.size(); ++i) {
+        const bool next = steps.at(i) == QLatin1Char('n');
+        actions->action(next ? QStringLiteral("edit_find_next") : QStringLiteral("edit_find_prev"))->trigger();
+        QVERIFY2(check(found.at(i + 1)), qPrintable(QString::number(i)));
+    }
+    if (found.last() < 0) {
+        QVERIFY(!status.isEmpty());
+        QVERIFY(status.last().first().toString().contains(search));
+    }
+}
+
+void TextEditorPartTest::goToLine()
+{
+    QVERIFY(open(writeFile(QStringLiteral("lines.txt"), "1\n2\n3\n4\n")));
+    int maximum = 0;
+    const std::unique_ptr<ModalDriver> driver(ModalDriver::whenShown<QInputDialog>(
+        [&](QInputDialog *dialog) {
+            maximum = dialog->intMaximum();
+            dialog->setIntValue(3);
+            dialog->accept();
+        }));
+    m_part->actionCollection()->action(QStringLiteral("go_goto_line"))->trigger();
+    QCOMPARE(driver->count(), 1);
+    QCOMPARE(maximum, 5);
+    QCOMPARE(editor()->textCursor().blockNumber(), 2);
+    QCOMPARE(editor()->textCursor().positionInBlock(), 0);
 }
 
 void TextEditorPartTest::statusBarShowsCursor()
