@@ -68,6 +68,10 @@ TextEditorPart::TextEditorPart(QWidget *parentWidget, QObject *parent, const Plu
     m_position->setObjectName(QStringLiteral("cursorPosition"));
     m_statusBar = new Lintra::StatusBarExtension(this);
     m_statusBar->addStatusBarItem(m_position, 0, true);
+    // Empty unless the file on disk may not be written.
+    m_readOnlyMarker = new QLabel;
+    m_readOnlyMarker->setObjectName(QStringLiteral("readOnlyMarker"));
+    m_statusBar->addStatusBarItem(m_readOnlyMarker, 0, true);
 
     setupActions();
     setXMLFile(QStringLiteral(":/lintra/parts/texteditor/texteditorui.rc"));
@@ -232,6 +236,7 @@ bool TextEditorPart::closed(bool ok)
         m_streaming = false;
         m_stream.clear();
         showText(QByteArray());
+        m_readOnlyMarker->clear();
         m_saveRunning = false;
         // Closed for the next document: nothing is editable before it is there.
         setLoad(m_opening ? Load::Loading : Load::None);
@@ -286,6 +291,9 @@ bool TextEditorPart::openFile()
     }
     showText(file.readAll());
     setLoad(Load::Loaded);
+    // A downloaded copy is the part's own; only a local file tells.
+    if (url().isLocalFile() && isReadOnlyFile(info))
+        m_readOnlyMarker->setText(LocalizedString::translate("lintra6", "Read-only"));
     return true;
 }
 

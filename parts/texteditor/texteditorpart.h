@@ -68,6 +68,7 @@ private:
 
     TextEditorView *m_editor = nullptr;
     QLabel *m_position = nullptr;
+    QLabel *m_readOnlyMarker = nullptr;
     TextEditorNavigation *m_navigation = nullptr;
     TextLineEnds *m_lineEnds = nullptr;
     Lintra::StatusBarExtension *m_statusBar = nullptr;

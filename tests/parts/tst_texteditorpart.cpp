@@ -55,7 +55,7 @@ private Q_SLOTS:
     void longWordsWrapAnywhere();
     void saveKeepsPermissions();
     void saveThroughSymlinkReplacesTarget();
-    void readOnlyFileIsAnError();
+    void readOnlyFileIsMarkedAndNotSaved();
     void fullDiskLeavesOldFile();
     void streams();
     void findWrapsAround_data();
@@ -368,11 +368,16 @@ void TextEditorPartTest::saveThroughSymlinkReplacesTarget()
     QCOMPARE(readFile(target), QByteArray("new target\n"));
 }
 
-void TextEditorPartTest::readOnlyFileIsAnError()
+void TextEditorPartTest::readOnlyFileIsMarkedAndNotSaved()
 {
     const QString path = writeFile(QStringLiteral("locked.txt"), "locked\n");
     QVERIFY(::chmod(QFile::encodeName(path).constData(), 0444) == 0);
     QVERIFY(open(path));
+    HostWindow window;
+    window.host(m_part);
+    auto *marker = window.statusBar()->findChild<QLabel *>(QStringLiteral("readOnlyMarker"));
+    QVERIFY(marker);
+    QCOMPARE(marker->text(), QStringLiteral("Read-only"));
     QTest::keyClicks(editor(), "change ");
     QSignalSpy canceled(m_part, &Lintra::ReadOnlyPart::canceled);
     QSignalSpy completed(m_part, &Lintra::ReadOnlyPart::completed);
@@ -384,6 +389,11 @@ void TextEditorPartTest::readOnlyFileIsAnError()
     QVERIFY(m_part->isModified());
     QCOMPARE(readFile(path), QByteArray("locked\n"));
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{QStringLiteral("locked.txt")});
+
+    QVERIFY(m_part->closeUrl(false));
+    QVERIFY(open(writeFile(QStringLiteral("open.txt"), "open\n")));
+    QVERIFY(marker->text().isEmpty());
+    window.createGUI(nullptr);
 }
 
 void TextEditorPartTest::fullDiskLeavesOldFile()
