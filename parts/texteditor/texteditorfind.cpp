@@ -7,7 +7,12 @@
 #include <QtGui/QAction>
 #include <QtGui/QIcon>
 #include <QtGui/QTextBlock>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QFormLayout>
 #include <QtWidgets/QInputDialog>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QPlainTextEdit>
 
 TextEditorFind::TextEditorFind(Lintra::Part *part, QPlainTextEdit *editor, ActionCollection *actions)
@@ -29,6 +34,9 @@ TextEditorFind::TextEditorFind(Lintra::Part *part, QPlainTextEdit *editor, Actio
     connect(add("edit_find_prev", LocalizedString::translate("lintra6", "Find Pre&vious"), "go-up-search",
                 QKeySequence::FindPrevious),
             &QAction::triggered, this, [this] { findNext(true); });
+    connect(add("edit_replace", LocalizedString::translate("lintra6", "&Replace…"), "edit-find-replace",
+                QKeySequence::Replace),
+            &QAction::triggered, this, &TextEditorFind::replace);
     QAction *goTo = actions->addAction(QStringLiteral("go_goto_line"),
                                        new QAction(LocalizedString::translate("lintra6", "&Go to Line…"), this));
     goTo->setIcon(QIcon::fromTheme(QStringLiteral("go-jump")));
@@ -85,4 +93,45 @@ void TextEditorFind::goToLine()
         return;
     m_editor->setTextCursor(QTextCursor(document->findBlockByNumber(line - 1)));
     m_editor->centerCursor();
+}
+
+void TextEditorFind::replace()
+{
+    if (m_editor->isReadOnly())
+        return;
+    QDialog dialog(m_editor);
+    dialog.setObjectName(QStringLiteral("replaceDialog"));
+    dialog.setWindowTitle(LocalizedString::translate("lintra6", "Replace"));
+    auto *form = new QFormLayout(&dialog);
+    auto *find = new QLineEdit(&dialog);
+    find->setObjectName(QStringLiteral("find"));
+    const QString selected = m_editor->textCursor().selectedText();
+    find->setText(selected.isEmpty() || selected.contains(QChar::ParagraphSeparator) ? m_text : selected);
+    auto *replacement = new QLineEdit(&dialog);
+    replacement->setObjectName(QStringLiteral("replacement"));
+    form->addRow(LocalizedString::translate("lintra6", "Text to find:"), find);
+    form->addRow(LocalizedString::translate("lintra6", "Replace with:"), replacement);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, &dialog);
+    QPushButton *all = buttons->addButton(LocalizedString::translate("lintra6", "Replace &All"),
+                                          QDialogButtonBox::AcceptRole);
+    all->setObjectName(QStringLiteral("replaceAll"));
+    all->setDefault(true);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    form->addRow(buttons);
+    if (dialog.exec() != QDialog::Accepted || find->text().isEmpty())
+        return;
+
+    m_text = find->text();
+    // Everything in one step, which one undo takes back.
+    QTextCursor edit(m_editor->document());
+    edit.beginEditBlock();
+    int count = 0;
+    for (QTextCursor found = m_editor->document()->find(m_text); !found.isNull();
+         found = m_editor->document()->find(m_text, found)) {
+        found.insertText(replacement->text());
+        ++count;
+    }
+    edit.endEditBlock();
+    Q_EMIT m_part->setStatusBarText(LocalizedString("lintra6", "Replacements made: %1").subs(count).toString());
 }

@@ -11,7 +11,7 @@ namespace Lintra {
 class Part;
 }
 
-// Find, Find Next, Find Previous and Go to Line of the text editor. A search
+// Find, Find Next, Find Previous, Replace and Go to Line of the text editor. A search
 // that reaches the end of the text goes on from the other end; what was not
 // found is said in the status bar.
 class TextEditorFind : public QObject
@@ -22,6 +22,8 @@ public:
     void find();
     bool findNext(bool backward = false);
     void goToLine();
+    // Replaces every match at once.
+    void replace();
 
 private:
     Lintra::Part *const m_part;

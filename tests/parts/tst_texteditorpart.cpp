@@ -20,6 +20,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QInputDialog>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QStatusBar>
 
@@ -60,6 +61,7 @@ private Q_SLOTS:
     void streams();
     void findWrapsAround_data();
     void findWrapsAround();
+    void replaceAllIsOneStep();
     void goToLine();
     void statusBarShowsCursor();
     void navigationActionsFollowSelectionAndClipboard();
@@ -611,6 +613,29 @@ void TextEditorPartTest::findWrapsAround()
         QVERIFY(!status.isEmpty());
         QVERIFY(status.last().first().toString().contains(search));
     }
+}
+
+void TextEditorPartTest::replaceAllIsOneStep()
+{
+    QVERIFY(open(writeFile(QStringLiteral("replace.txt"), "cat dog cat\ncat")));
+    QAction *replace = m_part->actionCollection()->action(QStringLiteral("edit_replace"));
+    QVERIFY(replace);
+    QCOMPARE(replace->shortcut(), QKeySequence(QKeySequence::Replace));
+    QSignalSpy status(m_part, &Lintra::Part::setStatusBarText);
+    const std::unique_ptr<ModalDriver> driver(ModalDriver::whenShown<QDialog>([](QDialog *dialog) {
+        dialog->findChild<QLineEdit *>(QStringLiteral("find"))->setText(QStringLiteral("cat"));
+        dialog->findChild<QLineEdit *>(QStringLiteral("replacement"))->setText(QStringLiteral("a cat"));
+        ModalDriver::click(dialog, "replaceAll");
+    }));
+    replace->trigger();
+    QCOMPARE(driver->count(), 1);
+    QCOMPARE(editor()->toPlainText(), QStringLiteral("a cat dog a cat\na cat"));
+    QVERIFY(m_part->isModified());
+    QVERIFY(!status.isEmpty());
+    QVERIFY(status.last().first().toString().contains(QLatin1Char('3')));
+    editor()->undo();
+    QCOMPARE(editor()->toPlainText(), QStringLiteral("cat dog cat\ncat"));
+    QVERIFY(!m_part->isModified());
 }
 
 void TextEditorPartTest::goToLine()
