@@ -336,36 +336,27 @@ bool TextEditorPart::confirmEncoding(const QString &text, TextFileFormat *format
     QString name = url().fileName();
     if (name.isEmpty())
         name = QFileInfo(localFilePath()).fileName();
-    const QString title = LocalizedString::translate("lintra6", "Save Document");
+    // The harmless answer is the default one.
+    auto ask = [&](const LocalizedString &question, const QString &answer) {
+        return MessageBox::questionTwoActions(m_editor, question.subs(name).subs(format->encodingName()).toString(),
+                                              LocalizedString::translate("lintra6", "Save Document"), GuiItem(answer),
+                                              StandardGuiItem::cancel(), QString(),
+                                              MessageBox::Notify | MessageBox::Dangerous)
+            == MessageBox::PrimaryAction;
+    };
     if (format->lossy) {
-        const QString question =
-            LocalizedString("lintra6", "%1 contains bytes that are not valid %2. They are shown as replacement "
-                                       "characters, and saving writes those in place of the original bytes.\n"
-                                       "Save it anyway?")
-                .subs(name)
-                .subs(format->encodingName())
-                .toString();
-        if (MessageBox::questionTwoActions(m_editor, question, title,
-                                           GuiItem(LocalizedString::translate("lintra6", "&Save Anyway")),
-                                           StandardGuiItem::cancel(), QString(),
-                                           MessageBox::Notify | MessageBox::Dangerous)
-            != MessageBox::PrimaryAction)
+        if (!ask(LocalizedString("lintra6", "%1 contains bytes that are not valid %2. They are shown as replacement "
+                                            "characters, and saving writes those in place of the original bytes.\n"
+                                            "Save it anyway?"),
+                 LocalizedString::translate("lintra6", "&Save Anyway")))
             return false;
         format->lossy = false;
     }
     if (!format->canEncode(text)) {
-        const QString question =
-            LocalizedString("lintra6", "%1 is written as %2, which cannot hold some of the characters it now "
-                                       "contains.\nSave it as UTF-8? Its other characters outside ASCII are then "
-                                       "written differently as well.")
-                .subs(name)
-                .subs(format->encodingName())
-                .toString();
-        if (MessageBox::questionTwoActions(m_editor, question, title,
-                                           GuiItem(LocalizedString::translate("lintra6", "Save as &UTF-8")),
-                                           StandardGuiItem::cancel(), QString(),
-                                           MessageBox::Notify | MessageBox::Dangerous)
-            != MessageBox::PrimaryAction)
+        if (!ask(LocalizedString("lintra6", "%1 is written as %2, which cannot hold some of the characters it now "
+                                            "contains.\nSave it as UTF-8? Its other characters outside ASCII are "
+                                            "then written differently as well."),
+                 LocalizedString::translate("lintra6", "Save as &UTF-8")))
             return false;
         format->encoding = TextFileFormat::Utf8;
     }
