@@ -1,18 +1,29 @@
 #include "texteditorpart.h"
+#include "texteditorfind.h"
 #include "texteditornavigation.h"
+#include "texteditorview.h"
+#include "textlineends.h"
 
 #include <Lintra/statusbarextension.h>
 #include <LintraHost/actioncollection.h>
+#include <LintraHost/guiitem.h>
+#include <LintraHost/job.h>
 #include <LintraHost/localizedstring.h>
+#include <LintraHost/messagebox.h>
+#include <LintraHost/standardguiitem.h>
 #include <LintraHost/pluginfactory.h>
 #include <LintraHost/safesavefile.h>
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QMimeDatabase>
+#include <QtCore/QScopedValueRollback>
 #include <QtGui/QAction>
 #include <QtGui/QFontDatabase>
 #include <QtGui/QIcon>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QTextBlock>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QTextEdit>
@@ -38,7 +49,7 @@ TextEditorPart::TextEditorPart(QWidget *parentWidget, QObject *parent, const Plu
 {
     Q_UNUSED(args)
 
-    m_editor = new QPlainTextEdit(parentWidget);
+    m_editor = new TextEditorView(parentWidget);
     m_editor->setObjectName(QStringLiteral("textEditor"));
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     if (font.pointSize() > 0)
@@ -46,7 +57,10 @@ TextEditorPart::TextEditorPart(QWidget *parentWidget, QObject *parent, const Plu
     font.setPointSize(m_defaultFontSize);
     m_editor->setFont(font);
     m_editor->setFocusPolicy(Qt::StrongFocus);
+    m_editor->installEventFilter(this);
     setWidget(m_editor);
+    m_lineEnds = new TextLineEnds(m_editor);
+    m_readWriteWanted = isReadWrite();
 
     m_navigation = new TextEditorNavigation(this, m_editor);
 
@@ -54,6 +68,10 @@ TextEditorPart::TextEditorPart(QWidget *parentWidget, QObject *parent, const Plu
     m_position->setObjectName(QStringLiteral("cursorPosition"));
     m_statusBar = new Lintra::StatusBarExtension(this);
     m_statusBar->addStatusBarItem(m_position, 0, true);
+    // Empty unless the file on disk may not be written.
+    m_readOnlyMarker = new QLabel;
+    m_readOnlyMarker->setObjectName(QStringLiteral("readOnlyMarker"));
+    m_statusBar->addStatusBarItem(m_readOnlyMarker, 0, true);
 
     setupActions();
     setXMLFile(QStringLiteral(":/lintra/parts/texteditor/texteditorui.rc"));
@@ -65,6 +83,16 @@ TextEditorPart::TextEditorPart(QWidget *parentWidget, QObject *parent, const Plu
     });
     connect(m_editor, &QPlainTextEdit::cursorPositionChanged, this, &TextEditorPart::updateCursorPosition);
     connect(m_editor, &QPlainTextEdit::selectionChanged, m_navigation, &TextEditorNavigation::updateActions);
+    // The part's own completed() and canceled() come from saves and from
+    // uploads of closed documents too; a download's result is its load's.
+    connect(this, &ReadOnlyPart::started, this, [this](Fetch::Job *job) {
+        if (!job || m_saveRunning || m_load != Load::Loading)
+            return;
+        connect(job, &Fetch::Job::result, this, [this](Fetch::Job *finished) {
+            if (finished->error() && m_load == Load::Loading)
+                setLoad(Load::Failed);
+        });
+    });
     connect(this, &ReadOnlyPart::completed, this, [this] { m_saveRunning = false; });
     connect(this, &ReadOnlyPart::canceled, this, [this] { m_saveRunning = false; });
     updateCursorPosition();
@@ -97,6 +125,8 @@ void TextEditorPart::setupActions()
                                             new QAction(LocalizedString::translate("lintra6", "Select &All"), this));
     selectAll->setShortcut(QKeySequence::SelectAll);
     connect(selectAll, &QAction::triggered, m_editor, &QPlainTextEdit::selectAll);
+
+    new TextEditorFind(this, m_editor, actions);
 
     m_wordWrap = actions->addAction(QStringLiteral("view_word_wrap"),
                                     new QAction(LocalizedString::translate("lintra6", "&Word Wrap"), this));
@@ -149,10 +179,45 @@ void TextEditorPart::updateCursorPosition()
 
 void TextEditorPart::setReadWrite(bool readWrite)
 {
-    Lintra::ReadWritePart::setReadWrite(readWrite);
-    m_editor->setReadOnly(!readWrite);
+    m_readWriteWanted = readWrite;
+    applyReadWrite();
+}
+
+void TextEditorPart::setLoad(Load load)
+{
+    m_load = load;
+    applyReadWrite();
+}
+
+void TextEditorPart::applyReadWrite()
+{
+    const bool writable = m_readWriteWanted && (m_load == Load::None || m_load == Load::Loaded);
+    Lintra::ReadWritePart::setReadWrite(writable);
+    m_editor->setReadOnly(!writable);
     updateEditActions();
     m_navigation->updateActions();
+}
+
+bool TextEditorPart::openUrl(const QUrl &url)
+{
+    const QScopedValueRollback<bool> opening(m_opening, true);
+    return Lintra::ReadWritePart::openUrl(url);
+}
+
+bool TextEditorPart::eventFilter(QObject *watched, QEvent *event)
+{
+    // Shift+Return would put a line separator inside the line, which the
+    // file would get as a character rather than as a line end.
+    if (watched == m_editor && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->matches(QKeySequence::InsertLineSeparator)) {
+            QKeyEvent plain(QEvent::KeyPress, key->key(), key->modifiers() & ~Qt::ShiftModifier, key->text(),
+                            key->isAutoRepeat(), key->count());
+            QCoreApplication::sendEvent(m_editor, &plain);
+            return true;
+        }
+    }
+    return Lintra::ReadWritePart::eventFilter(watched, event);
 }
 
 bool TextEditorPart::closeUrl()
@@ -171,6 +236,10 @@ bool TextEditorPart::closed(bool ok)
         m_streaming = false;
         m_stream.clear();
         showText(QByteArray());
+        m_readOnlyMarker->clear();
+        m_saveRunning = false;
+        // Closed for the next document: nothing is editable before it is there.
+        setLoad(m_opening ? Load::Loading : Load::None);
     }
     return ok;
 }
@@ -193,7 +262,8 @@ void TextEditorPart::setModified(bool modified)
 void TextEditorPart::showText(const QByteArray &data)
 {
     m_showingText = true;
-    m_editor->setPlainText(TextFileFormat::decode(data, &m_format));
+    const QString text = TextFileFormat::decode(data, &m_format);
+    m_lineEnds->setText(text, m_format.lineEnd);
     m_editor->document()->setModified(false);
     m_showingText = false;
     setModified(false);
@@ -211,6 +281,8 @@ bool TextEditorPart::openFile()
 {
     const QString path = localFilePath();
     const QFileInfo info(path);
+    // Until its text is shown, the document is not there to be saved.
+    setLoad(Load::Failed);
     if (info.isDir())
         return fail(LocalizedString("lintra6", "%1 is a folder, not a text file.").subs(path).toString());
     QFile file(path);
@@ -218,40 +290,89 @@ bool TextEditorPart::openFile()
         return fail(LocalizedString("lintra6", "Could not read %1: %2").subs(path).subs(file.errorString()).toString());
     }
     showText(file.readAll());
+    setLoad(Load::Loaded);
+    // A downloaded copy is the part's own; only a local file tells.
+    if (url().isLocalFile() && isReadOnlyFile(info))
+        m_readOnlyMarker->setText(LocalizedString::translate("lintra6", "Read-only"));
     return true;
 }
 
 bool TextEditorPart::saveToLocalFile()
 {
     const QString path = localFilePath();
+    if (m_load == Load::Loading)
+        return fail(LocalizedString("lintra6", "Could not save %1: the document is still loading.").subs(path).toString());
+    if (m_load == Load::Failed)
+        return fail(LocalizedString("lintra6", "Could not save %1: the document was not loaded.").subs(path).toString());
     const QFileInfo info(path);
     if (isReadOnlyFile(info))
         return fail(LocalizedString("lintra6", "Could not save %1: the file is read-only.").subs(path).toString());
+
+    const QString text = m_lineEnds->text();
+    TextFileFormat format = m_format;
+    if (!confirmEncoding(text, &format))
+        return fail(LocalizedString("lintra6", "%1 was not saved.").subs(path).toString());
+    const QByteArray data = format.encode(text);
 
     // The old file stays whole until the new content is on disk; a link's
     // target is written, and the file keeps its owner, mode and attributes.
     SafeSaveFile file(path);
     // A remote document's local copy may be linked to an upload in flight.
     file.setWriteThroughHardLinks(url().isLocalFile() || url().isEmpty());
-    const QByteArray data = m_format.encode(m_editor->toPlainText());
     if (!file.open() || !file.write(data) || !file.commit()) {
         const QString shown = url().isLocalFile() || url().isEmpty()
             ? path
             : url().toDisplayString(QUrl::RemovePassword | QUrl::PreferLocalFile);
         return fail(LocalizedString("lintra6", "Could not save %1: %2").subs(shown).subs(file.errorString()).toString());
     }
+    m_format = format;
     m_savedRevision = m_editor->document()->revision();
     m_saveRunning = true;
+    return true;
+}
+
+bool TextEditorPart::confirmEncoding(const QString &text, TextFileFormat *format)
+{
+    QString name = url().fileName();
+    if (name.isEmpty())
+        name = QFileInfo(localFilePath()).fileName();
+    // The harmless answer is the default one.
+    auto ask = [&](const LocalizedString &question, const QString &answer) {
+        return MessageBox::questionTwoActions(m_editor, question.subs(name).subs(format->encodingName()).toString(),
+                                              LocalizedString::translate("lintra6", "Save Document"), GuiItem(answer),
+                                              StandardGuiItem::cancel(), QString(),
+                                              MessageBox::Notify | MessageBox::Dangerous)
+            == MessageBox::PrimaryAction;
+    };
+    if (format->lossy) {
+        if (!ask(LocalizedString("lintra6", "%1 contains bytes that are not valid %2. They are shown as replacement "
+                                            "characters, and saving writes those in place of the original bytes.\n"
+                                            "Save it anyway?"),
+                 LocalizedString::translate("lintra6", "&Save Anyway")))
+            return false;
+        format->lossy = false;
+    }
+    if (!format->canEncode(text)) {
+        if (!ask(LocalizedString("lintra6", "%1 is written as %2, which cannot hold some of the characters it now "
+                                            "contains.\nSave it as UTF-8? Its other characters outside ASCII are "
+                                            "then written differently as well."),
+                 LocalizedString::translate("lintra6", "Save as &UTF-8")))
+            return false;
+        format->encoding = TextFileFormat::Utf8;
+    }
     return true;
 }
 
 bool TextEditorPart::handleOpenStream(const QString &mimeType)
 {
     const QMimeType type = QMimeDatabase().mimeTypeForName(mimeType);
-    if (!type.isValid() || !type.inherits(QStringLiteral("text/plain")))
+    if (!type.isValid() || !type.inherits(QStringLiteral("text/plain"))) {
+        setLoad(Load::Failed);
         return false;
+    }
     m_stream.clear();
     m_streaming = true;
+    setLoad(Load::Loading);
     Q_EMIT started(nullptr);
     return true;
 }
@@ -271,6 +392,7 @@ bool TextEditorPart::handleCloseStream()
     m_streaming = false;
     showText(m_stream);
     m_stream.clear();
+    setLoad(Load::Loaded);
     Q_EMIT completed();
     return true;
 }

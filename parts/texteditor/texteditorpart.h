@@ -9,8 +9,9 @@
 
 class QAction;
 class QLabel;
-class QPlainTextEdit;
 class TextEditorNavigation;
+class TextEditorView;
+class TextLineEnds;
 
 namespace Lintra {
 class StatusBarExtension;
@@ -18,7 +19,12 @@ class StatusBarExtension;
 
 // A plain-text editor. Saves are atomic: the new text goes to a temporary
 // file beside the document, which replaces the document only once it is
-// complete, so a failed save leaves the old file as it was.
+// complete, so a failed save leaves the old file as it was. A save writes the
+// file in the encoding and with the line ends it had, so that only what the
+// user changed differs.
+//
+// While a document loads, and after its load failed, there is nothing to
+// edit or save: the part is read-only until a document is shown.
 class TextEditorPart : public Lintra::ReadWritePart
 {
     Q_OBJECT
@@ -31,12 +37,14 @@ public:
     // Once the document is closed, nothing of it is left to save.
     bool closeUrl() override;
     bool closeUrl(bool askUser) override;
+    bool openUrl(const QUrl &url) override;
 
     void setReadWrite(bool readWrite) override;
     void setModified(bool modified) override;
     using Lintra::ReadWritePart::setModified;
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     bool openFile() override;
     bool saveToLocalFile() override;
 
@@ -45,7 +53,12 @@ protected:
     bool handleCloseStream() override;
 
 private:
+    enum class Load { None, Loading, Loaded, Failed };
+
     void setupActions();
+    void setLoad(Load load);
+    void applyReadWrite();
+    bool confirmEncoding(const QString &text, TextFileFormat *format);
     void showText(const QByteArray &data);
     bool closed(bool ok);
     void updateEditActions();
@@ -53,9 +66,11 @@ private:
     void setFontSize(int pointSize);
     bool fail(const QString &message);
 
-    QPlainTextEdit *m_editor = nullptr;
+    TextEditorView *m_editor = nullptr;
     QLabel *m_position = nullptr;
+    QLabel *m_readOnlyMarker = nullptr;
     TextEditorNavigation *m_navigation = nullptr;
+    TextLineEnds *m_lineEnds = nullptr;
     Lintra::StatusBarExtension *m_statusBar = nullptr;
     QAction *m_undo = nullptr;
     QAction *m_redo = nullptr;
@@ -66,6 +81,10 @@ private:
     QByteArray m_stream;
     bool m_streaming = false;
     bool m_showingText = false;
+    Load m_load = Load::None;
+    bool m_opening = false;
+    // What the caller asked for; the part is read-only while nothing is loaded.
+    bool m_readWriteWanted = true;
 
     // The document revision that the last save wrote, while that save may
     // still end later (an upload): edits made meanwhile keep it modified.

@@ -1,58 +1,147 @@
 #include "textfileformat.h"
 
 #include <QtCore/QStringDecoder>
+#include <QtCore/QStringEncoder>
 
 namespace {
-const char bom[] = "\xEF\xBB\xBF";
+
+const char utf8Bom[] = "\xEF\xBB\xBF";
+const char utf16LEBom[] = "\xFF\xFE";
+const char utf16BEBom[] = "\xFE\xFF";
+
+// The line end that most lines use; the first one seen wins a tie, and a
+// text without line ends gets LF.
+TextFileFormat::LineEnd commonLineEnd(const QString &text)
+{
+    qsizetype counts[3] = {0, 0, 0};
+    int first = -1;
+    const qsizetype size = text.size();
+    const QChar *chars = text.constData();
+    for (qsizetype i = 0; i < size; ++i) {
+        int kind;
+        if (chars[i] == QLatin1Char('\n')) {
+            kind = TextFileFormat::Lf;
+        } else if (chars[i] == QLatin1Char('\r')) {
+            kind = TextFileFormat::Cr;
+            if (i + 1 < size && chars[i + 1] == QLatin1Char('\n')) {
+                kind = TextFileFormat::CrLf;
+                ++i;
+            }
+        } else {
+            continue;
+        }
+        if (first < 0)
+            first = kind;
+        ++counts[kind];
+    }
+    if (first < 0)
+        return TextFileFormat::Lf;
+    int best = first;
+    for (int kind = 0; kind < 3; ++kind) {
+        if (counts[kind] > counts[best])
+            best = kind;
+    }
+    return TextFileFormat::LineEnd(best);
 }
+
+QString decodeStrict(QStringConverter::Encoding encoding, QByteArrayView bytes, bool *lossy)
+{
+    QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    *lossy = decoder.hasError();
+    return text;
+}
+
+} // namespace
 
 QString TextFileFormat::decode(const QByteArray &data, TextFileFormat *format)
 {
     TextFileFormat found;
     QByteArrayView bytes(data);
-    if (bytes.startsWith(bom)) {
+    QString text;
+    if (bytes.startsWith(utf8Bom)) {
         found.encoding = Utf8WithBom;
-        bytes = bytes.sliced(3);
+        text = decodeStrict(QStringConverter::Utf8, bytes.sliced(3), &found.lossy);
+    } else if (bytes.startsWith(utf16LEBom) || bytes.startsWith(utf16BEBom)) {
+        const bool littleEndian = bytes.startsWith(utf16LEBom);
+        found.encoding = littleEndian ? Utf16LE : Utf16BE;
+        bytes = bytes.sliced(2);
+        // A last byte without its pair is not text in any UTF-16.
+        const bool odd = bytes.size() % 2;
+        text = decodeStrict(littleEndian ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
+                            bytes.first(bytes.size() - odd), &found.lossy);
+        if (odd) {
+            text += QChar(QChar::ReplacementCharacter);
+            found.lossy = true;
+        }
+    } else {
+        bool invalid = false;
+        text = decodeStrict(QStringConverter::Utf8, bytes, &invalid);
+        if (invalid) {
+            // Latin-1 maps every byte to one character and back, so nothing is lost.
+            found.encoding = Latin1;
+            text = QString::fromLatin1(bytes);
+        }
     }
-
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError()) {
-        // Latin-1 maps every byte to one character and back, so nothing is lost.
-        found.encoding = Latin1;
-        text = QString::fromLatin1(bytes);
-    }
-
-    const qsizetype firstLineEnd = text.indexOf(QLatin1Char('\n'));
-    if (firstLineEnd > 0 && text.at(firstLineEnd - 1) == QLatin1Char('\r')) {
-        found.crlf = true;
-        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    }
-
+    found.lineEnd = commonLineEnd(text);
     if (format)
         *format = found;
     return text;
 }
 
+bool TextFileFormat::canEncode(const QString &text) const
+{
+    if (encoding != Latin1)
+        return true;
+    for (const QChar c : text) {
+        if (c.unicode() > 0xff)
+            return false;
+    }
+    return true;
+}
+
 QByteArray TextFileFormat::encode(const QString &text) const
 {
-    QString out = text;
-    if (crlf)
-        out.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     switch (encoding) {
-    case Latin1: {
-        // Characters typed outside Latin-1 cannot be written as Latin-1;
-        // write the whole file as UTF-8 then rather than losing them.
-        for (const QChar c : std::as_const(out)) {
-            if (c.unicode() > 0xff)
-                return out.toUtf8();
-        }
-        return out.toLatin1();
-    }
+    case Latin1:
+        return text.toLatin1();
     case Utf8WithBom:
-        return QByteArray(bom) + out.toUtf8();
+        return QByteArray(utf8Bom) + text.toUtf8();
+    case Utf16LE:
+        return QByteArray(utf16LEBom) + QStringEncoder(QStringConverter::Utf16LE).encode(text);
+    case Utf16BE:
+        return QByteArray(utf16BEBom) + QStringEncoder(QStringConverter::Utf16BE).encode(text);
     case Utf8:
         break;
     }
-    return out.toUtf8();
+    return text.toUtf8();
+}
+
+QString TextFileFormat::encodingName() const
+{
+    switch (encoding) {
+    case Latin1:
+        return QStringLiteral("ISO-8859-1");
+    case Utf16LE:
+        return QStringLiteral("UTF-16LE");
+    case Utf16BE:
+        return QStringLiteral("UTF-16BE");
+    case Utf8:
+    case Utf8WithBom:
+        break;
+    }
+    return QStringLiteral("UTF-8");
+}
+
+QString TextFileFormat::lineEndText() const
+{
+    switch (lineEnd) {
+    case CrLf:
+        return QStringLiteral("\r\n");
+    case Cr:
+        return QStringLiteral("\r");
+    case Lf:
+        break;
+    }
+    return QStringLiteral("\n");
 }

@@ -1,3 +1,5 @@
+#include "modaldriver.h"
+#include "nginxfixture.h"
 #include "sampleparts.h"
 #include "savefaults.h"
 #include "../documents/memoryhandler.h"
@@ -7,18 +9,27 @@
 #include <Lintra/statusbarextension.h>
 #include <LintraHost/actioncollection.h>
 #include <LintraHost/protocolinfo.h>
+#include <LintraHost/job.h>
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 #include <QtGui/QAction>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QTextBlock>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QInputDialog>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QStatusBar>
 
+#include <csignal>
+#include <memory>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using Lintra::ReadWritePart;
@@ -36,9 +47,19 @@ private Q_SLOTS:
     void saveKeepsFormat_data();
     void saveKeepsFormat();
     void saveWritesEdits();
+    void editKeepsOtherBytes_data();
+    void editKeepsOtherBytes();
+    void unrepresentableTextAsksFirst_data();
+    void unrepresentableTextAsksFirst();
+    void remoteDocumentIsReadOnlyWhileLoading();
+    void failedLoadLeavesNothingToSave_data();
+    void failedLoadLeavesNothingToSave();
+    void readWriteModeIsKeptAcrossLoads();
+    void longWordsWrapAnywhere_data();
+    void longWordsWrapAnywhere();
     void saveKeepsPermissions();
     void saveThroughSymlinkReplacesTarget();
-    void readOnlyFileIsAnError();
+    void readOnlyFileIsMarkedAndNotSaved();
     void fullDiskLeavesOldFile();
     void saveFaults_data();
     void saveFaults();
@@ -46,6 +67,10 @@ private Q_SLOTS:
     void streams();
     void saveAfterPathWentStale_data();
     void saveAfterPathWentStale();
+    void findWrapsAround_data();
+    void findWrapsAround();
+    void replaceAllIsOneStep();
+    void goToLine();
     void statusBarShowsCursor();
     void navigationActionsFollowSelectionAndClipboard();
     void viewActions();
@@ -54,6 +79,8 @@ private:
     QString writeFile(const QString &name, const QByteArray &data);
     QByteArray readFile(const QString &path);
     bool open(const QString &path);
+    // Types at a line and column: '\n' is Return, '\r' Shift+Return, '\b' Backspace.
+    void typeAt(int line, int column, const QString &text);
     QPlainTextEdit *editor() const { return qobject_cast<QPlainTextEdit *>(m_part->widget()); }
 
     QTemporaryDir *m_dir = nullptr;
@@ -100,6 +127,23 @@ QByteArray TextEditorPartTest::readFile(const QString &path)
 bool TextEditorPartTest::open(const QString &path)
 {
     return m_part->openUrl(QUrl::fromLocalFile(path));
+}
+
+void TextEditorPartTest::typeAt(int line, int column, const QString &text)
+{
+    QTextCursor cursor(editor()->document()->findBlockByNumber(line));
+    cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, column);
+    editor()->setTextCursor(cursor);
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\n'))
+            QTest::keyClick(editor(), Qt::Key_Return);
+        else if (c == QLatin1Char('\r'))
+            QTest::keyClick(editor(), Qt::Key_Return, Qt::ShiftModifier);
+        else if (c == QLatin1Char('\b'))
+            QTest::keyClick(editor(), Qt::Key_Backspace);
+        else
+            QTest::sendKeyEvent(QTest::Click, editor(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
 }
 
 void TextEditorPartTest::editingFollowsUndoAndModified()
@@ -167,6 +211,147 @@ void TextEditorPartTest::saveWritesEdits()
     QCOMPARE(readFile(path), QByteArray("one\r\ntwo\r\nthree"));
 }
 
+void TextEditorPartTest::editKeepsOtherBytes_data()
+{
+    QTest::addColumn<QByteArray>("original");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("undo");
+    QTest::addColumn<QByteArray>("expected"); // empty: the original
+
+    QByteArray everyByte;
+    for (int i = 0; i < 256; ++i)
+        everyByte.append(char(i));
+
+    QTest::newRow("no-break space, edit undone")
+        << QByteArray("a\xC2\xA0"
+                      "b\nsecond\n")
+        << 1 << 3 << QStringLiteral("xyz") << true << QByteArray();
+    QTest::newRow("no-break space, edit kept") << QByteArray("a\xC2\xA0"
+                                                             "b\nsecond\n")
+                                               << 1 << 0 << QStringLiteral("x") << false
+                                               << QByteArray("a\xC2\xA0"
+                                                             "b\nxsecond\n");
+    QTest::newRow("lone CR, new line") << QByteArray("one\rtwo\rthree") << 1 << 1 << QStringLiteral("\n") << false
+                                       << QByteArray("one\rt\rwo\rthree");
+    QTest::newRow("CRLF, new line") << QByteArray("one\r\ntwo\r\n") << 0 << 3 << QStringLiteral("\nx") << false
+                                    << QByteArray("one\r\nx\r\ntwo\r\n");
+    QTest::newRow("CRLF, Shift+Return") << QByteArray("a\r\nb\r\n") << 0 << 1 << QStringLiteral("\r") << false
+                                        << QByteArray("a\r\n\r\nb\r\n");
+    QTest::newRow("mixed, edit between") << QByteArray("lf\ncrlf\r\ncr\rlf\n") << 1 << 0 << QStringLiteral("X")
+                                         << false << QByteArray("lf\nXcrlf\r\ncr\rlf\n");
+    QTest::newRow("mixed, line split") << QByteArray("lf\ncrlf\r\nend\n") << 1 << 2 << QStringLiteral("\n") << false
+                                       << QByteArray("lf\ncr\nlf\r\nend\n");
+    QTest::newRow("mixed, lines joined") << QByteArray("a\nb\r\nc\rd\n") << 2 << 0 << QStringLiteral("\b") << false
+                                         << QByteArray("a\nbc\rd\n");
+    QTest::newRow("mixed, edit undone") << QByteArray("a\nb\r\nc\rd\n") << 1 << 1 << QStringLiteral("xy") << true
+                                        << QByteArray();
+    QTest::newRow("separator characters") << QByteArray("p\xE2\x80\xA9q\xE2\x80\xA8r\n") << 0 << 0
+                                          << QStringLiteral("x") << true << QByteArray();
+    QTest::newRow("UTF-16LE") << QByteArray("\xFF\xFE"
+                                            "a\0\r\0\n\0b\0",
+                                            10)
+                              << 1 << 0 << QStringLiteral("\u00e9") << false
+                              << QByteArray("\xFF\xFE"
+                                            "a\0\r\0\n\0\xE9\0b\0",
+                                            12);
+    QTest::newRow("UTF-16BE") << QByteArray("\xFE\xFF\0a\0\n", 6) << 0 << 1 << QStringLiteral("\u20ac") << false
+                              << QByteArray("\xFE\xFF\0a\x20\xAC\0\n", 8);
+    QTest::newRow("UTF-8 with BOM") << QByteArray("\xEF\xBB\xBFx\n") << 0 << 1 << QStringLiteral("\u00fc") << false
+                                    << QByteArray("\xEF\xBB\xBFx\xC3\xBC\n");
+    QTest::newRow("Latin-1, every byte") << everyByte << 0 << 0 << QStringLiteral("x") << true << QByteArray();
+    QTest::newRow("Latin-1, edit kept") << QByteArray("caf\xE9\xA0!\n") << 0 << 0 << QStringLiteral("\u00e0")
+                                        << false << QByteArray("\xE0"
+                                                               "caf\xE9\xA0!\n");
+}
+
+void TextEditorPartTest::editKeepsOtherBytes()
+{
+    QFETCH(QByteArray, original);
+    QFETCH(int, line);
+    QFETCH(int, column);
+    QFETCH(QString, typed);
+    QFETCH(bool, undo);
+    QFETCH(QByteArray, expected);
+    if (expected.isEmpty())
+        expected = original;
+
+    const QString path = writeFile(QStringLiteral("bytes.txt"), original);
+    QVERIFY(open(path));
+    typeAt(line, column, typed);
+    QVERIFY(m_part->isModified());
+    while (undo && editor()->document()->isUndoAvailable())
+        editor()->undo();
+    // A change of the view does not count as an edit of the lines.
+    m_part->actionCollection()->action(QStringLiteral("view_font_larger"))->trigger();
+    QVERIFY(m_part->save());
+    QCOMPARE(readFile(path), expected);
+}
+
+void TextEditorPartTest::unrepresentableTextAsksFirst_data()
+{
+    QTest::addColumn<QByteArray>("original");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QByteArray>("saved"); // empty: the user refuses
+
+    const QByteArray invalidUtf8("\xEF\xBB\xBFok \xFF\n");
+    const QByteArray oddUtf16("\xFF\xFE"
+                              "a\0b",
+                              5);
+    const QByteArray latin1("caf\xE9\n");
+    QTest::newRow("invalid UTF-8 after a BOM, refused") << invalidUtf8 << QStringLiteral("x") << QByteArray();
+    QTest::newRow("invalid UTF-8 after a BOM, accepted") << invalidUtf8 << QStringLiteral("x")
+                                                         << QByteArray("\xEF\xBB\xBFxok \xEF\xBF\xBD\n");
+    QTest::newRow("odd-length UTF-16, refused") << oddUtf16 << QStringLiteral("x") << QByteArray();
+    QTest::newRow("odd-length UTF-16, accepted") << oddUtf16 << QStringLiteral("x")
+                                                 << QByteArray("\xFF\xFE"
+                                                               "x\0a\0\xFD\xFF",
+                                                               8);
+    QTest::newRow("Latin-1 gets a euro sign, refused") << latin1 << QStringLiteral("\u20ac") << QByteArray();
+    QTest::newRow("Latin-1 gets a euro sign, accepted") << latin1 << QStringLiteral("\u20ac")
+                                                        << QByteArray("\xE2\x82\xAC"
+                                                                      "caf\xC3\xA9\n");
+}
+
+void TextEditorPartTest::unrepresentableTextAsksFirst()
+{
+    QFETCH(QByteArray, original);
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, saved);
+    const bool accept = !saved.isEmpty();
+
+    const QString path = writeFile(QStringLiteral("odd.txt"), original);
+    QVERIFY(open(path));
+    typeAt(0, 0, typed);
+    QString question;
+    const std::unique_ptr<ModalDriver> driver(ModalDriver::whenShown<QDialog>(
+        [&](QDialog *box) {
+            if (auto *text = box->findChild<QLabel *>(QStringLiteral("text")))
+                question = text->text();
+            ModalDriver::click(box, accept ? "primaryAction" : "secondaryAction");
+        },
+        true));
+    QSignalSpy canceled(m_part, &Lintra::ReadOnlyPart::canceled);
+    QCOMPARE(m_part->save(), accept);
+    QCOMPARE(driver->count(), 1);
+    QVERIFY2(question.contains(QLatin1String("odd.txt")), qPrintable(question));
+    if (!accept) {
+        QCOMPARE(readFile(path), original);
+        QVERIFY(m_part->isModified());
+        QVERIFY(!canceled.isEmpty());
+        return;
+    }
+    QCOMPARE(readFile(path), saved);
+    // What the file holds now is what the editor shows: no second question.
+    typeAt(0, 0, QStringLiteral("y"));
+    QVERIFY(m_part->save());
+    QCOMPARE(driver->count(), 1);
+    const QString shown = editor()->toPlainText();
+    QVERIFY(open(path));
+    QCOMPARE(editor()->toPlainText(), shown);
+}
+
 void TextEditorPartTest::saveKeepsPermissions()
 {
     const QString path = writeFile(QStringLiteral("private.txt"), "secret\n");
@@ -193,11 +378,16 @@ void TextEditorPartTest::saveThroughSymlinkReplacesTarget()
     QCOMPARE(readFile(target), QByteArray("new target\n"));
 }
 
-void TextEditorPartTest::readOnlyFileIsAnError()
+void TextEditorPartTest::readOnlyFileIsMarkedAndNotSaved()
 {
     const QString path = writeFile(QStringLiteral("locked.txt"), "locked\n");
     QVERIFY(::chmod(QFile::encodeName(path).constData(), 0444) == 0);
     QVERIFY(open(path));
+    HostWindow window;
+    window.host(m_part);
+    auto *marker = window.statusBar()->findChild<QLabel *>(QStringLiteral("readOnlyMarker"));
+    QVERIFY(marker);
+    QCOMPARE(marker->text(), QStringLiteral("Read-only"));
     QTest::keyClicks(editor(), "change ");
     QSignalSpy canceled(m_part, &Lintra::ReadOnlyPart::canceled);
     QSignalSpy completed(m_part, &Lintra::ReadOnlyPart::completed);
@@ -209,6 +399,11 @@ void TextEditorPartTest::readOnlyFileIsAnError()
     QVERIFY(m_part->isModified());
     QCOMPARE(readFile(path), QByteArray("locked\n"));
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{QStringLiteral("locked.txt")});
+
+    QVERIFY(m_part->closeUrl(false));
+    QVERIFY(open(writeFile(QStringLiteral("open.txt"), "open\n")));
+    QVERIFY(marker->text().isEmpty());
+    window.createGUI(nullptr);
 }
 
 void TextEditorPartTest::fullDiskLeavesOldFile()
@@ -366,6 +561,217 @@ void TextEditorPartTest::saveAfterPathWentStale()
         QVERIFY(!canceled.first().first().toString().isEmpty());
         QVERIFY(m_part->isModified());
     }
+}
+
+void TextEditorPartTest::remoteDocumentIsReadOnlyWhileLoading()
+{
+    NginxFixture nginx;
+    QVERIFY2(nginx.start(), qPrintable(nginx.errorString()));
+    // About two seconds at the slow location's rate.
+    const QByteArray content = QByteArray(128 * 1024, 'r') + "\nend\n";
+    QVERIFY(nginx.writeFile(QStringLiteral("big.txt"), content));
+
+    QSignalSpy completed(m_part, &Lintra::ReadOnlyPart::completed);
+    QSignalSpy canceled(m_part, &Lintra::ReadOnlyPart::canceled);
+    QVERIFY(m_part->openUrl(nginx.url(NginxFixture::RateLimited, QStringLiteral("big.txt"))));
+    QVERIFY(completed.isEmpty());
+    QVERIFY(!m_part->isReadWrite());
+    QVERIFY(editor()->isReadOnly());
+    QTest::keyClicks(editor(), "typed");
+    QVERIFY(editor()->toPlainText().isEmpty());
+    QVERIFY(!m_part->isModified());
+    QVERIFY(!m_part->save());
+    QVERIFY(!canceled.isEmpty());
+    QVERIFY2(canceled.first().first().toString().contains(QLatin1String("loading")),
+             qPrintable(canceled.first().first().toString()));
+
+    QVERIFY(completed.wait(30000));
+    QVERIFY(m_part->isReadWrite());
+    QVERIFY(!editor()->isReadOnly());
+    QCOMPARE(editor()->toPlainText().toLatin1(), content);
+    QVERIFY(!m_part->isModified());
+    QCOMPARE(nginx.readFile(QStringLiteral("big.txt")), content);
+    QVERIFY(m_part->closeUrl(false));
+}
+
+void TextEditorPartTest::failedLoadLeavesNothingToSave_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("server answers 404") << QStringLiteral("404");
+    QTest::newRow("download cancelled") << QStringLiteral("cancel");
+    QTest::newRow("local file missing") << QStringLiteral("missing");
+}
+
+void TextEditorPartTest::failedLoadLeavesNothingToSave()
+{
+    QFETCH(QString, how);
+    NginxFixture nginx;
+    QVERIFY2(nginx.start(), qPrintable(nginx.errorString()));
+    QVERIFY(nginx.writeFile(QStringLiteral("slow.txt"), QByteArray(256 * 1024, 's')));
+
+    QSignalSpy canceled(m_part, &Lintra::ReadOnlyPart::canceled);
+    QUrl url = nginx.url(NginxFixture::WebDav, QStringLiteral("absent.txt"));
+    if (how == QLatin1String("cancel")) {
+        url = nginx.url(NginxFixture::RateLimited, QStringLiteral("slow.txt"));
+        // As a user does from the progress display.
+        connect(m_part, &Lintra::ReadOnlyPart::started, this, [](Fetch::Job *job) {
+            if (job)
+                QTimer::singleShot(100, job, [job] { job->kill(Fetch::Job::EmitResult); });
+        });
+    } else if (how == QLatin1String("missing")) {
+        url = QUrl::fromLocalFile(m_dir->filePath(QStringLiteral("absent.txt")));
+    }
+    m_part->openUrl(url);
+    QTRY_VERIFY_WITH_TIMEOUT(!canceled.isEmpty(), 30000);
+    disconnect(m_part, &Lintra::ReadOnlyPart::started, this, nullptr);
+
+    QVERIFY(!m_part->isReadWrite());
+    QVERIFY(editor()->isReadOnly());
+    QTest::keyClicks(editor(), "typed");
+    QVERIFY(editor()->toPlainText().isEmpty());
+    QVERIFY(!m_part->save());
+    QVERIFY(!QFile::exists(nginx.localPath(QStringLiteral("absent.txt"))));
+    QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("absent.txt"))));
+    QCOMPARE(nginx.readFile(QStringLiteral("slow.txt")), QByteArray(256 * 1024, 's'));
+
+    // Closing the failed document leaves an empty one to write into.
+    QVERIFY(m_part->closeUrl(false));
+    QVERIFY(m_part->isReadWrite());
+    QVERIFY(!editor()->isReadOnly());
+}
+
+void TextEditorPartTest::readWriteModeIsKeptAcrossLoads()
+{
+    const QString path = writeFile(QStringLiteral("mode.txt"), "text\n");
+    m_part->setReadWrite(false);
+    QVERIFY(open(path));
+    QVERIFY(!m_part->isReadWrite());
+    QVERIFY(editor()->isReadOnly());
+    m_part->setReadWrite(true);
+    QVERIFY(!editor()->isReadOnly());
+    QVERIFY(open(path));
+    QVERIFY(m_part->isReadWrite());
+}
+
+void TextEditorPartTest::longWordsWrapAnywhere_data()
+{
+    QTest::addColumn<QByteArray>("opened");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("anywhere");
+    const QByteArray prose = QByteArray("a few words ").repeated(2000);
+    const QString run(6000, QLatin1Char('b'));
+    QTest::newRow("prose") << prose << QString() << false;
+    QTest::newRow("long run in the file") << QByteArray("start ") + run.toLatin1() << QString() << true;
+    QTest::newRow("long run pasted") << prose << run << true;
+    QTest::newRow("long line of short words") << prose << QStringLiteral("more words") << false;
+}
+
+void TextEditorPartTest::longWordsWrapAnywhere()
+{
+    QFETCH(QByteArray, opened);
+    QFETCH(QString, typed);
+    QFETCH(bool, anywhere);
+    QVERIFY(open(writeFile(QStringLiteral("wrap.txt"), opened)));
+    if (!typed.isEmpty()) {
+        editor()->moveCursor(QTextCursor::End);
+        QGuiApplication::clipboard()->setText(typed);
+        editor()->paste();
+    }
+    QCOMPARE(editor()->wordWrapMode(),
+             anywhere ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    QVERIFY(m_part->closeUrl(false));
+    QVERIFY(open(writeFile(QStringLiteral("short.txt"), "short words\n")));
+    QCOMPARE(editor()->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+}
+
+void TextEditorPartTest::findWrapsAround_data()
+{
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QString>("steps"); // n: Find Next, p: Find Previous
+    QTest::addColumn<QList<int>>("found"); // where each step selects, -1: nothing found
+    QTest::newRow("forward, then from the start again") << QStringLiteral("one") << QStringLiteral("nnn")
+                                                        << QList<int>{0, 8, 16, 0};
+    QTest::newRow("backward, from the end again") << QStringLiteral("one") << QStringLiteral("pp")
+                                                  << QList<int>{0, 16, 8};
+    QTest::newRow("across a line end") << QStringLiteral("two\none") << QString() << QList<int>{-1};
+    QTest::newRow("missing") << QStringLiteral("zzz") << QStringLiteral("n") << QList<int>{-1, -1};
+}
+
+void TextEditorPartTest::findWrapsAround()
+{
+    QFETCH(QString, search);
+    QFETCH(QString, steps);
+    QFETCH(QList<int>, found);
+    QVERIFY(open(writeFile(QStringLiteral("find.txt"), "one two one two\none")));
+    ActionCollection *actions = m_part->actionCollection();
+    QAction *find = actions->action(QStringLiteral("edit_find"));
+    QVERIFY(find);
+    QCOMPARE(find->shortcut(), QKeySequence(QKeySequence::Find));
+    QCOMPARE(actions->action(QStringLiteral("edit_find_next"))->shortcut(), QKeySequence(QKeySequence::FindNext));
+    QSignalSpy status(m_part, &Lintra::Part::setStatusBarText);
+
+    const std::unique_ptr<ModalDriver> driver(ModalDriver::whenShown<QInputDialog>([&](QInputDialog *dialog) {
+        dialog->setTextValue(search);
+        dialog->accept();
+    }));
+    auto check = [&](int expected) {
+        const QTextCursor cursor = editor()->textCursor();
+        if (expected < 0)
+            return !cursor.hasSelection();
+        return cursor.selectionStart() == expected && cursor.selectedText() == search;
+    };
+    find->trigger();
+    QCOMPARE(driver->count(), 1);
+    QVERIFY(check(found.at(0)));
+    for (int i = 0; i < steps.size(); ++i) {
+        const bool next = steps.at(i) == QLatin1Char('n');
+        actions->action(next ? QStringLiteral("edit_find_next") : QStringLiteral("edit_find_prev"))->trigger();
+        QVERIFY2(check(found.at(i + 1)), qPrintable(QString::number(i)));
+    }
+    if (found.last() < 0) {
+        QVERIFY(!status.isEmpty());
+        QVERIFY(status.last().first().toString().contains(search));
+    }
+}
+
+void TextEditorPartTest::replaceAllIsOneStep()
+{
+    QVERIFY(open(writeFile(QStringLiteral("replace.txt"), "cat dog cat\ncat")));
+    QAction *replace = m_part->actionCollection()->action(QStringLiteral("edit_replace"));
+    QVERIFY(replace);
+    QCOMPARE(replace->shortcut(), QKeySequence(QKeySequence::Replace));
+    QSignalSpy status(m_part, &Lintra::Part::setStatusBarText);
+    const std::unique_ptr<ModalDriver> driver(ModalDriver::whenShown<QDialog>([](QDialog *dialog) {
+        dialog->findChild<QLineEdit *>(QStringLiteral("find"))->setText(QStringLiteral("cat"));
+        dialog->findChild<QLineEdit *>(QStringLiteral("replacement"))->setText(QStringLiteral("a cat"));
+        ModalDriver::click(dialog, "replaceAll");
+    }));
+    replace->trigger();
+    QCOMPARE(driver->count(), 1);
+    QCOMPARE(editor()->toPlainText(), QStringLiteral("a cat dog a cat\na cat"));
+    QVERIFY(m_part->isModified());
+    QVERIFY(!status.isEmpty());
+    QVERIFY(status.last().first().toString().contains(QLatin1Char('3')));
+    editor()->undo();
+    QCOMPARE(editor()->toPlainText(), QStringLiteral("cat dog cat\ncat"));
+    QVERIFY(!m_part->isModified());
+}
+
+void TextEditorPartTest::goToLine()
+{
+    QVERIFY(open(writeFile(QStringLiteral("lines.txt"), "1\n2\n3\n4\n")));
+    int maximum = 0;
+    const std::unique_ptr<ModalDriver> driver(ModalDriver::whenShown<QInputDialog>(
+        [&](QInputDialog *dialog) {
+            maximum = dialog->intMaximum();
+            dialog->setIntValue(3);
+            dialog->accept();
+        }));
+    m_part->actionCollection()->action(QStringLiteral("go_goto_line"))->trigger();
+    QCOMPARE(driver->count(), 1);
+    QCOMPARE(maximum, 5);
+    QCOMPARE(editor()->textCursor().blockNumber(), 2);
+    QCOMPARE(editor()->textCursor().positionInBlock(), 0);
 }
 
 void TextEditorPartTest::statusBarShowsCursor()

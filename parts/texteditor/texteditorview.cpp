@@ -1,0 +1,69 @@
+#include "texteditorview.h"
+
+#include <QtCore/QMimeData>
+#include <QtCore/QScopedValueRollback>
+#include <QtGui/QTextBlock>
+
+namespace {
+
+// Runs up to this length cost little even at the narrowest width.
+const int longestWordToWrap = 5000;
+
+bool hasLongWord(QStringView text)
+{
+    qsizetype run = 0;
+    for (const QChar c : text) {
+        if (c.isSpace())
+            run = 0;
+        else if (++run > longestWordToWrap)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+TextEditorView::TextEditorView(QWidget *parent)
+    : QPlainTextEdit(parent)
+{
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    connect(document(), &QTextDocument::contentsChange, this,
+            [this](int position, int, int added) { checkEdit(position, added); });
+}
+
+void TextEditorView::showText(const QString &text)
+{
+    const QScopedValueRollback<bool> showing(m_showing, true);
+    const QTextOption::WrapMode mode =
+        hasLongWord(text) ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
+    if (mode != wordWrapMode()) {
+        // A new mode lays out the text it finds again, which may be the long
+        // run of the document before.
+        clear();
+        setWordWrapMode(mode);
+    }
+    setPlainText(text);
+}
+
+void TextEditorView::insertFromMimeData(const QMimeData *source)
+{
+    if (source && source->hasText() && wordWrapMode() != QTextOption::WrapAnywhere && hasLongWord(source->text()))
+        setWordWrapMode(QTextOption::WrapAnywhere);
+    QPlainTextEdit::insertFromMimeData(source);
+}
+
+void TextEditorView::checkEdit(int position, int added)
+{
+    if (m_showing || wordWrapMode() == QTextOption::WrapAnywhere)
+        return;
+    const QTextBlock block = document()->findBlock(position);
+    if (!block.isValid() || block.length() <= longestWordToWrap)
+        return;
+    // Only a run that takes in the new text can be new.
+    const QString text = block.text();
+    const qsizetype offset = position - block.position();
+    const qsizetype from = qMax<qsizetype>(0, offset - longestWordToWrap - 1);
+    const qsizetype to = qMin<qsizetype>(text.size(), offset + added + longestWordToWrap + 1);
+    if (hasLongWord(QStringView(text).sliced(from, to - from)))
+        setWordWrapMode(QTextOption::WrapAnywhere);
+}

@@ -1,0 +1,108 @@
+#include "textlineends.h"
+
+#include <QtCore/QLoggingCategory>
+#include <QtGui/QTextBlock>
+#include <QtGui/QTextDocument>
+#include "texteditorview.h"
+
+Q_LOGGING_CATEGORY(TEXTEDITOR_LOG, "zel.parts", QtInfoMsg)
+
+namespace {
+
+// Everything the document turns into a block separator, in the order of the
+// block states; the first three are TextFileFormat::LineEnd. A CR before an
+// LF belongs to the LF.
+const char16_t *const separators[] = {u"\n", u"\r\n", u"\r", u"\u2029", u"\uFDD0", u"\uFDD1"};
+const int noMark = -1;
+
+int separatorAt(const QChar *chars, qsizetype size, qsizetype *i)
+{
+    switch (chars[*i].unicode()) {
+    case u'\n':
+        return 0;
+    case u'\r':
+        if (*i + 1 < size && chars[*i + 1] == QLatin1Char('\n')) {
+            ++*i;
+            return 1;
+        }
+        return 2;
+    case 0x2029:
+        return 3;
+    case 0xFDD0:
+        return 4;
+    case 0xFDD1:
+        return 5;
+    default:
+        return noMark;
+    }
+}
+
+} // namespace
+
+TextLineEnds::TextLineEnds(TextEditorView *editor)
+    : QObject(editor)
+    , m_editor(editor)
+{
+    connect(editor->document(), &QTextDocument::contentsChange, this, &TextLineEnds::contentsChanged);
+}
+
+void TextLineEnds::setText(const QString &text, TextFileFormat::LineEnd lineEnd)
+{
+    m_loading = true;
+    m_editor->showText(text);
+    m_loading = false;
+    m_lineEnd = lineEnd;
+    m_mixed = false;
+
+    QTextBlock block = m_editor->document()->begin();
+    const QChar *chars = text.constData();
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const int kind = separatorAt(chars, size, &i);
+        if (kind == noMark)
+            continue;
+        if (!block.isValid())
+            break;
+        if (kind != lineEnd) {
+            block.setUserState(kind);
+            m_mixed = true;
+        }
+        block = block.next();
+    }
+    if (!block.isValid() || block.next().isValid())
+        qCWarning(TEXTEDITOR_LOG) << "The lines of the text and of its document differ; line ends may change";
+}
+
+QString TextLineEnds::text() const
+{
+    const QTextDocument *document = m_editor->document();
+    QString out;
+    out.reserve(document->characterCount());
+    const QString common = QString::fromUtf16(separators[m_lineEnd]);
+    for (QTextBlock block = document->begin(); block.isValid();) {
+        out += block.text();
+        const int state = block.userState();
+        block = block.next();
+        if (block.isValid())
+            out += state == noMark ? common : QString::fromUtf16(separators[state]);
+    }
+    return out;
+}
+
+void TextLineEnds::contentsChanged(int position, int removed, int added)
+{
+    Q_UNUSED(removed)
+    if (m_loading || !m_mixed)
+        return;
+    // Joining lines keeps the later block, whose mark is the end of the joined
+    // line. Splitting one keeps its mark on the first part, although its end
+    // now belongs to the last part and the ones between are new.
+    const QTextDocument *document = m_editor->document();
+    QTextBlock first = document->findBlock(position);
+    const QTextBlock last = document->findBlock(position + added);
+    if (!first.isValid() || !last.isValid() || first == last)
+        return;
+    QTextBlock(last).setUserState(first.userState());
+    for (; first.isValid() && first != last; first = first.next())
+        first.setUserState(noMark);
+}

@@ -1,0 +1,38 @@
+#ifndef TEXTLINEENDS_H
+#define TEXTLINEENDS_H
+
+#include "textfileformat.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QString>
+
+class TextEditorView;
+
+// A text document keeps lines as blocks and forgets what ended them. This
+// remembers each line end that differs from the file's common one (a CRLF
+// line in an LF file, a lone CR, a paragraph separator) as the state of its
+// block, so that the text can be written back with the same line ends.
+//
+// Edits keep the marks of the lines they leave alone; a line end the user
+// types gets the common one. A line end that was deleted and comes back by
+// undo gets the common one too.
+class TextLineEnds : public QObject
+{
+public:
+    explicit TextLineEnds(TextEditorView *editor);
+
+    // Shows text, whose lines end as lineEnd says unless marked otherwise.
+    void setText(const QString &text, TextFileFormat::LineEnd lineEnd);
+    // The text with each line's own end.
+    QString text() const;
+
+private:
+    void contentsChanged(int position, int removed, int added);
+
+    TextEditorView *const m_editor;
+    TextFileFormat::LineEnd m_lineEnd = TextFileFormat::Lf;
+    bool m_mixed = false;
+    bool m_loading = false;
+};
+
+#endif
