@@ -1,6 +1,7 @@
 #include "readonlypart.h"
 #include "readonlypart_p.h"
 
+#include "documentwatcher_p.h"
 #include "guiactivateevent.h"
 #include "navigationextension.h"
 #include "partslog_p.h"
@@ -84,7 +85,13 @@ bool ReadOnlyPartPrivate::openLocalFile()
             mimeTypeAutoDetected = true;
         }
     }
+    // The version on disk is taken before reading, so that a change made
+    // meanwhile is not mistaken for it.
+    if (url.isLocalFile())
+        DocumentWatcher::of(q, watcher)->watch(localFilePath);
     const bool opened = q->openFile();
+    if (!opened && watcher)
+        watcher->stop();
     if (opened) {
         Q_EMIT q->setWindowCaption(displayUrl());
         Q_EMIT q->completed();
@@ -201,6 +208,18 @@ bool ReadOnlyPart::isProgressInfoEnabled() const
     return d->progressInfoEnabled;
 }
 
+void ReadOnlyPart::setDiskChangeReactionEnabled(bool enabled)
+{
+    Q_D(ReadOnlyPart);
+    d->diskChangeReactionEnabled = enabled;
+}
+
+bool ReadOnlyPart::isDiskChangeReactionEnabled() const
+{
+    Q_D(const ReadOnlyPart);
+    return d->diskChangeReactionEnabled;
+}
+
 QUrl ReadOnlyPart::url() const
 {
     Q_D(const ReadOnlyPart);
@@ -294,6 +313,8 @@ bool ReadOnlyPart::closeUrl()
     if (!d->closingForOpen)
         setUrl(QUrl());
     d->removeTemporaryFile();
+    if (d->watcher)
+        d->watcher->stop();
     d->documentClosed();
     return true;
 }

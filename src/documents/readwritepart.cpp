@@ -1,6 +1,7 @@
 #include "readwritepart.h"
 #include "readwritepart_p.h"
 
+#include "documentwatcher_p.h"
 #include "partslog_p.h"
 
 #include <LintraHost/filecopyjob.h>
@@ -278,11 +279,20 @@ bool ReadWritePart::save()
     d->saveSucceeded = false;
     if (d->localFilePath.isEmpty())
         d->prepareSaving();
+    QPointer<ReadWritePart> guard(this);
+    if (d->watcher && d->url.isLocalFile() && !d->watcher->confirmOverwrite(d->localFilePath)) {
+        if (guard)
+            Q_EMIT canceled(QString());
+        return false;
+    }
     if (!saveToLocalFile()) {
         Q_EMIT canceled(QString());
         return false;
     }
-    return saveToUrl();
+    const bool saved = saveToUrl();
+    if (saved && guard)
+        DocumentWatcher::documentSaved(this, d->watcher, d->url);
+    return saved;
 }
 
 bool ReadWritePart::saveAs(const QUrl &url)

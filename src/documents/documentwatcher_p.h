@@ -1,0 +1,81 @@
+#ifndef LINTRA_DOCUMENTWATCHER_P_H
+#define LINTRA_DOCUMENTWATCHER_P_H
+
+#include <QtCore/QFileSystemWatcher>
+#include <QtCore/QObject>
+#include <QtCore/QString>
+#include <QtCore/QTimer>
+
+class QWidget;
+
+namespace Lintra {
+
+class ReadOnlyPart;
+
+// What tells one version of a file from another without reading it: the
+// result of one stat.
+struct FileStamp {
+    bool exists = false;
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 modifiedSeconds = 0;
+    qint64 modifiedNanoseconds = 0;
+
+    static FileStamp of(const QString &path);
+    bool operator==(const FileStamp &other) const;
+    bool operator!=(const FileStamp &other) const { return !(*this == other); }
+};
+
+// Watches the local file of a part's document for changes that others make:
+// rewritten, replaced by a rename, or deleted. The file as the part last
+// loaded or saved it is the document's own version; anything else found on
+// disk is announced once through the part's signals and, unless the part's
+// reaction is disabled, handled (reload, or a question to the user).
+class DocumentWatcher : public QObject
+{
+public:
+    enum Change { Unchanged, Changed, Deleted };
+
+    // The part's watcher in slot, made as a child of the part on first use.
+    static DocumentWatcher *of(ReadOnlyPart *part, DocumentWatcher *&slot);
+    // After a successful save: follows the document to its (new) local file,
+    // which is now its own version, or stops for a remote one.
+    static void documentSaved(ReadOnlyPart *part, DocumentWatcher *&slot, const QUrl &url);
+
+    // Watches path from now on; the file as it is now is the document's version.
+    void watch(const QString &path);
+    void stop();
+    // Takes the file as it is now as the document's version.
+    void acceptCurrent();
+    Change change() const;
+
+    // Before a save onto path: when the watched file changed since it was
+    // loaded or last saved, asks whether to overwrite it. True when the save
+    // may go ahead.
+    bool confirmOverwrite(const QString &path);
+
+private:
+    explicit DocumentWatcher(ReadOnlyPart *part);
+    void scheduleCheck();
+    void rearm();
+    void check();
+    void react(Change change);
+    void reload();
+    QString documentName() const;
+    QWidget *dialogParent() const;
+
+    ReadOnlyPart *m_part;
+    QFileSystemWatcher m_watcher;
+    QTimer m_delay;
+    QString m_path;
+    FileStamp m_known;
+    // The last outside version announced, so that it is announced only once.
+    FileStamp m_reported;
+    // A question is being shown: checks wait until it is answered.
+    bool m_asking = false;
+};
+
+} // namespace Lintra
+
+#endif
