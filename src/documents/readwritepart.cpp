@@ -3,6 +3,7 @@
 
 #include "documentwatcher_p.h"
 #include "partslog_p.h"
+#include "recoverystore_p.h"
 
 #include <LintraHost/filecopyjob.h>
 #include <LintraHost/jobwidgets.h>
@@ -130,6 +131,8 @@ void ReadWritePartPrivate::documentClosed()
     // Nothing can go back to the earlier file of the closed document either.
     if (saveAsInProgress)
         endSaveAs(true);
+    if (recovery)
+        recovery->discard();
     wakeWaiter();
 }
 
@@ -198,6 +201,10 @@ void ReadWritePart::setModified(bool modified)
         return;
     }
     d->modified = modified;
+    if (modified)
+        RecoveryStore::of(this, d, d->recovery)->documentEdited();
+    else if (d->recovery)
+        d->recovery->discard();
 }
 
 void ReadWritePart::setModified()

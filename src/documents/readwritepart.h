@@ -68,6 +68,8 @@ protected:
     LINTRA_NO_EXPORT ReadWritePart(ReadWritePartPrivate &dd, QObject *parent);
 
 private:
+    // Writes crash-recovery copies through saveToLocalFile().
+    friend class RecoveryStore;
     Q_DECLARE_PRIVATE_D(PartBase::d_ptr, ReadWritePart)
     Q_DISABLE_COPY(ReadWritePart)
 };

@@ -8,6 +8,8 @@ class QEventLoop;
 
 namespace Lintra {
 
+class RecoveryStore;
+
 class ReadWritePartPrivate : public ReadOnlyPartPrivate
 {
 public:
@@ -32,6 +34,8 @@ public:
     QEventLoop *saveEventLoop = nullptr;
     // localFileIsTemporary as it was when the save-as began.
     bool localFileIsTemporaryBeforeSaveAs = false;
+    // The crash-recovery copy of the modified document; a child of the part.
+    RecoveryStore *recovery = nullptr;
 
     ReadWritePart *q_func() { return static_cast<ReadWritePart *>(owner); }
     const ReadWritePart *q_func() const { return static_cast<const ReadWritePart *>(owner); }
