@@ -169,31 +169,23 @@ void DocumentWatcher::react(Change change)
         return;
 
     QPointer<DocumentWatcher> self(this);
-    m_asking = true;
     MessageBox::ButtonCode answer;
     if (change == Changed) {
-        answer = MessageBox::questionTwoActions(
-            dialogParent(),
+        answer = ask(
             LocalizedString("lintra6", "The file \"%1\" has been changed on disk by another program.\n"
-                                       "Do you want to reload it and lose your changes, or keep your version?")
-                .subs(documentName())
-                .toString(),
+                                       "Do you want to reload it and lose your changes, or keep your version?"),
             LocalizedString::translate("lintra6", "File Changed on Disk"),
             GuiItem(LocalizedString::translate("lintra6", "Reload"), QStringLiteral("view-refresh")),
             GuiItem(LocalizedString::translate("lintra6", "Keep my version")));
     } else {
-        answer = MessageBox::questionTwoActions(
-            dialogParent(),
+        answer = ask(
             LocalizedString("lintra6", "The file \"%1\" has been deleted on disk by another program.\n"
-                                       "Do you want to save your version again or close the document?")
-                .subs(documentName())
-                .toString(),
+                                       "Do you want to save your version again or close the document?"),
             LocalizedString::translate("lintra6", "File Deleted on Disk"), StandardGuiItem::save(),
             GuiItem(LocalizedString::translate("lintra6", "Close"), QStringLiteral("document-close")));
     }
     if (!self)
         return;
-    m_asking = false;
 
     // Closing the question without an answer decides nothing: the next save asks.
     if (answer == MessageBox::PrimaryAction) {
@@ -231,35 +223,40 @@ bool DocumentWatcher::confirmOverwrite(const QString &path)
         return true;
 
     QPointer<DocumentWatcher> self(this);
-    m_asking = true;
     MessageBox::ButtonCode answer;
     if (now == Changed) {
-        answer = MessageBox::questionTwoActions(
-            dialogParent(),
+        answer = ask(
             LocalizedString("lintra6", "The file \"%1\" has been changed on disk since it was opened or last saved.\n"
-                                       "Do you want to overwrite it with your version?")
-                .subs(documentName())
-                .toString(),
+                                       "Do you want to overwrite it with your version?"),
             LocalizedString::translate("lintra6", "File Changed on Disk"),
             GuiItem(LocalizedString::translate("lintra6", "Overwrite"), QStringLiteral("document-save")),
             StandardGuiItem::cancel(), QString(), MessageBox::Notify | MessageBox::Dangerous);
     } else {
-        answer = MessageBox::questionTwoActions(
-            dialogParent(),
+        answer = ask(
             LocalizedString("lintra6", "The file \"%1\" has been deleted on disk since it was opened or last saved.\n"
-                                       "Do you want to save it again?")
-                .subs(documentName())
-                .toString(),
+                                       "Do you want to save it again?"),
             LocalizedString::translate("lintra6", "File Deleted on Disk"), StandardGuiItem::save(),
             StandardGuiItem::cancel());
     }
     if (!self)
         return false;
-    m_asking = false;
     if (answer != MessageBox::PrimaryAction)
         return false;
     acceptCurrent();
     return true;
+}
+
+MessageBox::ButtonCode DocumentWatcher::ask(const LocalizedString &text, const QString &title, const GuiItem &primary,
+                                            const GuiItem &secondary, const QString &dontAskAgainName,
+                                            MessageBox::Options options)
+{
+    QPointer<DocumentWatcher> self(this);
+    m_asking = true;
+    const MessageBox::ButtonCode answer = MessageBox::questionTwoActions(
+        dialogParent(), text.subs(documentName()).toString(), title, primary, secondary, dontAskAgainName, options);
+    if (self)
+        m_asking = false;
+    return answer;
 }
 
 QString DocumentWatcher::documentName() const

@@ -1,23 +1,19 @@
 #ifndef LINTRA_TESTS_APACHEFIXTURE_H
 #define LINTRA_TESTS_APACHEFIXTURE_H
 
-#include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
-#include <QtCore/QStandardPaths>
 #include <QtCore/QString>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QUrl>
-#include <QtNetwork/QTcpServer>
-#include <QtNetwork/QTcpSocket>
 
-#include <csignal>
+#include "serverprocess.h"
+
 #include <memory>
 #include <pwd.h>
-#include <sys/prctl.h>
 #include <unistd.h>
 
 // A private Apache httpd with mod_dav on 127.0.0.1 for tests that need a
@@ -45,7 +41,7 @@ public:
     {
         stop();
         m_error.clear();
-        const QString apache = findProgram(QStringLiteral("apache2"));
+        const QString apache = ServerProcess::findProgram(QStringLiteral("apache2"));
         if (apache.isEmpty() || !QFileInfo::exists(modulePath(QStringLiteral("dav_fs"))))
             return fail(QStringLiteral("apache2 with mod_dav_fs is not installed (scripts/setup-deps installs it)"));
         m_dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/lintra-apache-XXXXXX"));
@@ -58,7 +54,7 @@ public:
         if (!handOver())
             return false;
         for (int attempt = 0; attempt < 5; ++attempt) {
-            m_port = freePort();
+            m_port = ServerProcess::freePort();
             if (m_port <= 0)
                 continue;
             if (!writeConfig())
@@ -73,17 +69,8 @@ public:
 
     void stop()
     {
-        if (m_process) {
-            if (m_process->state() != QProcess::NotRunning) {
-                // SIGTERM makes the parent stop its workers before it exits.
-                m_process->terminate();
-                if (!m_process->waitForFinished(10000)) {
-                    m_process->kill();
-                    m_process->waitForFinished(5000);
-                }
-            }
-            m_process.reset();
-        }
+        // SIGTERM lets the server stop its workers before it exits.
+        ServerProcess::stop(m_process);
         // As root the folder can be removed whoever wrote into it; otherwise
         // every file in it belongs to us.
         if (m_dir && !m_dir->remove())
@@ -141,22 +128,6 @@ private:
     static QString modulePath(const QString &name)
     {
         return QStringLiteral("/usr/lib/apache2/modules/mod_%1.so").arg(name);
-    }
-
-    static QString findProgram(const QString &name)
-    {
-        QString path = QStandardPaths::findExecutable(name);
-        if (path.isEmpty())
-            path = QStandardPaths::findExecutable(name, {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
-        return path;
-    }
-
-    static int freePort()
-    {
-        QTcpServer probe;
-        if (!probe.listen(QHostAddress::LocalHost, 0))
-            return -1;
-        return probe.serverPort();
     }
 
     bool giveToServer(const QString &path) const
@@ -218,34 +189,14 @@ private:
         return true;
     }
 
-    static bool accepts(int port)
-    {
-        QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, quint16(port));
-        return socket.waitForConnected(200);
-    }
-
     bool launch(const QString &apache)
     {
         const QString d = m_dir->path();
-        m_process = std::make_unique<QProcess>();
-        m_process->setProcessChannelMode(QProcess::MergedChannels);
-        // A test that crashes must not leave its server behind.
-        m_process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-        m_process->start(apache, {QStringLiteral("-f"), d + QStringLiteral("/httpd.conf"), QStringLiteral("-DFOREGROUND")});
-        if (!m_process->waitForStarted(10000))
-            return fail(QStringLiteral("apache2 does not start: ") + m_process->errorString());
-        const QDeadlineTimer deadline(20000);
-        while (!deadline.hasExpired()) {
-            if (m_process->state() != QProcess::Running || m_process->waitForFinished(50)) {
-                const QString output = QString::fromLocal8Bit(m_process->readAll());
-                m_process.reset();
-                return fail(QStringLiteral("apache2 exited: ") + output + errorLog());
-            }
-            if (accepts(m_port))
-                return true;
-        }
-        return fail(QStringLiteral("apache2 does not accept connections: ") + errorLog());
+        m_process = ServerProcess::start(apache, {QStringLiteral("-f"), d + QStringLiteral("/httpd.conf"), QStringLiteral("-DFOREGROUND")});
+        QString error;
+        if (ServerProcess::waitUntilReady(m_process, [this] { return ServerProcess::accepts(m_port); }, &error))
+            return true;
+        return fail(error + errorLog());
     }
 
     std::unique_ptr<QTemporaryDir> m_dir;
