@@ -88,6 +88,7 @@ private Q_SLOTS:
     void saveAsksBeforeOverwriting();
     void ownSavesAskNothing_data();
     void ownSavesAskNothing();
+    void questionsInGerman();
 
 private:
     QTemporaryDir m_dir;
@@ -316,6 +317,27 @@ void tst_DiskChanges::ownSavesAskNothing()
     QCOMPARE(changed.count(), 1);
     QCOMPARE(questions.count(), 0);
     QVERIFY(QFile::remove(other));
+}
+
+void tst_DiskChanges::questionsInGerman()
+{
+    if (!qgetenv("LANGUAGE").startsWith("de"))
+        QSKIP("runs under LANGUAGE=de");
+    TestEditor part;
+    QVERIFY(part.openUrl(QUrl::fromLocalFile(m_path)));
+    part.edit("mine");
+    Questions questions("secondaryAction");
+    QVERIFY(changeOutside(m_path, "outside", false));
+    WAIT_FOR(questions.count() == 1);
+    QVERIFY(changeOutside(m_path, "outside again", false));
+    QCOMPARE(part.save(), false);
+    QCOMPARE(questions.titles, (QStringList{QStringLiteral("Datei auf der Festplatte geändert"),
+                                            QStringLiteral("Datei auf der Festplatte geändert")}));
+    QCOMPARE(questions.texts.first(), QStringLiteral("Die Datei „questionsInGerman.txt“ wurde von einem anderen Programm auf "
+                                                     "der Festplatte geändert.\nMöchten Sie sie neu laden und Ihre Änderungen "
+                                                     "verlieren oder Ihre Fassung behalten?"));
+    QCOMPARE(questions.buttons.first(), (QStringList{QStringLiteral("Neu laden"), QStringLiteral("Meine Fassung behalten")}));
+    QCOMPARE(questions.buttons.last(), (QStringList{QStringLiteral("Überschreiben"), QStringLiteral("&Abbrechen")}));
 }
 
 QTEST_MAIN(tst_DiskChanges)
