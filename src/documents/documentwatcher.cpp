@@ -10,6 +10,8 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QFileSystemWatcher>
+#include <QtCore/QHash>
 #include <QtCore/QPointer>
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QApplication>
@@ -24,6 +26,64 @@ namespace {
 // Writers that rewrite a file in place send several notifications; one look
 // after they have settled is enough.
 constexpr int checkDelayMs = 50;
+
+// One watcher for the whole process: every file-system watcher holds an
+// inotify instance, of which a user has only a few (128 by default) across
+// all programs. Each path is watched while at least one document uses it.
+struct SharedWatch {
+    QFileSystemWatcher *watcher = nullptr;
+    QHash<QString, int> uses;
+};
+
+SharedWatch &sharedWatch()
+{
+    static SharedWatch shared;
+    return shared;
+}
+
+QFileSystemWatcher *sharedWatcher()
+{
+    SharedWatch &shared = sharedWatch();
+    if (!shared.watcher && QCoreApplication::instance()) {
+        // It goes with the application; documents that outlive it watch nothing.
+        shared.watcher = new QFileSystemWatcher(QCoreApplication::instance());
+        QObject::connect(shared.watcher, &QObject::destroyed, [] {
+            sharedWatch().watcher = nullptr;
+            sharedWatch().uses.clear();
+        });
+    }
+    return shared.watcher;
+}
+
+// A file replaced by a rename or deleted drops out of the watch list, and
+// is put back when it is there again.
+void ensureWatched(const QString &path)
+{
+    QFileSystemWatcher *watcher = sharedWatcher();
+    if (watcher && !watcher->files().contains(path) && !watcher->directories().contains(path) && QFileInfo::exists(path))
+        watcher->addPath(path);
+}
+
+void usePath(const QString &path)
+{
+    if (!sharedWatcher())
+        return;
+    ++sharedWatch().uses[path];
+    ensureWatched(path);
+}
+
+void releasePath(const QString &path)
+{
+    SharedWatch &shared = sharedWatch();
+    auto it = shared.uses.find(path);
+    if (!shared.watcher || it == shared.uses.end())
+        return;
+    if (--it.value() > 0)
+        return;
+    shared.uses.erase(it);
+    if (shared.watcher->files().contains(path) || shared.watcher->directories().contains(path))
+        shared.watcher->removePath(path);
+}
 
 } // namespace
 
@@ -57,8 +117,14 @@ DocumentWatcher::DocumentWatcher(ReadOnlyPart *part)
     m_delay.setSingleShot(true);
     m_delay.setInterval(checkDelayMs);
     connect(&m_delay, &QTimer::timeout, this, &DocumentWatcher::check);
-    connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &DocumentWatcher::scheduleCheck);
-    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &DocumentWatcher::scheduleCheck);
+    if (QFileSystemWatcher *watcher = sharedWatcher()) {
+        const auto notified = [this](const QString &path) {
+            if (!m_path.isEmpty() && (path == m_path || path == m_folder))
+                scheduleCheck();
+        };
+        connect(watcher, &QFileSystemWatcher::fileChanged, this, notified);
+        connect(watcher, &QFileSystemWatcher::directoryChanged, this, notified);
+    }
     // Notifications can be missed (a full inotify queue, a network file
     // system): coming back to the application looks again.
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
@@ -67,6 +133,11 @@ DocumentWatcher::DocumentWatcher(ReadOnlyPart *part)
                 scheduleCheck();
         });
     }
+}
+
+DocumentWatcher::~DocumentWatcher()
+{
+    stop();
 }
 
 DocumentWatcher *DocumentWatcher::of(ReadOnlyPart *part, DocumentWatcher *&slot)
@@ -89,6 +160,7 @@ void DocumentWatcher::watch(const QString &path)
     if (path != m_path) {
         stop();
         m_path = path;
+        m_folder = QFileInfo(path).absolutePath();
     }
     acceptCurrent();
     rearm();
@@ -97,10 +169,13 @@ void DocumentWatcher::watch(const QString &path)
 void DocumentWatcher::stop()
 {
     m_delay.stop();
-    const QStringList watched = m_watcher.files() + m_watcher.directories();
-    if (!watched.isEmpty())
-        m_watcher.removePaths(watched);
+    if (m_using) {
+        releasePath(m_path);
+        releasePath(m_folder);
+        m_using = false;
+    }
     m_path.clear();
+    m_folder.clear();
     m_known = FileStamp();
     m_reported = FileStamp();
 }
@@ -127,13 +202,16 @@ void DocumentWatcher::scheduleCheck()
 
 void DocumentWatcher::rearm()
 {
-    // A file replaced by a rename or deleted drops out of the watch list; the
-    // folder's watch sees it come back.
-    if (!m_watcher.files().contains(m_path) && QFileInfo::exists(m_path))
-        m_watcher.addPath(m_path);
-    const QString folder = QFileInfo(m_path).absolutePath();
-    if (!m_watcher.directories().contains(folder) && QFileInfo::exists(folder))
-        m_watcher.addPath(folder);
+    // The folder's watch sees a replaced or deleted file come back, and the
+    // file's own watch is renewed for it.
+    if (m_using) {
+        ensureWatched(m_path);
+        ensureWatched(m_folder);
+    } else {
+        usePath(m_path);
+        usePath(m_folder);
+        m_using = true;
+    }
 }
 
 void DocumentWatcher::check()

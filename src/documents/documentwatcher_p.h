@@ -3,7 +3,6 @@
 
 #include <LintraHost/messagebox.h>
 
-#include <QtCore/QFileSystemWatcher>
 #include <QtCore/QObject>
 #include <QtCore/QString>
 #include <QtCore/QTimer>
@@ -39,6 +38,7 @@ struct FileStamp {
 class DocumentWatcher : public QObject
 {
 public:
+    ~DocumentWatcher() override;
     enum Change { Unchanged, Changed, Deleted };
 
     // The part's watcher in slot, made as a child of the part on first use.
@@ -74,9 +74,11 @@ private:
     QWidget *dialogParent() const;
 
     ReadOnlyPart *m_part;
-    QFileSystemWatcher m_watcher;
     QTimer m_delay;
     QString m_path;
+    QString m_folder;
+    // m_path and m_folder are counted as used in the shared watcher.
+    bool m_using = false;
     FileStamp m_known;
     // The last outside version announced, so that it is announced only once.
     FileStamp m_reported;

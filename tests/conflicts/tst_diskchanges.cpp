@@ -88,6 +88,7 @@ private Q_SLOTS:
     void saveAsksBeforeOverwriting();
     void ownSavesAskNothing_data();
     void ownSavesAskNothing();
+    void samePathTwice();
     void questionsInGerman();
 
 private:
@@ -317,6 +318,33 @@ void tst_DiskChanges::ownSavesAskNothing()
     QCOMPARE(changed.count(), 1);
     QCOMPARE(questions.count(), 0);
     QVERIFY(QFile::remove(other));
+}
+
+// Two documents on one file (and on its folder): each sees the change, and
+// closing one leaves the other watching.
+void tst_DiskChanges::samePathTwice()
+{
+    TestViewer first;
+    auto *second = new TestViewer;
+    TestViewer sibling;
+    const QString siblingPath = m_dir.filePath(QStringLiteral("samePathTwice-sibling.txt"));
+    QVERIFY(!writeFile(siblingPath, "sibling").isEmpty());
+    QVERIFY(first.openUrl(QUrl::fromLocalFile(m_path)));
+    QVERIFY(second->openUrl(QUrl::fromLocalFile(m_path)));
+    QVERIFY(sibling.openUrl(QUrl::fromLocalFile(siblingPath)));
+
+    QVERIFY(changeOutside(m_path, "both see it", false));
+    WAIT_FOR(first.contents == "both see it" && second->contents == "both see it");
+    QCOMPARE(sibling.openCount, 1);
+
+    delete second;
+    QVERIFY(first.closeUrl());
+    QVERIFY(changeOutside(siblingPath, "sibling changed", true));
+    WAIT_FOR(sibling.contents == "sibling changed");
+    QVERIFY(first.openUrl(QUrl::fromLocalFile(m_path)));
+    QVERIFY(changeOutside(m_path, "after closing", true));
+    WAIT_FOR(first.contents == "after closing");
+    QVERIFY(QFile::remove(siblingPath));
 }
 
 void tst_DiskChanges::questionsInGerman()
