@@ -240,8 +240,11 @@ bool TextEditorPart::saveToLocalFile()
         file.cancelWriting();
         return fail(LocalizedString("lintra6", "Could not save %1: %2").subs(path).subs(reason).toString());
     }
-    m_savedRevision = m_editor->document()->revision();
-    m_saveRunning = true;
+    // A recovery copy is no save of the document.
+    if (!isWritingRecoveryCopy()) {
+        m_savedRevision = m_editor->document()->revision();
+        m_saveRunning = true;
+    }
     return true;
 }
 

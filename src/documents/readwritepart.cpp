@@ -374,6 +374,12 @@ bool ReadWritePart::saveToUrl()
     return true;
 }
 
+bool ReadWritePart::isWritingRecoveryCopy() const
+{
+    Q_D(const ReadWritePart);
+    return d->recovery && d->recovery->isWriting();
+}
+
 bool ReadWritePart::waitSaveComplete()
 {
     Q_D(ReadWritePart);

@@ -64,6 +64,10 @@ protected:
     virtual bool saveToLocalFile() = 0;
     // Sends the saved local file to url(): nothing to do for a local URL, else an upload.
     virtual bool saveToUrl();
+    // True while saveToLocalFile() writes a crash-recovery copy of the
+    // document to localFilePath() instead of saving it: a part that records
+    // what it saved leaves that record alone.
+    bool isWritingRecoveryCopy() const;
 
     LINTRA_NO_EXPORT ReadWritePart(ReadWritePartPrivate &dd, QObject *parent);
 

@@ -37,6 +37,7 @@ public:
     // Writes the copy now; false when the part could not.
     bool write();
 
+    bool isWriting() const { return m_writing; }
     QString copyPath() const;
     QString recordPath() const;
 

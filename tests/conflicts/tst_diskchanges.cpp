@@ -1,7 +1,7 @@
 #include <Lintra/readwritepart.h>
 
 #include "../documents/testparts.h"
-#include "modaldriver.h"
+#include "conflicttest.h"
 
 #include <QtCore/QSaveFile>
 #include <QtCore/QTemporaryDir>
@@ -14,46 +14,6 @@
 using namespace Lintra;
 
 namespace {
-
-// Every question the part shows, answered with one button (or closed when
-// the button is empty).
-struct Questions {
-    QStringList titles;
-    QStringList texts;
-    QList<QStringList> buttons;
-    QPointer<ModalDriver> driver;
-
-    explicit Questions(const QByteArray &answer)
-    {
-        driver = ModalDriver::whenShown<QDialog>([this, answer](QDialog *dialog) {
-            titles.append(dialog->windowTitle());
-            auto *label = dialog->findChild<QLabel *>(QStringLiteral("text"));
-            texts.append(label ? label->text() : QString());
-            QStringList names;
-            for (const char *name : {"primaryAction", "secondaryAction", "cancel"}) {
-                if (auto *b = dialog->findChild<QPushButton *>(QLatin1String(name)))
-                    names.append(b->text());
-            }
-            buttons.append(names);
-            if (answer.isEmpty())
-                dialog->reject();
-            else
-                ModalDriver::click(dialog, answer.constData());
-        }, true);
-    }
-    ~Questions() { delete driver; }
-    int count() const { return titles.size(); }
-};
-
-// Changes a file as another program would: in place, or by writing a new
-// file and renaming it over the old one.
-bool changeOutside(const QString &path, const QByteArray &contents, bool replace)
-{
-    if (!replace)
-        return !writeFile(path, contents).isEmpty();
-    const QString next = path + QStringLiteral(".new");
-    return !writeFile(next, contents).isEmpty() && ::rename(QFile::encodeName(next).constData(), QFile::encodeName(path).constData()) == 0;
-}
 
 // An editor that saves by replacing its file, as careful programs do.
 class ReplacingEditor : public TestEditor
