@@ -29,6 +29,23 @@ namespace {
 
 constexpr int defaultDelaySeconds = 5;
 
+// When the process started, in clock ticks since boot, or 0: with the id it
+// tells the writer of a copy from a later process given the same id.
+qint64 processStartTicks(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray line = stat.readAll();
+    // The command name in parentheses may hold blanks; the fields after it do not.
+    const int close = line.lastIndexOf(')');
+    if (close < 0)
+        return 0;
+    const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+    // Field 22 of the line is the 20th after the name.
+    return fields.size() > 19 ? fields.at(19).toLongLong() : 0;
+}
+
 bool isEditingInput(QEvent::Type type)
 {
     return type == QEvent::KeyPress || type == QEvent::InputMethod || type == QEvent::Drop;
@@ -195,7 +212,9 @@ bool RecoveryStore::writeRecord() const
     record.insert(QStringLiteral("url"), m_part->url().toString(QUrl::RemovePassword));
     record.insert(QStringLiteral("partId"), m_part->metaData().pluginId());
     record.insert(QStringLiteral("time"), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
-    record.insert(QStringLiteral("pid"), qint64(QCoreApplication::applicationPid()));
+    const qint64 pid = QCoreApplication::applicationPid();
+    record.insert(QStringLiteral("pid"), pid);
+    record.insert(QStringLiteral("processStart"), processStartTicks(pid));
     const QByteArray data = QJsonDocument(record).toJson();
 
     const QString path = recordPath();

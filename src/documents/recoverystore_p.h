@@ -16,7 +16,8 @@ class ReadWritePartPrivate;
 // a few seconds after the first edit since the last copy (group "Recovery",
 // key "SaveDelay" of "lintrarc", in seconds, default 5; 0 switches it off).
 // Beside each copy "<id>.data" lies "<id>.json" with the document's URL, the
-// part's plugin id, the time of the copy and the writing process. Both are
+// part's plugin id, the time of the copy and the writing process (its id and
+// start time, so that a later process with the same id is no owner). Both are
 // removed when the document is saved, discarded or closed, and when the part
 // goes away; only a process that dies leaves them behind.
 class RecoveryStore : public QObject

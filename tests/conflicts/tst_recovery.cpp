@@ -5,11 +5,16 @@
 #include <QtCore/QDir>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+
+#include <csignal>
+#include <memory>
+#include <unistd.h>
 
 using namespace Lintra;
 
@@ -25,6 +30,8 @@ private Q_SLOTS:
     void failedCopy();
     void copyRemoved_data();
     void copyRemoved();
+    void copySurvivesKill();
+    void editAndDie();
 
 private:
     QStringList files() const { return QDir(m_folder).entryList(QDir::Files, QDir::Name); }
@@ -34,14 +41,21 @@ private:
         return data.size() == 1 ? m_folder + QLatin1Char('/') + data.first() : QString();
     }
 
-    QTemporaryDir m_dir;
+    std::unique_ptr<QTemporaryDir> m_dir;
     QString m_folder;
     QString m_path;
 };
 
+// The child of copySurvivesKill() edits the document it is given and is
+// killed once its copy is there.
+static const char childVariable[] = "TST_RECOVERY_CHILD_DOCUMENT";
+
 void tst_Recovery::initTestCase()
 {
-    QVERIFY(m_dir.isValid());
+    if (!qEnvironmentVariableIsSet(childVariable)) {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+    }
     const QString state = qEnvironmentVariable("XDG_STATE_HOME");
     QVERIFY2(!state.isEmpty(), "runs with a state folder of its own");
     m_folder = state + QStringLiteral("/lintra/recovery");
@@ -52,7 +66,9 @@ void tst_Recovery::initTestCase()
 
 void tst_Recovery::init()
 {
-    m_path = m_dir.filePath(QString::fromLatin1(QTest::currentTestFunction()) + QStringLiteral(".txt"));
+    if (!m_dir)
+        return;
+    m_path = m_dir->filePath(QString::fromLatin1(QTest::currentTestFunction()) + QStringLiteral(".txt"));
     QVERIFY(!writeFile(m_path, "original").isEmpty());
     QVERIFY(files().isEmpty());
 }
@@ -138,6 +154,42 @@ void tst_Recovery::copyRemoved()
     QCOMPARE(files(), QStringList());
     if (how != QLatin1String("destroy"))
         delete part;
+}
+
+void tst_Recovery::copySurvivesKill()
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QLatin1String(childVariable), m_path);
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("editAndDie")});
+    QVERIFY(child.waitForStarted());
+    const qint64 pid = child.processId();
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+    const QString copy = copyFile();
+    QVERIFY2(!copy.isEmpty(), child.readAll().constData());
+    QCOMPARE(readFile(copy), QByteArray("edited in the child"));
+    QCOMPARE(readFile(m_path), QByteArray("original"));
+    const QString recordPath = copy.left(copy.size() - 5) + QStringLiteral(".json");
+    const QJsonObject record = QJsonDocument::fromJson(readFile(recordPath)).object();
+    QCOMPARE(record.value(QLatin1String("pid")).toInteger(), pid);
+    QVERIFY(record.value(QLatin1String("processStart")).toInteger() > 0);
+    QCOMPARE(record.value(QLatin1String("url")).toString(), QUrl::fromLocalFile(m_path).toString());
+    QVERIFY(QFile::remove(copy) && QFile::remove(recordPath));
+}
+
+void tst_Recovery::editAndDie()
+{
+    const QString path = qEnvironmentVariable(childVariable);
+    if (path.isEmpty())
+        QSKIP("the child of copySurvivesKill");
+    auto *part = new TestEditor;
+    QVERIFY(part->openUrl(QUrl::fromLocalFile(path)));
+    part->edit("edited in the child");
+    QTRY_VERIFY_WITH_TIMEOUT(!copyFile().isEmpty(), 30000);
+    ::kill(::getpid(), SIGKILL);
 }
 
 QTEST_MAIN(tst_Recovery)
