@@ -310,8 +310,16 @@ bool TextEditorPart::saveToLocalFile()
 
     const QString text = m_lineEnds->text();
     TextFileFormat format = m_format;
-    if (!confirmEncoding(text, &format))
+    // A recovery copy is written unasked: as UTF-8 when the document's own
+    // encoding would lose some of the text.
+    if (isWritingRecoveryCopy()) {
+        if (format.lossy || !format.canEncode(text)) {
+            format.encoding = TextFileFormat::Utf8;
+            format.lossy = false;
+        }
+    } else if (!confirmEncoding(text, &format)) {
         return fail(LocalizedString("lintra6", "%1 was not saved.").subs(path).toString());
+    }
     const QByteArray data = format.encode(text);
 
     // The old file stays whole until the new content is on disk; a link's
@@ -325,9 +333,12 @@ bool TextEditorPart::saveToLocalFile()
             : url().toDisplayString(QUrl::RemovePassword | QUrl::PreferLocalFile);
         return fail(LocalizedString("lintra6", "Could not save %1: %2").subs(shown).subs(file.errorString()).toString());
     }
-    m_format = format;
-    m_savedRevision = m_editor->document()->revision();
-    m_saveRunning = true;
+    // A recovery copy is no save of the document.
+    if (!isWritingRecoveryCopy()) {
+        m_format = format;
+        m_savedRevision = m_editor->document()->revision();
+        m_saveRunning = true;
+    }
     return true;
 }
 

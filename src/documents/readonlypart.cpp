@@ -1,6 +1,7 @@
 #include "readonlypart.h"
 #include "readonlypart_p.h"
 
+#include "documentwatcher_p.h"
 #include "guiactivateevent.h"
 #include "navigationextension.h"
 #include "partslog_p.h"
@@ -92,8 +93,14 @@ bool ReadOnlyPartPrivate::finishLoad()
 {
     Q_Q(ReadOnlyPart);
     loadState = LoadState::Loading;
+    // The version on disk is taken before reading, so that a change made
+    // meanwhile is not mistaken for it.
+    if (url.isLocalFile())
+        DocumentWatcher::of(q, watcher)->watch(localFilePath);
     const bool opened = q->openFile();
     loadState = opened ? LoadState::Loaded : LoadState::Failed;
+    if (!opened && watcher)
+        watcher->stop();
     if (opened) {
         Q_EMIT q->setWindowCaption(displayUrl());
         Q_EMIT q->completed();
@@ -210,6 +217,18 @@ bool ReadOnlyPart::isProgressInfoEnabled() const
     return d->progressInfoEnabled;
 }
 
+void ReadOnlyPart::setDiskChangeReactionEnabled(bool enabled)
+{
+    Q_D(ReadOnlyPart);
+    d->diskChangeReactionEnabled = enabled;
+}
+
+bool ReadOnlyPart::isDiskChangeReactionEnabled() const
+{
+    Q_D(const ReadOnlyPart);
+    return d->diskChangeReactionEnabled;
+}
+
 QUrl ReadOnlyPart::url() const
 {
     Q_D(const ReadOnlyPart);
@@ -308,6 +327,8 @@ bool ReadOnlyPart::closeUrl()
     d->removeTemporaryFile();
     d->loadState = ReadOnlyPartPrivate::LoadState::None;
     d->localFileIsCurrent = false;
+    if (d->watcher)
+        d->watcher->stop();
     d->documentClosed();
     return true;
 }

@@ -36,6 +36,17 @@ public:
     // Whether downloads show their progress.
     bool isProgressInfoEnabled() const;
 
+    // A local document is watched for changes that others make to its file.
+    // With the reaction enabled (the default) the part handles them itself:
+    // an unmodified document is reloaded; a modified one, or a deleted file
+    // of a read-write part, makes the part ask the user what to do. Disabled,
+    // it only emits fileChangedOnDisk() and fileDeletedOnDisk(). Either way a
+    // read-write part asks before a save overwrites a file that changed since
+    // it was loaded or last saved.
+    void setDiskChangeReactionEnabled(bool enabled);
+    // Whether the part reacts to changes on disk itself; see setDiskChangeReactionEnabled().
+    bool isDiskChangeReactionEnabled() const;
+
 public Q_SLOTS:
     // Closes the current document (closeUrl()) and opens url. Returns false for
     // an invalid URL, when closing was refused, or when a local file could not
@@ -79,6 +90,12 @@ Q_SIGNALS:
     void canceled(const QString &errMsg);
     // The part's URL changed, to an empty one when the document was closed.
     void urlChanged(const QUrl &url);
+    // Someone else changed or replaced the document's local file; emitted once
+    // for each new version, before the part's own reaction. The part's own
+    // saves never cause it.
+    void fileChangedOnDisk();
+    // Someone else deleted (or moved away) the document's local file.
+    void fileDeletedOnDisk();
 
 protected:
     // Begins a streamed document of mimeType; return true to accept streams.

@@ -13,6 +13,8 @@ class StatJob;
 
 namespace Lintra {
 
+class DocumentWatcher;
+
 class ReadOnlyPartPrivate : public PartPrivate
 {
 public:
@@ -46,6 +48,9 @@ public:
     bool mimeTypeAutoDetected : 1;
     bool closingForOpen = false;
     bool closingForDestruction = false;
+    bool diskChangeReactionEnabled = true;
+    // Watches the file of a local document; a child of the part, made on first use.
+    DocumentWatcher *watcher = nullptr;
     QUrl url;
     QString localFilePath;
     OpenUrlArguments arguments;

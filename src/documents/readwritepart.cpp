@@ -1,7 +1,9 @@
 #include "readwritepart.h"
 #include "readwritepart_p.h"
 
+#include "documentwatcher_p.h"
 #include "partslog_p.h"
+#include "recoverystore_p.h"
 #include "temporaryfiles_p.h"
 #include "uploadqueue_p.h"
 
@@ -147,6 +149,8 @@ void ReadWritePartPrivate::documentClosed()
     // Nothing can go back to the earlier file of the closed document either.
     if (saveAsInProgress)
         endSaveAs(true);
+    if (recovery)
+        recovery->discard();
     wakeWaiter();
 }
 
@@ -224,6 +228,10 @@ void ReadWritePart::setModified(bool modified)
     if (modified && d->currentUpload)
         d->modifiedDuringUpload = true;
     d->modified = modified;
+    if (modified)
+        RecoveryStore::of(this, d, d->recovery)->documentEdited();
+    else if (d->recovery)
+        d->recovery->discard();
 }
 
 void ReadWritePart::setModified()
@@ -309,11 +317,20 @@ bool ReadWritePart::save()
     }
     if (d->localFilePath.isEmpty() || !d->localFileIsCurrent)
         d->prepareSaving();
+    QPointer<ReadWritePart> guard(this);
+    if (d->watcher && d->url.isLocalFile() && !d->watcher->confirmOverwrite(d->localFilePath)) {
+        if (guard)
+            Q_EMIT canceled(QString());
+        return false;
+    }
     if (!saveToLocalFile()) {
         Q_EMIT canceled(QString());
         return false;
     }
-    return saveToUrl();
+    const bool saved = saveToUrl();
+    if (saved && guard)
+        DocumentWatcher::documentSaved(this, d->watcher, d->url);
+    return saved;
 }
 
 bool ReadWritePart::saveAs(const QUrl &url)
@@ -376,6 +393,12 @@ bool ReadWritePart::saveToUrl()
     d->uploadJob = d->uploads->job(ticket);
     d->modifiedDuringUpload = false;
     return true;
+}
+
+bool ReadWritePart::isWritingRecoveryCopy() const
+{
+    Q_D(const ReadWritePart);
+    return d->recovery && d->recovery->isWriting();
 }
 
 bool ReadWritePart::waitSaveComplete()

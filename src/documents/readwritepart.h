@@ -68,11 +68,17 @@ protected:
     virtual bool saveToLocalFile() = 0;
     // Sends the saved local file to url(): nothing to do for a local URL, else an upload.
     virtual bool saveToUrl();
+    // True while saveToLocalFile() writes a crash-recovery copy of the
+    // document to localFilePath() instead of saving it: a part that records
+    // what it saved leaves that record alone.
+    bool isWritingRecoveryCopy() const;
 
     // Only for the part classes of this library: the record type is not installed.
     LINTRA_NO_EXPORT ReadWritePart(ReadWritePartPrivate &dd, QObject *parent);
 
 private:
+    // Writes crash-recovery copies through saveToLocalFile().
+    friend class RecoveryStore;
     Q_DECLARE_PRIVATE_D(PartBase::d_ptr, ReadWritePart)
     Q_DISABLE_COPY(ReadWritePart)
 };

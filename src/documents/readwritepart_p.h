@@ -11,6 +11,7 @@ class QEventLoop;
 
 namespace Lintra {
 
+class RecoveryStore;
 class UploadQueue;
 
 class ReadWritePartPrivate : public ReadOnlyPartPrivate
@@ -54,6 +55,8 @@ public:
     QSet<quint64> closedUploads;
     // setModified(true) came after the current upload had been queued.
     bool modifiedDuringUpload = false;
+    // The crash-recovery copy of the modified document; a child of the part.
+    RecoveryStore *recovery = nullptr;
 
     ReadWritePart *q_func() { return static_cast<ReadWritePart *>(owner); }
     const ReadWritePart *q_func() const { return static_cast<const ReadWritePart *>(owner); }

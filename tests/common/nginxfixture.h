@@ -10,12 +10,10 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 #include <QtCore/QUrl>
-#include <QtNetwork/QTcpServer>
-#include <QtNetwork/QTcpSocket>
 
-#include <csignal>
+#include "serverprocess.h"
+
 #include <memory>
-#include <sys/prctl.h>
 #include <unistd.h>
 
 // A private nginx on 127.0.0.1 for tests and benchmarks: an http and an https
@@ -68,8 +66,8 @@ public:
         m_dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/lintra-nginx-XXXXXX"));
         if (!m_dir->isValid())
             return fail(QStringLiteral("cannot create a temporary folder: ") + m_dir->errorString());
-        const QString nginx = findProgram(QStringLiteral("nginx"));
-        const QString openssl = findProgram(QStringLiteral("openssl"));
+        const QString nginx = ServerProcess::findProgram(QStringLiteral("nginx"));
+        const QString openssl = ServerProcess::findProgram(QStringLiteral("openssl"));
         if (nginx.isEmpty() || openssl.isEmpty())
             return fail(QStringLiteral("nginx or openssl is not installed (scripts/setup-deps installs them)"));
         for (const char *sub : {"www", "body", "proxy", "fastcgi", "uwsgi", "scgi"}) {
@@ -80,8 +78,8 @@ public:
             return false;
         // A free port may be taken between our probe and nginx's bind: retry.
         for (int attempt = 0; attempt < 5; ++attempt) {
-            m_port = freePort();
-            m_httpsPort = freePort();
+            m_port = ServerProcess::freePort();
+            m_httpsPort = ServerProcess::freePort();
             if (m_port <= 0 || m_httpsPort <= 0 || m_port == m_httpsPort)
                 continue;
             if (!writeConfig())
@@ -97,16 +95,8 @@ public:
     // Stops nginx and removes its folder with every file served.
     void stop()
     {
-        if (m_process) {
-            if (m_process->state() != QProcess::NotRunning) {
-                m_process->terminate();
-                if (!m_process->waitForFinished(10000)) {
-                    m_process->kill();
-                    m_process->waitForFinished(5000);
-                }
-            }
-            m_process.reset();
-        }
+        // SIGTERM lets the server stop its workers before it exits.
+        ServerProcess::stop(m_process);
         m_dir.reset();
     }
 
@@ -202,22 +192,6 @@ private:
     {
         m_error = error;
         return false;
-    }
-
-    static QString findProgram(const QString &name)
-    {
-        QString path = QStandardPaths::findExecutable(name);
-        if (path.isEmpty())
-            path = QStandardPaths::findExecutable(name, {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
-        return path;
-    }
-
-    static int freePort()
-    {
-        QTcpServer probe;
-        if (!probe.listen(QHostAddress::LocalHost, 0))
-            return -1;
-        return probe.serverPort();
     }
 
     bool run(const QString &program, const QStringList &arguments, const QByteArray &input, QByteArray *output)
@@ -316,35 +290,15 @@ private:
         return true;
     }
 
-    static bool accepts(int port)
-    {
-        QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, quint16(port));
-        return socket.waitForConnected(200);
-    }
-
     bool launch(const QString &nginx)
     {
         const QString d = m_dir->path();
-        m_process = std::make_unique<QProcess>();
-        m_process->setProcessChannelMode(QProcess::MergedChannels);
-        // A test that crashes must not leave its server behind.
-        m_process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-        m_process->start(nginx, {QStringLiteral("-p"), d + QLatin1Char('/'), QStringLiteral("-c"), d + QStringLiteral("/nginx.conf"),
-                                 QStringLiteral("-e"), d + QStringLiteral("/error.log")});
-        if (!m_process->waitForStarted(10000))
-            return fail(QStringLiteral("nginx does not start: ") + m_process->errorString());
-        const QDeadlineTimer deadline(20000);
-        while (!deadline.hasExpired()) {
-            if (m_process->state() != QProcess::Running || m_process->waitForFinished(50)) {
-                const QString output = QString::fromLocal8Bit(m_process->readAll());
-                m_process.reset();
-                return fail(QStringLiteral("nginx exited: ") + output + errorLog());
-            }
-            if (accepts(m_port) && accepts(m_httpsPort))
-                return true;
-        }
-        return fail(QStringLiteral("nginx does not accept connections: ") + errorLog());
+        m_process = ServerProcess::start(nginx, {QStringLiteral("-p"), d + QLatin1Char('/'), QStringLiteral("-c"), d + QStringLiteral("/nginx.conf"),
+                                                 QStringLiteral("-e"), d + QStringLiteral("/error.log")});
+        QString error;
+        if (ServerProcess::waitUntilReady(m_process, [this] { return ServerProcess::accepts(m_port) && ServerProcess::accepts(m_httpsPort); }, &error))
+            return true;
+        return fail(error + errorLog());
     }
 
     std::unique_ptr<QTemporaryDir> m_dir;

@@ -457,8 +457,12 @@ void TextEditorPartTest::saveFaults()
     QTest::keyClicks(editor(), "typed");
     QVERIFY(fixture.strike());
 
+    // A file replaced on disk makes the save ask first: the user overwrites.
+    QPointer<ModalDriver> overwrite = ModalDriver::whenShown<QDialog>(
+        [](QDialog *dialog) { ModalDriver::click(dialog, "primaryAction"); }, true);
     QSignalSpy canceled(m_part, &Lintra::ReadOnlyPart::canceled);
     QCOMPARE(m_part->save(), saved);
+    delete overwrite;
     QCOMPARE(m_part->isModified(), !saved);
     if (!saved) {
         QVERIFY(!canceled.isEmpty());

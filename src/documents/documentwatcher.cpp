@@ -1,0 +1,352 @@
+#include "documentwatcher_p.h"
+
+#include "readonlypart.h"
+#include "readwritepart.h"
+
+#include <LintraHost/guiitem.h>
+#include <LintraHost/localizedstring.h>
+#include <LintraHost/messagebox.h>
+#include <LintraHost/standardguiitem.h>
+
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QFileSystemWatcher>
+#include <QtCore/QHash>
+#include <QtCore/QPointer>
+#include <QtGui/QGuiApplication>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
+
+#include <sys/stat.h>
+
+namespace Lintra {
+
+namespace {
+
+// Writers that rewrite a file in place send several notifications; one look
+// after they have settled is enough.
+constexpr int checkDelayMs = 50;
+
+// One watcher for the whole process: every file-system watcher holds an
+// inotify instance, of which a user has only a few (128 by default) across
+// all programs. Each path is watched while at least one document uses it.
+struct SharedWatch {
+    QFileSystemWatcher *watcher = nullptr;
+    QHash<QString, int> uses;
+};
+
+SharedWatch &sharedWatch()
+{
+    static SharedWatch shared;
+    return shared;
+}
+
+QFileSystemWatcher *sharedWatcher()
+{
+    SharedWatch &shared = sharedWatch();
+    if (!shared.watcher && QCoreApplication::instance()) {
+        // It goes with the application; documents that outlive it watch nothing.
+        shared.watcher = new QFileSystemWatcher(QCoreApplication::instance());
+        QObject::connect(shared.watcher, &QObject::destroyed, [] {
+            sharedWatch().watcher = nullptr;
+            sharedWatch().uses.clear();
+        });
+    }
+    return shared.watcher;
+}
+
+// A file replaced by a rename or deleted drops out of the watch list, and
+// is put back when it is there again.
+void ensureWatched(const QString &path)
+{
+    QFileSystemWatcher *watcher = sharedWatcher();
+    if (watcher && !watcher->files().contains(path) && !watcher->directories().contains(path) && QFileInfo::exists(path))
+        watcher->addPath(path);
+}
+
+void usePath(const QString &path)
+{
+    if (!sharedWatcher())
+        return;
+    ++sharedWatch().uses[path];
+    ensureWatched(path);
+}
+
+void releasePath(const QString &path)
+{
+    SharedWatch &shared = sharedWatch();
+    auto it = shared.uses.find(path);
+    if (!shared.watcher || it == shared.uses.end())
+        return;
+    if (--it.value() > 0)
+        return;
+    shared.uses.erase(it);
+    if (shared.watcher->files().contains(path) || shared.watcher->directories().contains(path))
+        shared.watcher->removePath(path);
+}
+
+} // namespace
+
+FileStamp FileStamp::of(const QString &path)
+{
+    FileStamp stamp;
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return stamp;
+    stamp.exists = true;
+    stamp.device = quint64(info.st_dev);
+    stamp.inode = quint64(info.st_ino);
+    stamp.size = qint64(info.st_size);
+    stamp.modifiedSeconds = qint64(info.st_mtim.tv_sec);
+    stamp.modifiedNanoseconds = qint64(info.st_mtim.tv_nsec);
+    return stamp;
+}
+
+bool FileStamp::operator==(const FileStamp &other) const
+{
+    if (!exists || !other.exists)
+        return exists == other.exists;
+    return device == other.device && inode == other.inode && size == other.size
+        && modifiedSeconds == other.modifiedSeconds && modifiedNanoseconds == other.modifiedNanoseconds;
+}
+
+DocumentWatcher::DocumentWatcher(ReadOnlyPart *part)
+    : QObject(part)
+    , m_part(part)
+{
+    m_delay.setSingleShot(true);
+    m_delay.setInterval(checkDelayMs);
+    connect(&m_delay, &QTimer::timeout, this, &DocumentWatcher::check);
+    if (QFileSystemWatcher *watcher = sharedWatcher()) {
+        const auto notified = [this](const QString &path) {
+            if (!m_path.isEmpty() && (path == m_path || path == m_folder))
+                scheduleCheck();
+        };
+        connect(watcher, &QFileSystemWatcher::fileChanged, this, notified);
+        connect(watcher, &QFileSystemWatcher::directoryChanged, this, notified);
+    }
+    // Notifications can be missed (a full inotify queue, a network file
+    // system): coming back to the application looks again.
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive)
+                scheduleCheck();
+        });
+    }
+}
+
+DocumentWatcher::~DocumentWatcher()
+{
+    stop();
+}
+
+DocumentWatcher *DocumentWatcher::of(ReadOnlyPart *part, DocumentWatcher *&slot)
+{
+    if (!slot)
+        slot = new DocumentWatcher(part);
+    return slot;
+}
+
+void DocumentWatcher::documentSaved(ReadOnlyPart *part, DocumentWatcher *&slot, const QUrl &url)
+{
+    if (url.isLocalFile())
+        of(part, slot)->watch(url.toLocalFile());
+    else if (slot)
+        slot->stop();
+}
+
+void DocumentWatcher::watch(const QString &path)
+{
+    if (path != m_path) {
+        stop();
+        m_path = path;
+        m_folder = QFileInfo(path).absolutePath();
+    }
+    acceptCurrent();
+    rearm();
+}
+
+void DocumentWatcher::stop()
+{
+    m_delay.stop();
+    if (m_using) {
+        releasePath(m_path);
+        releasePath(m_folder);
+        m_using = false;
+    }
+    m_path.clear();
+    m_folder.clear();
+    m_known = FileStamp();
+    m_reported = FileStamp();
+}
+
+void DocumentWatcher::acceptCurrent()
+{
+    m_known = FileStamp::of(m_path);
+    m_reported = m_known;
+}
+
+DocumentWatcher::Change DocumentWatcher::change() const
+{
+    const FileStamp now = FileStamp::of(m_path);
+    if (now == m_known)
+        return Unchanged;
+    return now.exists ? Changed : Deleted;
+}
+
+void DocumentWatcher::scheduleCheck()
+{
+    if (!m_path.isEmpty())
+        m_delay.start();
+}
+
+void DocumentWatcher::rearm()
+{
+    // The folder's watch sees a replaced or deleted file come back, and the
+    // file's own watch is renewed for it.
+    if (m_using) {
+        ensureWatched(m_path);
+        ensureWatched(m_folder);
+    } else {
+        usePath(m_path);
+        usePath(m_folder);
+        m_using = true;
+    }
+}
+
+void DocumentWatcher::check()
+{
+    if (m_path.isEmpty() || m_asking)
+        return;
+    rearm();
+    const FileStamp now = FileStamp::of(m_path);
+    if (now == m_known || now == m_reported)
+        return;
+    m_reported = now;
+
+    QPointer<DocumentWatcher> self(this);
+    if (now.exists)
+        Q_EMIT m_part->fileChangedOnDisk();
+    else
+        Q_EMIT m_part->fileDeletedOnDisk();
+    if (!self || m_path.isEmpty() || !m_part->isDiskChangeReactionEnabled())
+        return;
+    react(now.exists ? Changed : Deleted);
+}
+
+void DocumentWatcher::react(Change change)
+{
+    auto *editor = qobject_cast<ReadWritePart *>(m_part);
+    const bool editing = editor && editor->isReadWrite();
+    if (change == Changed && !(editing && editor->isModified())) {
+        reload();
+        return;
+    }
+    // A viewer keeps showing what it has.
+    if (change == Deleted && !editing)
+        return;
+
+    QPointer<DocumentWatcher> self(this);
+    MessageBox::ButtonCode answer;
+    if (change == Changed) {
+        answer = ask(
+            LocalizedString("lintra6", "The file \"%1\" has been changed on disk by another program.\n"
+                                       "Do you want to reload it and lose your changes, or keep your version?"),
+            LocalizedString::translate("lintra6", "File Changed on Disk"),
+            GuiItem(LocalizedString::translate("lintra6", "Reload"), QStringLiteral("view-refresh")),
+            GuiItem(LocalizedString::translate("lintra6", "Keep my version")));
+    } else {
+        answer = ask(
+            LocalizedString("lintra6", "The file \"%1\" has been deleted on disk by another program.\n"
+                                       "Do you want to save your version again or close the document?"),
+            LocalizedString::translate("lintra6", "File Deleted on Disk"), StandardGuiItem::save(),
+            GuiItem(LocalizedString::translate("lintra6", "Close"), QStringLiteral("document-close")));
+    }
+    if (!self)
+        return;
+
+    // Closing the question without an answer decides nothing: the next save asks.
+    if (answer == MessageBox::PrimaryAction) {
+        if (change == Changed) {
+            editor->setModified(false);
+            reload();
+        } else {
+            acceptCurrent();
+            editor->save();
+        }
+    } else if (answer == MessageBox::SecondaryAction) {
+        if (change == Changed)
+            acceptCurrent();
+        else
+            editor->closeUrl(false);
+    }
+    // More may have happened while the question was shown.
+    if (self)
+        scheduleCheck();
+}
+
+void DocumentWatcher::reload()
+{
+    // openUrl() keeps the arguments, so a part that honours their offsets
+    // stays where it was.
+    m_part->openUrl(m_part->url());
+}
+
+bool DocumentWatcher::confirmOverwrite(const QString &path)
+{
+    if (m_path.isEmpty() || path != m_path || m_asking)
+        return true;
+    const Change now = change();
+    if (now == Unchanged)
+        return true;
+
+    QPointer<DocumentWatcher> self(this);
+    MessageBox::ButtonCode answer;
+    if (now == Changed) {
+        answer = ask(
+            LocalizedString("lintra6", "The file \"%1\" has been changed on disk since it was opened or last saved.\n"
+                                       "Do you want to overwrite it with your version?"),
+            LocalizedString::translate("lintra6", "File Changed on Disk"),
+            GuiItem(LocalizedString::translate("lintra6", "Overwrite"), QStringLiteral("document-save")),
+            StandardGuiItem::cancel(), QString(), MessageBox::Notify | MessageBox::Dangerous);
+    } else {
+        answer = ask(
+            LocalizedString("lintra6", "The file \"%1\" has been deleted on disk since it was opened or last saved.\n"
+                                       "Do you want to save it again?"),
+            LocalizedString::translate("lintra6", "File Deleted on Disk"), StandardGuiItem::save(),
+            StandardGuiItem::cancel());
+    }
+    if (!self)
+        return false;
+    if (answer != MessageBox::PrimaryAction)
+        return false;
+    acceptCurrent();
+    return true;
+}
+
+MessageBox::ButtonCode DocumentWatcher::ask(const LocalizedString &text, const QString &title, const GuiItem &primary,
+                                            const GuiItem &secondary, const QString &dontAskAgainName,
+                                            MessageBox::Options options)
+{
+    QPointer<DocumentWatcher> self(this);
+    m_asking = true;
+    const MessageBox::ButtonCode answer = MessageBox::questionTwoActions(
+        dialogParent(), text.subs(documentName()).toString(), title, primary, secondary, dontAskAgainName, options);
+    if (self)
+        m_asking = false;
+    return answer;
+}
+
+QString DocumentWatcher::documentName() const
+{
+    const QString name = m_part->url().fileName(QUrl::FullyDecoded);
+    return name.isEmpty() ? QFileInfo(m_path).fileName() : name;
+}
+
+QWidget *DocumentWatcher::dialogParent() const
+{
+    QWidget *parent = m_part->widget();
+    return parent ? parent : QApplication::activeWindow();
+}
+
+} // namespace Lintra

@@ -1,0 +1,91 @@
+#ifndef LINTRA_DOCUMENTWATCHER_P_H
+#define LINTRA_DOCUMENTWATCHER_P_H
+
+#include <LintraHost/messagebox.h>
+
+#include <QtCore/QObject>
+#include <QtCore/QString>
+#include <QtCore/QTimer>
+
+class GuiItem;
+class LocalizedString;
+class QWidget;
+
+namespace Lintra {
+
+class ReadOnlyPart;
+
+// What tells one version of a file from another without reading it: the
+// result of one stat.
+struct FileStamp {
+    bool exists = false;
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 modifiedSeconds = 0;
+    qint64 modifiedNanoseconds = 0;
+
+    static FileStamp of(const QString &path);
+    bool operator==(const FileStamp &other) const;
+    bool operator!=(const FileStamp &other) const { return !(*this == other); }
+};
+
+// Watches the local file of a part's document for changes that others make:
+// rewritten, replaced by a rename, or deleted. The file as the part last
+// loaded or saved it is the document's own version; anything else found on
+// disk is announced once through the part's signals and, unless the part's
+// reaction is disabled, handled (reload, or a question to the user).
+class DocumentWatcher : public QObject
+{
+public:
+    ~DocumentWatcher() override;
+    enum Change { Unchanged, Changed, Deleted };
+
+    // The part's watcher in slot, made as a child of the part on first use.
+    static DocumentWatcher *of(ReadOnlyPart *part, DocumentWatcher *&slot);
+    // After a successful save: follows the document to its (new) local file,
+    // which is now its own version, or stops for a remote one.
+    static void documentSaved(ReadOnlyPart *part, DocumentWatcher *&slot, const QUrl &url);
+
+    // Watches path from now on; the file as it is now is the document's version.
+    void watch(const QString &path);
+    void stop();
+    // Takes the file as it is now as the document's version.
+    void acceptCurrent();
+    Change change() const;
+
+    // Before a save onto path: when the watched file changed since it was
+    // loaded or last saved, asks whether to overwrite it. True when the save
+    // may go ahead.
+    bool confirmOverwrite(const QString &path);
+
+private:
+    explicit DocumentWatcher(ReadOnlyPart *part);
+    void scheduleCheck();
+    void rearm();
+    void check();
+    void react(Change change);
+    void reload();
+    // A question about the document; %1 in text is its name.
+    MessageBox::ButtonCode ask(const LocalizedString &text, const QString &title, const GuiItem &primary,
+                               const GuiItem &secondary, const QString &dontAskAgainName = QString(),
+                               MessageBox::Options options = MessageBox::Notify);
+    QString documentName() const;
+    QWidget *dialogParent() const;
+
+    ReadOnlyPart *m_part;
+    QTimer m_delay;
+    QString m_path;
+    QString m_folder;
+    // m_path and m_folder are counted as used in the shared watcher.
+    bool m_using = false;
+    FileStamp m_known;
+    // The last outside version announced, so that it is announced only once.
+    FileStamp m_reported;
+    // A question is being shown: checks wait until it is answered.
+    bool m_asking = false;
+};
+
+} // namespace Lintra
+
+#endif

@@ -1,0 +1,196 @@
+#include <Lintra/readwritepart.h>
+
+#include "../documents/testparts.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+
+#include <csignal>
+#include <memory>
+#include <unistd.h>
+
+using namespace Lintra;
+
+// Crash-recovery copies of modified documents in the user's state folder.
+class tst_Recovery : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void copyOfEdits();
+    void failedCopy();
+    void copyRemoved_data();
+    void copyRemoved();
+    void copySurvivesKill();
+    void editAndDie();
+
+private:
+    QStringList files() const { return QDir(m_folder).entryList(QDir::Files, QDir::Name); }
+    QString copyFile() const
+    {
+        const QStringList data = QDir(m_folder).entryList({QStringLiteral("*.data")}, QDir::Files);
+        return data.size() == 1 ? m_folder + QLatin1Char('/') + data.first() : QString();
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_folder;
+    QString m_path;
+};
+
+// The child of copySurvivesKill() edits the document it is given and is
+// killed once its copy is there.
+static const char childVariable[] = "TST_RECOVERY_CHILD_DOCUMENT";
+
+void tst_Recovery::initTestCase()
+{
+    if (!qEnvironmentVariableIsSet(childVariable)) {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+    }
+    const QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    QVERIFY2(!state.isEmpty(), "runs with a state folder of its own");
+    m_folder = state + QStringLiteral("/lintra/recovery");
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    QVERIFY(QDir().mkpath(config));
+    QVERIFY(!writeFile(config + QStringLiteral("/lintrarc"), "[Recovery]\nSaveDelay=0.2\n").isEmpty());
+}
+
+void tst_Recovery::init()
+{
+    if (!m_dir)
+        return;
+    m_path = m_dir->filePath(QString::fromLatin1(QTest::currentTestFunction()) + QStringLiteral(".txt"));
+    QVERIFY(!writeFile(m_path, "original").isEmpty());
+    QVERIFY(files().isEmpty());
+}
+
+void tst_Recovery::copyOfEdits()
+{
+    TestEditor part(nullptr, PluginMetaData::fromJsonObject(QJsonObject(), QStringLiteral("recoveryeditor")));
+    QVERIFY(part.openUrl(QUrl::fromLocalFile(m_path)));
+    SignalLog log(&part);
+    part.edit("mine");
+    WAIT_FOR(!copyFile().isEmpty());
+    const QString copy = copyFile();
+    QCOMPARE(readFile(copy), QByteArray("mine"));
+    QCOMPARE(modeOf(copy), 0600);
+    QCOMPARE(modeOf(m_folder), 0700);
+
+    const QString recordPath = copy.left(copy.size() - 5) + QStringLiteral(".json");
+    QCOMPARE(files(), (QStringList{QFileInfo(copy).fileName(), QFileInfo(recordPath).fileName()}));
+    QCOMPARE(modeOf(recordPath), 0600);
+    const QJsonObject record = QJsonDocument::fromJson(readFile(recordPath)).object();
+    QCOMPARE(record.value(QLatin1String("url")).toString(), QUrl::fromLocalFile(m_path).toString());
+    QCOMPARE(record.value(QLatin1String("partId")).toString(), QStringLiteral("recoveryeditor"));
+    QCOMPARE(record.value(QLatin1String("pid")).toInteger(), qint64(QCoreApplication::applicationPid()));
+    const QDateTime time = QDateTime::fromString(record.value(QLatin1String("time")).toString(), Qt::ISODateWithMs);
+    QVERIFY(qAbs(time.secsTo(QDateTime::currentDateTimeUtc())) < 60);
+
+    // The document itself is untouched and still unsaved.
+    QCOMPARE(readFile(m_path), QByteArray("original"));
+    QVERIFY(part.isModified());
+    QCOMPARE(part.localFilePath(), m_path);
+    QCOMPARE(log.entries, QStringList());
+
+    // Later edits reach the part as the user's input only.
+    part.text = "mine, typed on";
+    QTest::keyClick(part.widget(), Qt::Key_A);
+    WAIT_FOR(readFile(copy) == "mine, typed on");
+    QCOMPARE(part.savedTo, (QStringList{copy + QStringLiteral(".new"), copy + QStringLiteral(".new")}));
+    QCOMPARE(files().size(), 2);
+}
+
+void tst_Recovery::failedCopy()
+{
+    TestEditor part;
+    QVERIFY(part.openUrl(QUrl::fromLocalFile(m_path)));
+    part.saveMode = TestEditor::Fail;
+    SignalLog log(&part);
+    part.edit("mine");
+    WAIT_FOR(part.savedTo.size() == 1);
+    QTest::qWait(100);
+    QCOMPARE(files(), QStringList());
+    QCOMPARE(log.entries, QStringList());
+    QVERIFY(part.isModified());
+    QCOMPARE(part.localFilePath(), m_path);
+}
+
+void tst_Recovery::copyRemoved_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("saved") << QStringLiteral("save");
+    QTest::newRow("marked unmodified") << QStringLiteral("unmodified");
+    QTest::newRow("discarded by closing") << QStringLiteral("close");
+    QTest::newRow("part destroyed") << QStringLiteral("destroy");
+}
+
+void tst_Recovery::copyRemoved()
+{
+    QFETCH(QString, how);
+    auto *part = new TestEditor;
+    QVERIFY(part->openUrl(QUrl::fromLocalFile(m_path)));
+    part->edit("mine");
+    WAIT_FOR(!copyFile().isEmpty());
+
+    if (how == QLatin1String("save"))
+        QVERIFY(part->save());
+    else if (how == QLatin1String("unmodified"))
+        part->setModified(false);
+    else if (how == QLatin1String("close"))
+        QVERIFY(part->closeUrl(false));
+    else
+        delete part;
+    QCOMPARE(files(), QStringList());
+    QTest::qWait(400);
+    QCOMPARE(files(), QStringList());
+    if (how != QLatin1String("destroy"))
+        delete part;
+}
+
+void tst_Recovery::copySurvivesKill()
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QLatin1String(childVariable), m_path);
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("editAndDie")});
+    QVERIFY(child.waitForStarted());
+    const qint64 pid = child.processId();
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+    const QString copy = copyFile();
+    QVERIFY2(!copy.isEmpty(), child.readAll().constData());
+    QCOMPARE(readFile(copy), QByteArray("edited in the child"));
+    QCOMPARE(readFile(m_path), QByteArray("original"));
+    const QString recordPath = copy.left(copy.size() - 5) + QStringLiteral(".json");
+    const QJsonObject record = QJsonDocument::fromJson(readFile(recordPath)).object();
+    QCOMPARE(record.value(QLatin1String("pid")).toInteger(), pid);
+    QVERIFY(record.value(QLatin1String("processStart")).toInteger() > 0);
+    QCOMPARE(record.value(QLatin1String("url")).toString(), QUrl::fromLocalFile(m_path).toString());
+    QVERIFY(QFile::remove(copy) && QFile::remove(recordPath));
+}
+
+void tst_Recovery::editAndDie()
+{
+    const QString path = qEnvironmentVariable(childVariable);
+    if (path.isEmpty())
+        QSKIP("the child of copySurvivesKill");
+    auto *part = new TestEditor;
+    QVERIFY(part->openUrl(QUrl::fromLocalFile(path)));
+    part->edit("edited in the child");
+    QTRY_VERIFY_WITH_TIMEOUT(!copyFile().isEmpty(), 30000);
+    ::kill(::getpid(), SIGKILL);
+}
+
+QTEST_MAIN(tst_Recovery)
+#include "tst_recovery.moc"
