@@ -225,16 +225,17 @@ void ShellWindow::open(Request request)
         if (url.isLocalFile()) {
             const QFileInfo info(url.toLocalFile());
             if (!info.exists()) {
-                showError(LocalizedString("lintra6", "The file %1 does not exist.").subs(displayUrl(url)).toString());
+                failRequest(request,
+                            LocalizedString("lintra6", "The file %1 does not exist.").subs(displayUrl(url)).toString());
                 return;
             }
             request.arguments.setMimeType(info.isDir() ? QStringLiteral("inode/directory")
                                                        : db.mimeTypeForFile(info).name());
         } else if (!ProtocolInfo::isKnownProtocol(url.scheme())) {
-            showError(LocalizedString("lintra6", "Cannot open %1: the protocol \"%2\" is not supported.")
-                          .subs(displayUrl(url))
-                          .subs(url.scheme())
-                          .toString());
+            failRequest(request, LocalizedString("lintra6", "Cannot open %1: the protocol \"%2\" is not supported.")
+                                     .subs(displayUrl(url))
+                                     .subs(url.scheme())
+                                     .toString());
             return;
         } else if (request.partId.isEmpty()) {
             // The database answers the default type for every web URL; the
@@ -250,10 +251,7 @@ void ShellWindow::open(Request request)
                             m_probes.removeOne(probe);
                             probe->deleteLater();
                             if (mimeType.isEmpty()) {
-                                showError(LocalizedString("lintra6", "Could not open %1:\n%2")
-                                              .subs(displayUrl(request.url))
-                                              .subs(errorText)
-                                              .toString());
+                                failRequest(request, errorText);
                             } else {
                                 Request typed = request;
                                 typed.arguments.setMimeType(mimeType);
@@ -283,10 +281,10 @@ void ShellWindow::openWithType(Request request)
     if (!request.partId.isEmpty()) {
         metaData = partById(request.partId);
         if (!metaData.isValid()) {
-            showError(LocalizedString("lintra6", "Cannot open %1: there is no part called \"%2\".")
-                          .subs(displayUrl(request.url))
-                          .subs(request.partId)
-                          .toString());
+            failRequest(request, LocalizedString("lintra6", "Cannot open %1: there is no part called \"%2\".")
+                                     .subs(displayUrl(request.url))
+                                     .subs(request.partId)
+                                     .toString());
             return;
         }
     } else {
@@ -296,10 +294,10 @@ void ShellWindow::openWithType(Request request)
             QString untranslated;
             Lintra::PartLoader::Private::getErrorStrings(&reason, &untranslated, mimeType,
                                                          Lintra::PartLoader::Private::NoMatchingPart);
-            showError(LocalizedString("lintra6", "Cannot open %1:\n%2")
-                          .subs(displayUrl(request.url))
-                          .subs(reason)
-                          .toString());
+            failRequest(request, LocalizedString("lintra6", "Cannot open %1:\n%2")
+                                     .subs(displayUrl(request.url))
+                                     .subs(reason)
+                                     .toString());
             return;
         }
         metaData = parts.first();
@@ -314,10 +312,10 @@ void ShellWindow::openWithType(Request request)
         const Lintra::PartLoader::PartResult<Lintra::ReadOnlyPart> created =
             Lintra::PartLoader::instantiatePart<Lintra::ReadOnlyPart>(metaData, parentWidget, this);
         if (!created) {
-            showError(LocalizedString("lintra6", "Cannot open %1:\n%2")
-                          .subs(displayUrl(request.url))
-                          .subs(created.errorText)
-                          .toString());
+            failRequest(request, LocalizedString("lintra6", "Cannot open %1:\n%2")
+                                     .subs(displayUrl(request.url))
+                                     .subs(created.errorText)
+                                     .toString());
             return;
         }
         Lintra::ReadOnlyPart *newPart = created.part;
@@ -341,6 +339,15 @@ void ShellWindow::openWithType(Request request)
 
     pane->loadState = DocumentPane::LoadState::Loading;
     pane->cancelledByUser = false;
+    pane->clearFailure();
+    {
+        Request retry = request;
+        retry.pane = pane;
+        retry.history = History::None;
+        m_loads.insert(pane, retry);
+    }
+    if (pane == m_activePane)
+        updateActions();
     Lintra::NavigationExtension *navigation = Lintra::NavigationExtension::childObject(part);
     bool opened;
     if (!request.state.isEmpty() && navigation) {
@@ -404,8 +411,69 @@ bool ShellWindow::closeDocumentOf(DocumentPane *pane)
 DocumentPane *ShellWindow::createPane()
 {
     auto *pane = new DocumentPane;
+    connect(pane, &DocumentPane::retryRequested, this, &ShellWindow::retry);
+    connect(pane, &DocumentPane::closeRequested, this, &ShellWindow::closePane);
     m_area->addPane(pane);
     return pane;
+}
+
+void ShellWindow::failRequest(Request request, const QString &reason)
+{
+    DocumentPane *pane = request.pane;
+    const bool showsDocument = pane && pane->part() && !pane->part()->url().isEmpty() && !pane->hasFailure()
+        && pane->loadState == DocumentPane::LoadState::Loaded;
+    if (showsDocument && request.history != History::Push) {
+        // Open With or a step in the history: the document stays in view.
+        showError(LocalizedString("lintra6", "Could not open %1:\n%2").subs(displayUrl(request.url)).subs(reason).toString());
+        return;
+    }
+    if (!pane) {
+        pane = createPane();
+        request.pane = pane;
+    } else if (showsDocument) {
+        // Back returns to the document the link was followed from.
+        recordHistory(pane, History::Push, pane->currentEntry());
+    }
+    request.history = History::None;
+    m_loads.insert(pane, request);
+    pane->loadState = DocumentPane::LoadState::Failed;
+    showLoadFailure(pane, reason);
+    checkIdle();
+}
+
+void ShellWindow::showLoadFailure(DocumentPane *pane, const QString &reason)
+{
+    const QUrl url = m_loads.contains(pane) ? m_loads.value(pane).url : pane->url();
+    pane->showFailure(url, reason);
+    const QString text = LocalizedString("lintra6", "Could not open %1:\n%2").subs(displayUrl(url)).subs(reason).toString();
+    Q_EMIT errorReported(text);
+    qCWarning(SHELL_LOG).noquote() << text;
+    if (!m_manager->activePart() || m_activePane == pane) {
+        // A pane without a part is active only through its failure.
+        m_activePane = pane;
+        const QList<DocumentPane *> all = m_area->panes();
+        for (DocumentPane *other : all)
+            other->setActive(other == pane);
+        m_area->showPane(pane);
+    }
+    updateActions();
+}
+
+void ShellWindow::retry(DocumentPane *pane)
+{
+    const auto found = m_loads.constFind(pane);
+    if (found == m_loads.cend())
+        return;
+    Request request = found.value();
+    request.pane = pane;
+    request.history = History::None;
+    open(request);
+}
+
+void ShellWindow::closePane(DocumentPane *pane)
+{
+    if (closeDocumentOf(pane))
+        removePane(pane);
 }
 
 void ShellWindow::removePane(DocumentPane *pane)
@@ -414,12 +482,17 @@ void ShellWindow::removePane(DocumentPane *pane)
         m_manager->removePart(part);
         retirePart(part);
     }
+    m_loads.remove(pane);
     m_area->removePane(pane);
     pane->deleteLater();
+    if (m_activePane == pane)
+        m_activePane = nullptr;
     if (!m_manager->activePart()) {
         const QList<DocumentPane *> left = m_area->panes();
         if (!left.isEmpty() && left.last()->part())
             m_manager->setActivePart(left.last()->part());
+        else if (!left.isEmpty())
+            m_activePane = left.last();
     }
     updateActions();
     checkIdle();
@@ -443,6 +516,8 @@ void ShellWindow::connectPart(Lintra::ReadOnlyPart *part, DocumentPane *pane)
             return;
         guard->loadState = DocumentPane::LoadState::Loading;
         guard->cancelledByUser = false;
+        if (guard == m_activePane)
+            updateActions();
         if (job) {
             connect(job, &Fetch::Job::result, guard, [guard](Fetch::Job *finished) {
                 if (finished->error() == Fetch::ErrorCancelled)
@@ -464,10 +539,13 @@ void ShellWindow::connectPart(Lintra::ReadOnlyPart *part, DocumentPane *pane)
     connect(part, &Lintra::ReadOnlyPart::canceled, this, [this, guard](const QString &errorText) {
         if (!guard)
             return;
-        if (guard->saving)
+        // The second report of a failed save is about the save too.
+        if (guard->saving || (guard->errorPending && guard->saveFailed)) {
             guard->saving = false;
-        else
+            guard->saveFailed = true;
+        } else {
             guard->loadState = DocumentPane::LoadState::Failed;
+        }
         reportError(guard, errorText);
         loadFinished(guard);
     });
@@ -526,10 +604,21 @@ void ShellWindow::flushPaneError(DocumentPane *pane)
 {
     const QString reason = pane->pendingError;
     const bool cancelled = pane->cancelledByUser;
+    const bool saveFailed = pane->saveFailed;
     pane->pendingError.clear();
     pane->errorPending = false;
     pane->cancelledByUser = false;
-    if (cancelled) {
+    pane->saveFailed = false;
+    if (pane->loadState == DocumentPane::LoadState::Failed && !saveFailed) {
+        QString text = reason;
+        if (cancelled) {
+            text = LocalizedString("lintra6", "Stopped loading %1.").subs(pane->title()).toString();
+            statusBar()->showMessage(text, 5000);
+        } else if (text.isEmpty()) {
+            text = LocalizedString("lintra6", "The document could not be read.").toString();
+        }
+        showLoadFailure(pane, text);
+    } else if (cancelled) {
         statusBar()->showMessage(LocalizedString("lintra6", "Stopped loading %1.").subs(pane->title()).toString(),
                                  5000);
     } else if (!reason.isEmpty()) {
@@ -580,6 +669,11 @@ DocumentPane *ShellWindow::paneOf(const Lintra::Part *part) const
     return nullptr;
 }
 
+bool ShellWindow::isSavable(const DocumentPane *pane)
+{
+    return pane->loadState == DocumentPane::LoadState::Loaded && !pane->hasFailure();
+}
+
 Lintra::ReadWritePart *ShellWindow::activeReadWritePart() const
 {
     return qobject_cast<Lintra::ReadWritePart *>(m_manager->activePart());
@@ -625,7 +719,10 @@ void ShellWindow::updateActions()
     ActionCollection *actions = actionCollection();
     Lintra::ReadOnlyPart *part = m_activePane ? m_activePane->part() : nullptr;
     Lintra::ReadWritePart *writable = activeReadWritePart();
-    const bool canSave = writable && writable->isReadWrite();
+    // A document that is not (yet) loaded has nothing to save: saving it
+    // would replace the real one with an empty or partial text.
+    const bool canSave = writable && writable->isReadWrite() && m_activePane && m_activePane->part() == writable
+        && isSavable(m_activePane);
     actions->action(QStringLiteral("file_save"))->setEnabled(canSave);
     actions->action(QStringLiteral("file_save_as"))->setEnabled(canSave);
     actions->action(QStringLiteral("file_close"))->setEnabled(m_activePane != nullptr);
@@ -766,7 +863,7 @@ bool ShellWindow::fileSave()
 {
     Lintra::ReadWritePart *part = activeReadWritePart();
     DocumentPane *pane = paneOf(part);
-    if (!part || !pane || !part->isReadWrite())
+    if (!part || !pane || !part->isReadWrite() || !isSavable(pane))
         return false;
     if (part->url().isEmpty())
         return fileSaveAs();
@@ -775,6 +872,7 @@ bool ShellWindow::fileSave()
     if (!ok && pane->saving) {
         // Failed without telling why.
         pane->saving = false;
+        pane->saveFailed = true;
         reportError(pane, LocalizedString("lintra6", "Could not save %1.").subs(displayUrl(part->url())).toString());
     }
     checkIdle();
@@ -785,7 +883,7 @@ bool ShellWindow::fileSaveAs()
 {
     Lintra::ReadWritePart *part = activeReadWritePart();
     DocumentPane *pane = paneOf(part);
-    if (!part || !pane || !part->isReadWrite())
+    if (!part || !pane || !part->isReadWrite() || !isSavable(pane))
         return false;
     const QUrl target =
         QFileDialog::getSaveFileUrl(this, LocalizedString::translate("lintra6", "Save As"), part->url());
@@ -795,6 +893,7 @@ bool ShellWindow::fileSaveAs()
     const bool ok = part->saveAs(target);
     if (!ok && pane->saving) {
         pane->saving = false;
+        pane->saveFailed = true;
         reportError(pane, LocalizedString("lintra6", "Could not save %1.").subs(displayUrl(target)).toString());
     }
     pane->updateTitle();

@@ -9,6 +9,7 @@
 #include <LintraHost/fileitemlist.h>
 #include <LintraHost/pluginmetadata.h>
 
+#include <QtCore/QHash>
 #include <QtCore/QPointer>
 #include <QtCore/QUrl>
 
@@ -109,6 +110,13 @@ private:
     void recordHistory(DocumentPane *pane, History history, const HistoryEntry &previous);
     void goInHistory(bool back);
 
+    // A document could not be opened: its pane (a new one when the request
+    // had none) shows why and offers Retry.
+    void failRequest(Request request, const QString &reason);
+    void showLoadFailure(DocumentPane *pane, const QString &reason);
+    void retry(DocumentPane *pane);
+    void closePane(DocumentPane *pane);
+
     void reportError(DocumentPane *pane, const QString &text);
     void showError(const QString &text);
     void flushPaneError(DocumentPane *pane);
@@ -122,6 +130,7 @@ private:
     void showItemMenu(DocumentPane *pane, const QPoint &globalPos, const FileItemList &items);
     DocumentPane *paneOf(const Lintra::Part *part) const;
     Lintra::ReadWritePart *activeReadWritePart() const;
+    static bool isSavable(const DocumentPane *pane);
     PluginMetaData partById(const QString &pluginId) const;
 
     Options m_options;
@@ -131,6 +140,8 @@ private:
     QPointer<DocumentPane> m_activePane;
     QPointer<Lintra::NavigationExtension> m_activeNavigation;
     QList<MimeTypeProbe *> m_probes;
+    // The last open request of each pane, for Retry.
+    QHash<DocumentPane *, Request> m_loads;
     QMenu *m_openWithMenu = nullptr;
     bool m_closing = false;
 };

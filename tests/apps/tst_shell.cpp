@@ -1,3 +1,4 @@
+#include "loadfailureview.h"
 #include "shelltestutil.h"
 
 #include <Lintra/navigationextension.h>
@@ -15,6 +16,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStatusBar>
 #include <QtWidgets/QTabBar>
@@ -46,10 +48,13 @@ private Q_SLOTS:
     void followLinkAndComeBack();
     void folderEntryOpensInTheSamePane();
     void openWithSwitchesThePart();
-    void typeWithoutPartShowsMessage();
+    void failedOpenShowsRetryInPane_data();
+    void failedOpenShowsRetryInPane();
+    void failedLinkKeepsTheWayBack();
+    void panesNeverWidenTheWindow_data();
+    void panesNeverWidenTheWindow();
     void failedSaveShowsMessage();
     void folderContextMenuOpensEntries();
-    void missingFileShowsMessage();
     void droppedFilesOpen();
     void editMenuFollowsTheActivePart();
     void forcedPartOpensEveryDocument();
@@ -344,17 +349,117 @@ void ShellTest_::openWithSwitchesThePart()
     QTRY_COMPARE(pluginOf(pane), QStringLiteral("markdownviewer"));
 }
 
-void ShellTest_::typeWithoutPartShowsMessage()
+void ShellTest_::failedOpenShowsRetryInPane_data()
 {
-    const QString path = sample(QStringLiteral("data.bin"));
-    QVERIFY(writeFile(path, QByteArray("\x00\x01\x02\xff\xfe binary", 13)));
-    MessageBoxAnswer ok("ok");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QByteArray>("fixed");
+    QTest::addColumn<QString>("pluginId");
+    QTest::newRow("missing file") << QStringLiteral("gone.txt") << QByteArray() << QStringLiteral("does not exist")
+                                  << QByteArray("back again\n") << QStringLiteral("texteditor");
+    QTest::newRow("type without part")
+        << QStringLiteral("data.bin") << QByteArray("\x00\x01\x02\xff\xfe binary", 13)
+        << QStringLiteral("No part was found for mimeType application/octet-stream") << QByteArray() << QString();
+}
+
+void ShellTest_::failedOpenShowsRetryInPane()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
+    QFETCH(QByteArray, fixed);
+    QFETCH(QString, pluginId);
+    const QString path = sample(name);
+    if (!content.isEmpty())
+        QVERIFY(writeFile(path, content));
+    MessageBoxAnswer noMessage("ok");
+    QSignalSpy reported(m_window, &ShellWindow::errorReported);
     m_window->openUrl(QUrl::fromLocalFile(path));
-    QTRY_COMPARE(ok.count(), 1);
-    QVERIFY2(ok.texts().first().contains(QLatin1String("No part was found for mimeType application/octet-stream")),
-             qPrintable(ok.texts().first()));
-    QVERIFY(ok.texts().first().contains(QLatin1String("data.bin")));
-    QVERIFY(m_window->panes().isEmpty());
+    QVERIFY(waitIdle(m_window));
+
+    // One pane that says what failed; no box to click away.
+    QCOMPARE(m_window->panes().size(), 1);
+    DocumentPane *pane = m_window->panes().first();
+    QCOMPARE(pane->loadState, DocumentPane::LoadState::Failed);
+    LoadFailureView *failure = pane->failureView();
+    QVERIFY(failure && failure->isVisible());
+    QVERIFY2(failure->headline().contains(name), qPrintable(failure->headline()));
+    QVERIFY2(failure->reason().contains(reason), qPrintable(failure->reason()));
+    QCOMPARE(reported.size(), 1);
+    QCOMPARE(noMessage.count(), 0);
+    QCOMPARE(m_window->activePane(), pane);
+    QVERIFY(!m_window->actionCollection()->action(QStringLiteral("file_save"))->isEnabled());
+
+    auto *retry = failure->findChild<QPushButton *>(QStringLiteral("retryLoad"));
+    QVERIFY(retry);
+    if (!fixed.isEmpty()) {
+        QVERIFY(writeFile(path, fixed));
+        QTest::mouseClick(retry, Qt::LeftButton);
+        QVERIFY(waitIdle(m_window));
+        QCOMPARE(m_window->panes().size(), 1);
+        QCOMPARE(pluginOf(pane), pluginId);
+        QCOMPARE(pane->loadState, DocumentPane::LoadState::Loaded);
+        QVERIFY(!pane->failureView());
+        QCOMPARE(editorOf(pane)->toPlainText(), QString::fromUtf8(fixed));
+        QVERIFY(editorOf(pane)->isVisible());
+        return;
+    }
+    // Retrying what cannot work fails the same way, in the same pane.
+    QTest::mouseClick(retry, Qt::LeftButton);
+    QVERIFY(waitIdle(m_window));
+    QCOMPARE(m_window->panes().size(), 1);
+    QVERIFY(pane->failureView());
+    QCOMPARE(reported.size(), 2);
+    QTest::mouseClick(pane->failureView()->findChild<QPushButton *>(QStringLiteral("closePane")), Qt::LeftButton);
+    QTRY_VERIFY(m_window->panes().isEmpty());
+    QVERIFY(!m_window->activePane());
+}
+
+void ShellTest_::failedLinkKeepsTheWayBack()
+{
+    DocumentPane *pane = open(sample(QStringLiteral("index.md")));
+    QVERIFY(pane);
+    auto *navigation = Lintra::NavigationExtension::childObject(pane->part());
+    QVERIFY(navigation);
+    Q_EMIT navigation->openUrlRequestDelayed(QUrl::fromLocalFile(sample(QStringLiteral("nowhere.md"))), {});
+    QVERIFY(waitIdle(m_window));
+    QCOMPARE(m_window->panes().size(), 1);
+    QVERIFY(pane->failureView());
+    QVERIFY(!pane->part()->widget()->isVisible());
+    QVERIFY(pane->failureView()->headline().contains(QLatin1String("nowhere.md")));
+    QVERIFY(clickMenu(m_window, {QStringLiteral("Go"), QStringLiteral("Back")}));
+    QVERIFY(waitIdle(m_window));
+    QVERIFY(!pane->failureView());
+    QCOMPARE(pane->part()->url(), QUrl::fromLocalFile(sample(QStringLiteral("index.md"))));
+    QVERIFY(pane->part()->widget()->isVisible());
+}
+
+void ShellTest_::panesNeverWidenTheWindow_data()
+{
+    QTest::addColumn<bool>("tabs");
+    QTest::newRow("side by side") << false;
+    QTest::newRow("tabs") << true;
+}
+
+void ShellTest_::panesNeverWidenTheWindow()
+{
+    QFETCH(bool, tabs);
+    ShellWindow::Options options;
+    options.mode = tabs ? PaneArea::Tabs : PaneArea::SideBySide;
+    ShellWindow window(options);
+    window.resize(1000, 700);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QStringList names{QStringLiteral("notes.txt"), QStringLiteral("sunset.png"), QStringLiteral("index.md"),
+                            QStringLiteral("about.md"), QStringLiteral("missing.txt"), QString()};
+    for (int round = 0; round < 2; ++round) {
+        for (const QString &name : names)
+            window.openUrl(QUrl::fromLocalFile(name.isEmpty() ? m_dir.path() : sample(name)));
+    }
+    QVERIFY(waitIdle(&window));
+    QCOMPARE(window.panes().size(), 12);
+    QCOMPARE(window.size(), QSize(1000, 700));
 }
 
 void ShellTest_::failedSaveShowsMessage()
@@ -400,15 +505,6 @@ void ShellTest_::folderContextMenuOpensEntries()
     QCOMPARE(m_window->panes().size(), 2);
     QCOMPARE(pluginOf(m_window->panes().last()), QStringLiteral("markdownviewer"));
     QCOMPARE(pluginOf(pane), QStringLiteral("folderview"));
-}
-
-void ShellTest_::missingFileShowsMessage()
-{
-    MessageBoxAnswer ok("ok");
-    m_window->openUrl(QUrl::fromLocalFile(sample(QStringLiteral("gone.txt"))));
-    QTRY_COMPARE(ok.count(), 1);
-    QVERIFY2(ok.texts().first().contains(QLatin1String("gone.txt")), qPrintable(ok.texts().first()));
-    QVERIFY(m_window->panes().isEmpty());
 }
 
 void ShellTest_::droppedFilesOpen()
