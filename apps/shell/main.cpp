@@ -13,6 +13,7 @@
 #include <QtGui/QPixmap>
 #include <QtWidgets/QApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 
@@ -35,6 +36,10 @@ public:
             take();
         });
     }
+
+    // Documents named on the command line: when all of them fail, the run
+    // has failed.
+    void setDocumentCount(int count) { m_documents = count; }
 
     void schedule()
     {
@@ -60,11 +65,27 @@ private:
             QCoreApplication::exit(1);
             return;
         }
+        // The reasons are on standard error already, one for each document.
+        if (m_documents > 0 && !anyLoaded()) {
+            std::fprintf(stderr, "lintra-shell: none of the documents could be opened\n");
+            QCoreApplication::exit(1);
+            return;
+        }
         QCoreApplication::exit(0);
     }
 
+    bool anyLoaded() const
+    {
+        const QList<DocumentPane *> panes = m_window->panes();
+        return std::any_of(panes.cbegin(), panes.cend(), [](const DocumentPane *pane) {
+            return pane->loadState == DocumentPane::LoadState::Loaded && !pane->hasFailure();
+        });
+    }
+
+
     ShellWindow *m_window;
     QString m_fileName;
+    int m_documents = 0;
     bool m_scheduled = false;
 };
 
@@ -169,6 +190,8 @@ int main(int argc, char **argv)
 
     window.show();
     const QStringList documents = parser.positionalArguments();
+    if (screenshot)
+        screenshot->setDocumentCount(int(documents.size()));
     for (const QString &document : documents)
         window.openUrl(QUrl::fromUserInput(document, QDir::currentPath(), QUrl::AssumeLocalFile));
     // The first document named is the one the user starts with.
