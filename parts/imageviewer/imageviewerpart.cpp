@@ -9,8 +9,14 @@
 
 #include <QtGui/QAction>
 #include <QtGui/QIcon>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QImageReader>
+#include <QtGui/QScreen>
 #include <QtWidgets/QLabel>
+
+#include <cmath>
+#include <limits>
+#include <unistd.h>
 
 ImageViewerPart::ImageViewerPart(QWidget *parentWidget, QObject *parent, const PluginMetaData &metaData,
                                  const QVariantList &args)
@@ -72,6 +78,16 @@ void ImageViewerPart::updateStatus()
         m_size->clear();
         return;
     }
+    if (m_fullSize.isValid()) {
+        m_size->setText(LocalizedString("lintra6", "%1 × %2 pixels, shown from a copy of %3 × %4, %5%")
+                            .subs(m_fullSize.width())
+                            .subs(m_fullSize.height())
+                            .subs(image.width())
+                            .subs(image.height())
+                            .subs(qRound(m_view->zoom() * 100))
+                            .toString());
+        return;
+    }
     m_size->setText(LocalizedString("lintra6", "%1 × %2 pixels, %3%")
                         .subs(image.width())
                         .subs(image.height())
@@ -79,23 +95,87 @@ void ImageViewerPart::updateStatus()
                         .toString());
 }
 
+namespace {
+
+constexpr qint64 mebibyte = 1024 * 1024;
+
+// What one decoded image may take: half of the machine's memory, and never
+// less than Qt's own default limit.
+qint64 imageMemoryBudget()
+{
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    const qint64 total = pages > 0 && pageSize > 0 ? qint64(pages) * pageSize : 0;
+    return qMax<qint64>(256 * mebibyte, total / 2);
+}
+
+// The size to decode an image of that size at within the budget, no larger
+// than the screen needs; an invalid size when it must be decoded whole.
+QSize reducedSize(const QSize &size, qint64 budget)
+{
+    const qint64 bytes = qint64(size.width()) * size.height() * 4;
+    if (bytes <= budget)
+        return QSize();
+    qreal scale = std::sqrt(qreal(budget) / qreal(bytes));
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QSize pixels = screen->size() * screen->devicePixelRatio();
+        scale = qMin(scale, qMin(qreal(pixels.width()) / size.width(), qreal(pixels.height()) / size.height()));
+    }
+    return QSize(qMax(1, int(size.width() * scale)), qMax(1, int(size.height() * scale)));
+}
+
+} // namespace
+
 bool ImageViewerPart::openFile()
 {
+    const qint64 budget = imageMemoryBudget();
+    // Qt's default refuses images above 128 MiB (about 33 megapixels).
+    QImageReader::setAllocationLimit(int(qMin<qint64>(budget / mebibyte, std::numeric_limits<int>::max())));
     QImageReader reader(localFilePath());
     reader.setAutoTransform(true);
+    m_fullSize = QSize();
+    const QSize size = reader.size();
+    if (size.isValid()) {
+        const QSize reduced = reducedSize(size, budget);
+        if (reduced.isValid()) {
+            // Other readers that take a scaled size still decode the whole
+            // image first.
+            const QByteArray format = reader.format();
+            if (format != "jpeg" && format != "jpg") {
+                return fail(LocalizedString("lintra6",
+                                            "The image %1 is too large to show: %2 × %3 pixels need %4 MiB of "
+                                            "memory, and at most %5 MiB can be used.")
+                                .subs(localFilePath())
+                                .subs(size.width())
+                                .subs(size.height())
+                                .subs((qint64(size.width()) * size.height() * 4) / mebibyte)
+                                .subs(budget / mebibyte)
+                                .toString());
+            }
+            // Formats such as JPEG decode straight to a smaller size.
+            reader.setScaledSize(reduced);
+            m_fullSize = size;
+        }
+    }
     const QImage image = reader.read();
     if (image.isNull()) {
-        m_view->setImage(QImage());
-        updateStatus();
-        Q_EMIT canceled(LocalizedString("lintra6", "Could not read the image %1: %2")
-                            .subs(localFilePath())
-                            .subs(reader.errorString())
-                            .toString());
-        return false;
+        return fail(LocalizedString("lintra6", "Could not read the image %1: %2")
+                        .subs(localFilePath())
+                        .subs(reader.errorString())
+                        .toString());
     }
     m_view->setImage(image);
     updateStatus();
     return true;
+}
+
+bool ImageViewerPart::fail(const QString &message)
+{
+    m_fullSize = QSize();
+    m_view->setImage(QImage());
+    updateStatus();
+    Q_EMIT canceled(message);
+    return false;
 }
 
 LINTRA_PLUGIN_FACTORY_WITH_JSON(ImageViewerFactory, "imageviewer.json", ImageViewerPart)

@@ -3,6 +3,7 @@
 
 #include <Lintra/readonlypart.h>
 
+#include <QtCore/QSize>
 #include <QtCore/QVariantList>
 
 class ImageView;
@@ -29,10 +30,13 @@ protected:
 private:
     void setupActions();
     void updateStatus();
+    bool fail(const QString &message);
 
     ImageView *m_view = nullptr;
     QLabel *m_size = nullptr;
     Lintra::StatusBarExtension *m_statusBar = nullptr;
+    // The image's own size when it was decoded smaller to fit in memory.
+    QSize m_fullSize;
 };
 
 #endif

@@ -26,7 +26,9 @@ private Q_SLOTS:
     void showsImageWithSizeInStatusBar();
     void zoomActions();
     void copiesImage();
+    void unreadableImageIsReported_data();
     void unreadableImageIsReported();
+    void opensImagesAboveQtsDefaultLimit();
 
 private:
     QWidget *canvas() const { return qobject_cast<QScrollArea *>(m_part->widget())->widget(); }
@@ -127,18 +129,52 @@ void ImageViewerPartTest::copiesImage()
     QCOMPARE(copied.pixel(10, 10), QImage(m_sample).pixel(10, 10));
 }
 
+void ImageViewerPartTest::unreadableImageIsReported_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("not an image") << QByteArray("this is not a PNG") << QStringLiteral("Could not read the image");
+    // A valid header of 100000 × 100000 pixels: 37 GiB once decoded, and PNG
+    // cannot be decoded at a smaller size.
+    QTest::newRow("too large") << QByteArray::fromHex("89504e470d0a1a0a0000000d49484452000186a0000186a0080200000027309c9f0000"
+                                                      "000849444154789c030000000001480689d20000000049454e44ae426082")
+                               << QStringLiteral("too large to show: 100000 × 100000 pixels need 38146 MiB");
+}
+
 void ImageViewerPartTest::unreadableImageIsReported()
 {
+    QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("broken.png"));
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("this is not a PNG");
+    file.write(content);
     file.close();
     QSignalSpy canceled(m_part, &Lintra::ReadOnlyPart::canceled);
     QVERIFY(!m_part->openUrl(QUrl::fromLocalFile(path)));
     QVERIFY(!canceled.isEmpty());
-    QVERIFY(canceled.first().first().toString().contains(QLatin1String("broken.png")));
+    const QString text = canceled.first().first().toString();
+    QVERIFY2(text.contains(QLatin1String("broken.png")) && text.contains(reason), qPrintable(text));
+}
+
+void ImageViewerPartTest::opensImagesAboveQtsDefaultLimit()
+{
+    // 36 megapixels take 144 MiB decoded, above Qt's default of 128 MiB.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("large.png"));
+    {
+        QImage image(9000, 4000, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QVERIFY(image.save(path, "PNG", 0));
+    }
+    QVERIFY(m_part->openUrl(QUrl::fromLocalFile(path)));
+    auto *label = m_window->statusBar()->findChild<QLabel *>(QStringLiteral("imageSize"));
+    QVERIFY2(label->text().startsWith(QStringLiteral("9000 × 4000 pixels, ")), qPrintable(label->text()));
+    // Fitted into the view.
+    const QImage shown = canvas()->grab().toImage();
+    QCOMPARE(shown.size(), canvas()->size());
+    QCOMPARE(QColor(shown.pixel(shown.width() / 2, shown.height() / 2)), QColor(Qt::darkCyan));
 }
 
 QTEST_MAIN(ImageViewerPartTest)
