@@ -49,8 +49,14 @@ FolderViewPart::FolderViewPart(QWidget *parentWidget, QObject *parent, const Plu
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->header()->setSectionResizeMode(FolderModel::NameColumn, QHeaderView::Stretch);
-    m_view->header()->setSectionResizeMode(FolderModel::SizeColumn, QHeaderView::ResizeToContents);
-    m_view->header()->setSectionResizeMode(FolderModel::ModifiedColumn, QHeaderView::ResizeToContents);
+    m_view->header()->setSectionResizeMode(FolderModel::SizeColumn, QHeaderView::Interactive);
+    m_view->header()->setSectionResizeMode(FolderModel::TypeColumn, QHeaderView::Interactive);
+    m_view->header()->setSectionResizeMode(FolderModel::ModifiedColumn, QHeaderView::Interactive);
+    m_view->header()->resizeSection(FolderModel::SizeColumn, 90);
+    m_view->header()->resizeSection(FolderModel::TypeColumn, 150);
+    m_view->header()->resizeSection(FolderModel::ModifiedColumn, 140);
+    m_view->setSortingEnabled(true);
+    m_view->sortByColumn(FolderModel::NameColumn, Qt::AscendingOrder);
     m_view->header()->setStretchLastSection(false);
     layout->addWidget(m_view, 1);
     m_restorer = new ScrollRestorer(m_view);
@@ -63,6 +69,13 @@ FolderViewPart::FolderViewPart(QWidget *parentWidget, QObject *parent, const Plu
     new FolderFilterExtension(this);
     new FolderNotificationExtension(this);
 
+    // Sorting each batch into place would move the view's rows for every
+    // entry; the batches go to the end, and the whole is sorted once read.
+    connect(m_model, &FolderModel::listingStarted, this, [this] { m_filter->setDynamicSortFilter(false); });
+    connect(m_model, &FolderModel::listingEnded, this, [this] {
+        m_filter->setDynamicSortFilter(true);
+        m_filter->sort(m_filter->sortColumn(), m_filter->sortOrder());
+    });
     connect(m_filterEdit, &QLineEdit::textChanged, m_filter, &FolderFilter::setNameText);
     connect(m_filter, &FolderFilter::filterChanged, this, [this] {
         if (m_filterEdit->text() != m_filter->nameText())
