@@ -2,6 +2,9 @@
 #include "folderextensions.h"
 #include "folderfilter.h"
 #include "foldermodel.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QLocale>
 #include "scrollrestorer.h"
 
 #include <LintraHost/actioncollection.h>
@@ -54,7 +57,11 @@ FolderViewPart::FolderViewPart(QWidget *parentWidget, QObject *parent, const Plu
     m_view->header()->setSectionResizeMode(FolderModel::ModifiedColumn, QHeaderView::Interactive);
     m_view->header()->resizeSection(FolderModel::SizeColumn, 90);
     m_view->header()->resizeSection(FolderModel::TypeColumn, 150);
-    m_view->header()->resizeSection(FolderModel::ModifiedColumn, 140);
+    // Wide enough for any date in the user's format, without measuring every row.
+    const QString longestDate =
+        QLocale().toString(QDateTime(QDate(2000, 12, 30), QTime(23, 59)), QLocale::ShortFormat);
+    m_view->header()->resizeSection(FolderModel::ModifiedColumn,
+                                    m_view->fontMetrics().horizontalAdvance(longestDate) + 24);
     m_view->setSortingEnabled(true);
     m_view->sortByColumn(FolderModel::NameColumn, Qt::AscendingOrder);
     m_view->header()->setStretchLastSection(false);
