@@ -56,9 +56,23 @@ void PaneArea::addPane(DocumentPane *pane)
     connect(pane, &DocumentPane::titleChanged, this, &PaneArea::updateTabTitle);
     if (m_tabs) {
         m_tabs->addTab(pane, pane->title());
-        m_tabs->setCurrentWidget(pane);
+        m_current = pane;
+    } else {
+        // In the window from the start, shown once the layout has a place for it.
+        pane->hide();
+        pane->setParent(this);
     }
-    relayout();
+    scheduleRelayout();
+}
+
+void PaneArea::scheduleRelayout()
+{
+    // Documents opened together are laid out once, not once for each: every
+    // layout resizes, and so re-wraps, every pane shown.
+    if (m_relayoutPending)
+        return;
+    m_relayoutPending = true;
+    QMetaObject::invokeMethod(this, &PaneArea::relayout, Qt::QueuedConnection);
 }
 
 void PaneArea::removePane(DocumentPane *pane)
@@ -68,12 +82,18 @@ void PaneArea::removePane(DocumentPane *pane)
     disconnect(pane, nullptr, this, nullptr);
     pane->hide();
     pane->setParent(nullptr);
-    relayout();
+    if (m_current == pane)
+        m_current = nullptr;
+    scheduleRelayout();
 }
 
 void PaneArea::showPane(DocumentPane *pane)
 {
-    if (m_tabs && m_tabs->indexOf(pane) >= 0)
+    if (!m_tabs || m_tabs->indexOf(pane) < 0)
+        return;
+    if (m_relayoutPending)
+        m_current = pane;
+    else
         m_tabs->setCurrentWidget(pane);
 }
 
@@ -90,9 +110,14 @@ void PaneArea::updateTabTitle(DocumentPane *pane)
 
 void PaneArea::relayout()
 {
+    m_relayoutPending = false;
     m_stack->setCurrentIndex(m_panes.isEmpty() ? 0 : 1);
-    if (m_tabs)
+    if (m_tabs) {
+        if (m_current)
+            m_tabs->setCurrentWidget(m_current);
+        m_current = nullptr;
         return;
+    }
 
     // Up to three panes share one row; more go into a grid that is about as
     // wide as it is high.

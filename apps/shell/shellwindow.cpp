@@ -681,7 +681,23 @@ Lintra::ReadWritePart *ShellWindow::activeReadWritePart() const
 
 void ShellWindow::activePartChanged(Lintra::Part *part)
 {
-    createGUI(part);
+    if (m_area->isRelayoutPending() && part) {
+        // Documents are being opened together: only the last one's menus
+        // and tool bars are merged, once.
+        if (!m_guiPending) {
+            m_guiPending = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_guiPending = false;
+                    createGUI(m_manager->activePart());
+                    updateActions();
+                },
+                Qt::QueuedConnection);
+        }
+    } else {
+        createGUI(part);
+    }
     if (!part)
         setCaption(QString());
 

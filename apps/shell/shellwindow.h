@@ -144,6 +144,7 @@ private:
     QHash<DocumentPane *, Request> m_loads;
     QMenu *m_openWithMenu = nullptr;
     bool m_closing = false;
+    bool m_guiPending = false;
 };
 
 #endif
