@@ -10,6 +10,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTimer>
+#include <QtGui/QIcon>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QApplication>
 
@@ -132,6 +133,16 @@ private:
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // Outside a desktop session Qt knows no icon theme; an installed theme of
+    // the standard names serves then (the style's icons stand in without one).
+    if (!QIcon::hasThemeIcon(QStringLiteral("document-open"))) {
+        for (const QString &theme : {QStringLiteral("breeze"), QStringLiteral("Tango")}) {
+            QIcon::setThemeName(theme);
+            if (QIcon::hasThemeIcon(QStringLiteral("document-open")))
+                break;
+            QIcon::setThemeName(QString());
+        }
+    }
     const QString description =
         LocalizedString::translate("lintra6", "Opens documents with the best installed part for each.");
     // Also the application's name, display name and version; Help > About shows it.

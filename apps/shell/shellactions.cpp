@@ -11,13 +11,36 @@
 #include <LintraHost/localizedstring.h>
 
 #include <QtCore/QFileInfo>
+#include <QtCore/QHash>
 #include <QtCore/QMimeDatabase>
 #include <QtGui/QAction>
 #include <QtGui/QIcon>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QStatusBar>
 
 using namespace ShellWindowHelpers;
+
+namespace {
+
+// The icon of the theme, or where the theme has none (or there is no theme)
+// the style's own icon for the same thing.
+QIcon themeIcon(const char *name)
+{
+    static const QHash<QByteArray, QStyle::StandardPixmap> standard = {
+        {"document-open", QStyle::SP_DialogOpenButton},    {"document-open-remote", QStyle::SP_DriveNetIcon},
+        {"document-save", QStyle::SP_DialogSaveButton},    {"document-save-as", QStyle::SP_DialogSaveButton},
+        {"document-close", QStyle::SP_DialogCloseButton},  {"application-exit", QStyle::SP_TitleBarCloseButton},
+        {"go-previous", QStyle::SP_ArrowBack},             {"go-next", QStyle::SP_ArrowForward},
+    };
+    const auto found = standard.constFind(QByteArray(name));
+    if (found == standard.cend())
+        return QIcon::fromTheme(QLatin1String(name));
+    return QIcon::fromTheme(QLatin1String(name), QApplication::style()->standardIcon(found.value()));
+}
+
+} // namespace
 
 void ShellWindow::setupActions()
 {
@@ -25,7 +48,7 @@ void ShellWindow::setupActions()
     auto add = [&](const char *name, const QString &text, const char *icon, const QKeySequence &shortcut) {
         auto *action = new QAction(text, this);
         if (icon)
-            action->setIcon(QIcon::fromTheme(QLatin1String(icon)));
+            action->setIcon(themeIcon(icon));
         if (!shortcut.isEmpty())
             action->setShortcut(shortcut);
         return actions->addAction(QLatin1String(name), action);

@@ -19,6 +19,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTreeView>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QVBoxLayout>
 
 FolderViewPart::FolderViewPart(QWidget *parentWidget, QObject *parent, const PluginMetaData &metaData,
@@ -108,7 +109,7 @@ void FolderViewPart::setupActions()
 
     QAction *up =
         actions->addAction(QStringLiteral("go_up"), new QAction(LocalizedString::translate("lintra6", "&Up"), this));
-    up->setIcon(QIcon::fromTheme(QStringLiteral("go-up")));
+    up->setIcon(QIcon::fromTheme(QStringLiteral("go-up"), m_view->style()->standardIcon(QStyle::SP_FileDialogToParent)));
     up->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Up));
     connect(up, &QAction::triggered, this, &FolderViewPart::goUp);
 
