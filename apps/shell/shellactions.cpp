@@ -3,6 +3,7 @@
 #include "shellwindow.h"
 #include "shellwindow_p.h"
 
+#include <Lintra/guiactivateevent.h>
 #include <Lintra/navigationextension.h>
 #include <Lintra/partloader.h>
 #include <Lintra/partmanager.h>
@@ -113,7 +114,17 @@ void ShellWindow::activePartChanged(Lintra::Part *part)
                 this,
                 [this] {
                     m_guiPending = false;
-                    createGUI(m_manager->activePart());
+                    // Parts that were never merged still show what they put
+                    // into the status bar when they were made.
+                    Lintra::Part *active = m_manager->activePart();
+                    const QList<DocumentPane *> all = m_area->panes();
+                    for (DocumentPane *pane : all) {
+                        if (pane->part() && pane->part() != active) {
+                            Lintra::GUIActivateEvent deactivated(false);
+                            QCoreApplication::sendEvent(pane->part(), &deactivated);
+                        }
+                    }
+                    createGUI(active);
                     updateActions();
                 },
                 Qt::QueuedConnection);

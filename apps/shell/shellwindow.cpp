@@ -84,8 +84,23 @@ void ShellWindow::activatePane(DocumentPane *pane)
     if (!pane || !pane->part())
         return;
     m_manager->setActivePart(pane->part());
-    if (QWidget *widget = pane->part()->widget())
+    QWidget *widget = pane->part()->widget();
+    if (!widget)
+        return;
+    if (!m_area->isRelayoutPending()) {
         widget->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // A pane not laid out yet is hidden and cannot take the focus; it can
+    // once the layout queued before this is done.
+    QPointer<QWidget> guard(widget);
+    QMetaObject::invokeMethod(
+        this,
+        [guard] {
+            if (guard)
+                guard->setFocus(Qt::OtherFocusReason);
+        },
+        Qt::QueuedConnection);
 }
 
 DocumentPane *ShellWindow::activePane() const

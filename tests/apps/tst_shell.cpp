@@ -53,6 +53,7 @@ private Q_SLOTS:
     void failedLinkKeepsTheWayBack();
     void panesNeverWidenTheWindow_data();
     void panesNeverWidenTheWindow();
+    void firstOfSeveralStaysActive();
     void failedSaveShowsMessage();
     void folderContextMenuOpensEntries();
     void droppedFilesOpen();
@@ -657,6 +658,23 @@ void ShellTest_::tabsFollowTheActivePart()
     QCOMPARE(tabs->currentIndex(), 0);
     QCOMPARE(pluginOf(window.activePane()), QStringLiteral("texteditor"));
     QVERIFY(menuTexts(&window, QStringLiteral("View")).contains(QStringLiteral("Word Wrap")));
+}
+
+void ShellTest_::firstOfSeveralStaysActive()
+{
+    // As the command line opens them: all at once, then the first activated.
+    m_window->openUrl(QUrl::fromLocalFile(sample(QStringLiteral("notes.txt"))));
+    m_window->openUrl(QUrl::fromLocalFile(sample(QStringLiteral("sunset.png"))));
+    m_window->openUrl(QUrl::fromLocalFile(sample(QStringLiteral("index.md"))));
+    m_window->activatePane(m_window->panes().first());
+    QVERIFY(waitIdle(m_window));
+    DocumentPane *first = m_window->panes().first();
+    QCOMPARE(m_window->partManager()->activePart(), first->part());
+    QCOMPARE(m_window->activePane(), first);
+    QVERIFY(first->part()->widget()->hasFocus());
+    // Only the active part's status bar items are shown.
+    auto *size = m_window->statusBar()->findChild<QLabel *>(QStringLiteral("imageSize"));
+    QVERIFY(!size || !size->isVisible());
 }
 
 QTEST_MAIN(ShellTest_)
