@@ -27,7 +27,12 @@ PaneArea::PaneArea(Mode mode, QWidget *parent)
         m_tabs = new QTabWidget(this);
         m_tabs->setObjectName(QStringLiteral("paneTabs"));
         m_tabs->setDocumentMode(true);
+        m_tabs->setTabsClosable(true);
         m_stack->addWidget(m_tabs);
+        connect(m_tabs, &QTabWidget::tabCloseRequested, this, [this](int index) {
+            if (auto *pane = qobject_cast<DocumentPane *>(m_tabs->widget(index)))
+                Q_EMIT paneCloseRequested(pane);
+        });
         connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
             if (auto *pane = qobject_cast<DocumentPane *>(m_tabs->widget(index)))
                 Q_EMIT paneSelected(pane);

@@ -36,6 +36,8 @@ public:
 Q_SIGNALS:
     // The user chose another tab.
     void paneSelected(DocumentPane *pane);
+    // The close button of the pane's tab was clicked.
+    void paneCloseRequested(DocumentPane *pane);
 
 private:
     void scheduleRelayout();

@@ -99,6 +99,21 @@ void ShellWindow::setupActions()
     connect(add("go_forward", LocalizedString::translate("lintra6", "&Forward"), "go-next", QKeySequence::Forward),
             &QAction::triggered, this, &ShellWindow::goForward);
 
+    QAction *next = add("window_next_pane", LocalizedString::translate("lintra6", "&Next Pane"), nullptr, {});
+    next->setShortcuts(QKeySequence::keyBindings(QKeySequence::NextChild) + QList<QKeySequence>{Qt::Key_F6});
+    connect(next, &QAction::triggered, this, [this] { activateNextPane(1); });
+    QAction *previous =
+        add("window_previous_pane", LocalizedString::translate("lintra6", "P&revious Pane"), nullptr, {});
+    // Shift+Tab arrives as Backtab from most keyboards, as Tab from some.
+    QList<QKeySequence> back{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+                             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), QKeySequence(Qt::SHIFT | Qt::Key_F6)};
+    for (const QKeySequence &key : QKeySequence::keyBindings(QKeySequence::PreviousChild)) {
+        if (!back.contains(key))
+            back.append(key);
+    }
+    previous->setShortcuts(back);
+    connect(previous, &QAction::triggered, this, [this] { activateNextPane(-1); });
+
     createStandardStatusBarAction();
     createConfigureToolbarsAction();
 }
@@ -179,6 +194,9 @@ void ShellWindow::updateActions()
     actions->action(QStringLiteral("file_open_with"))->setEnabled(part && !part->url().isEmpty());
     actions->action(QStringLiteral("go_back"))->setEnabled(m_activePane && !m_activePane->back.isEmpty());
     actions->action(QStringLiteral("go_forward"))->setEnabled(m_activePane && !m_activePane->forward.isEmpty());
+    const bool several = m_area->panes().size() > 1;
+    actions->action(QStringLiteral("window_next_pane"))->setEnabled(several);
+    actions->action(QStringLiteral("window_previous_pane"))->setEnabled(several);
     for (const char *name : editActions)
         updateEditAction(name);
 }

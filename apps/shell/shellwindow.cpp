@@ -2,6 +2,7 @@
 // closing, and drops.
 #include "shellwindow.h"
 #include "shellwindow_p.h"
+#include "loadfailureview.h"
 
 #include <Lintra/navigationextension.h>
 #include <Lintra/partmanager.h>
@@ -42,9 +43,12 @@ ShellWindow::ShellWindow(const Options &options, QWidget *parent)
     setXMLFile(QStringLiteral(":/lintra/shell/lintrashellui.rc"));
 
     connect(m_manager, &Lintra::PartManager::activePartChanged, this, &ShellWindow::activePartChanged);
+    connect(m_area, &PaneArea::paneCloseRequested, this, &ShellWindow::closePane);
     connect(m_area, &PaneArea::paneSelected, this, [this](DocumentPane *pane) {
         if (pane->part() && pane->part() != m_manager->activePart())
             m_manager->setActivePart(pane->part());
+        else if (!pane->part() && pane != m_activePane)
+            activatePane(pane);
     });
     qApp->installEventFilter(this);
 
@@ -81,8 +85,22 @@ QList<DocumentPane *> ShellWindow::panes() const
 
 void ShellWindow::activatePane(DocumentPane *pane)
 {
-    if (!pane || !pane->part())
+    if (!pane)
         return;
+    if (!pane->part()) {
+        // A document that failed to open has no part to activate; its pane
+        // becomes the active one by itself.
+        m_manager->setActivePart(nullptr);
+        m_activePane = pane;
+        const QList<DocumentPane *> all = m_area->panes();
+        for (DocumentPane *other : all)
+            other->setActive(other == pane);
+        m_area->showPane(pane);
+        if (pane->failureView())
+            pane->failureView()->setFocus(Qt::OtherFocusReason);
+        updateActions();
+        return;
+    }
     m_manager->setActivePart(pane->part());
     QWidget *widget = pane->part()->widget();
     if (!widget)
@@ -106,6 +124,16 @@ void ShellWindow::activatePane(DocumentPane *pane)
 DocumentPane *ShellWindow::activePane() const
 {
     return m_activePane;
+}
+
+void ShellWindow::activateNextPane(int step)
+{
+    const QList<DocumentPane *> all = m_area->panes();
+    if (all.size() < 2)
+        return;
+    const qsizetype current = qMax<qsizetype>(0, all.indexOf(m_activePane));
+    const qsizetype count = all.size();
+    activatePane(all.at(((current + step) % count + count) % count));
 }
 
 Lintra::PartManager *ShellWindow::partManager() const

@@ -58,6 +58,8 @@ public:
     // Makes the pane's part the active one, as a click into it would.
     void activatePane(DocumentPane *pane);
     DocumentPane *activePane() const;
+    // Activates the pane step places after the active one, round the end.
+    void activateNextPane(int step);
     Lintra::PartManager *partManager() const;
 
     // True while a document is being found, loaded or saved.

@@ -54,6 +54,9 @@ private Q_SLOTS:
     void panesNeverWidenTheWindow_data();
     void panesNeverWidenTheWindow();
     void firstOfSeveralStaysActive();
+    void keyboardSwitchesPanes_data();
+    void keyboardSwitchesPanes();
+    void tabCloseButtonClosesThePane();
     void failedSaveShowsMessage();
     void folderContextMenuOpensEntries();
     void droppedFilesOpen();
@@ -675,6 +678,69 @@ void ShellTest_::firstOfSeveralStaysActive()
     // Only the active part's status bar items are shown.
     auto *size = m_window->statusBar()->findChild<QLabel *>(QStringLiteral("imageSize"));
     QVERIFY(!size || !size->isVisible());
+}
+
+void ShellTest_::keyboardSwitchesPanes_data()
+{
+    QTest::addColumn<bool>("tabs");
+    QTest::newRow("side by side") << false;
+    QTest::newRow("tabs") << true;
+}
+
+void ShellTest_::keyboardSwitchesPanes()
+{
+    QFETCH(bool, tabs);
+    ShellWindow::Options options;
+    options.mode = tabs ? PaneArea::Tabs : PaneArea::SideBySide;
+    ShellWindow window(options);
+    window.resize(1000, 700);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    window.openUrl(QUrl::fromLocalFile(sample(QStringLiteral("notes.txt"))));
+    window.openUrl(QUrl::fromLocalFile(sample(QStringLiteral("sunset.png"))));
+    window.openUrl(QUrl::fromLocalFile(sample(QStringLiteral("gone.txt"))));
+    window.activatePane(window.panes().first());
+    QVERIFY(waitIdle(&window));
+    const QList<DocumentPane *> panes = window.panes();
+    QCOMPARE(panes.size(), 3);
+    QVERIFY(QApplication::focusWidget());
+
+    // Ctrl+Tab and F6 go forward, round the end; with Shift back.
+    const QList<QPair<QKeySequence, int>> steps{{QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
+                                                {QKeySequence(Qt::Key_F6), 2},
+                                                {QKeySequence(Qt::Key_F6), 0},
+                                                {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), 2},
+                                                {QKeySequence(Qt::SHIFT | Qt::Key_F6), 1}};
+    for (const auto &step : steps) {
+        QTest::keySequence(QApplication::focusWidget(), step.first);
+        QTRY_COMPARE(window.activePane(), panes.at(step.second));
+        QVERIFY(panes.at(step.second)->isActive());
+        if (tabs)
+            QCOMPARE(window.findChild<QTabWidget *>()->currentWidget(), panes.at(step.second));
+        if (panes.at(step.second)->part())
+            QCOMPARE(window.partManager()->activePart(), panes.at(step.second)->part());
+    }
+}
+
+void ShellTest_::tabCloseButtonClosesThePane()
+{
+    ShellWindow::Options options;
+    options.mode = PaneArea::Tabs;
+    ShellWindow window(options);
+    window.resize(1000, 700);
+    window.show();
+    window.openUrl(QUrl::fromLocalFile(sample(QStringLiteral("notes.txt"))));
+    window.openUrl(QUrl::fromLocalFile(sample(QStringLiteral("index.md"))));
+    QVERIFY(waitIdle(&window));
+    QTabBar *bar = window.findChild<QTabWidget *>()->tabBar();
+    QWidget *close = bar->tabButton(0, QTabBar::RightSide);
+    if (!close)
+        close = bar->tabButton(0, QTabBar::LeftSide);
+    QVERIFY(close && close->isVisible());
+    QTest::mouseClick(close, Qt::LeftButton);
+    QTRY_COMPARE(window.panes().size(), 1);
+    QCOMPARE(pluginOf(window.panes().first()), QStringLiteral("markdownviewer"));
 }
 
 QTEST_MAIN(ShellTest_)
