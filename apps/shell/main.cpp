@@ -9,6 +9,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QStandardPaths>
 #include <QtCore/QTimer>
 #include <QtGui/QIcon>
 #include <QtGui/QPixmap>
@@ -136,6 +137,16 @@ int main(int argc, char **argv)
     // Outside a desktop session Qt knows no icon theme; an installed theme of
     // the standard names serves then (the style's icons stand in without one).
     if (!QIcon::hasThemeIcon(QStringLiteral("document-open"))) {
+        // Some platforms (offscreen) name no folders to look in.
+        QStringList paths = QIcon::themeSearchPaths();
+        const QStringList shared =
+            QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
+                                      QStandardPaths::LocateDirectory);
+        for (const QString &path : shared) {
+            if (!paths.contains(path))
+                paths.append(path);
+        }
+        QIcon::setThemeSearchPaths(paths);
         for (const QString &theme : {QStringLiteral("breeze"), QStringLiteral("Tango")}) {
             QIcon::setThemeName(theme);
             if (QIcon::hasThemeIcon(QStringLiteral("document-open")))

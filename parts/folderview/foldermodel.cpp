@@ -251,6 +251,28 @@ void FolderModel::refresh()
         Q_EMIT itemsAdded(added);
 }
 
+QIcon FolderModel::iconFor(int row) const
+{
+    if (m_entries[size_t(row)].item.isDir()) {
+        static const QIcon folder =
+            QIcon::fromTheme(QStringLiteral("folder"), iconProvider()->icon(QFileIconProvider::Folder));
+        return folder;
+    }
+    // Only rows shown ask: their content may tell the type.
+    sniff(row);
+    const QString mimeType = m_entries[size_t(row)].item.mimeType();
+    const auto cached = m_icons.constFind(mimeType);
+    if (cached != m_icons.cend())
+        return cached.value();
+    // The theme's icon for the type, else for its kind, else the style's.
+    const QMimeType type = QMimeDatabase().mimeTypeForName(mimeType);
+    QIcon icon = iconProvider()->icon(QFileIconProvider::File);
+    if (type.isValid())
+        icon = QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName(), icon));
+    m_icons.insert(mimeType, icon);
+    return icon;
+}
+
 void FolderModel::sniff(int row) const
 {
     FolderEntry &entry = m_entries[size_t(row)];
@@ -308,7 +330,7 @@ QVariant FolderModel::data(const QModelIndex &index, int role) const
         if (role == Qt::DisplayRole)
             return item.name();
         if (role == Qt::DecorationRole)
-            return iconProvider()->icon(item.isDir() ? QFileIconProvider::Folder : QFileIconProvider::File);
+            return iconFor(index.row());
         if (role == Qt::ToolTipRole)
             return item.localPath();
         break;

@@ -6,7 +6,9 @@
 #include <LintraHost/fileitemlist.h>
 
 #include <QtCore/QAbstractTableModel>
+#include <QtCore/QHash>
 #include <QtCore/QStringList>
+#include <QtGui/QIcon>
 
 #include <atomic>
 #include <memory>
@@ -73,11 +75,13 @@ private:
     void stopWorker(bool announce = true);
     void finishListing();
     void sniff(int row) const;
+    QIcon iconFor(int row) const;
     void watch();
 
     QString m_folder;
     // Mutable: the type of an entry is looked up from its content on demand.
     mutable std::vector<FolderEntry> m_entries;
+    mutable QHash<QString, QIcon> m_icons;
     bool m_showHidden = false;
     bool m_refreshQueued = false;
     bool m_refreshAfterListing = false;
