@@ -253,17 +253,18 @@ void FolderModel::refresh()
 
 QIcon FolderModel::iconFor(int row) const
 {
-    if (m_entries[size_t(row)].item.isDir()) {
-        static const QIcon folder =
-            QIcon::fromTheme(QStringLiteral("folder"), iconProvider()->icon(QFileIconProvider::Folder));
-        return folder;
-    }
     // Only rows shown ask: their content may tell the type.
     sniff(row);
-    const QString mimeType = m_entries[size_t(row)].item.mimeType();
+    const FileItem &item = m_entries[size_t(row)].item;
+    const QString mimeType = item.isDir() ? QStringLiteral("inode/directory") : item.mimeType();
     const auto cached = m_icons.constFind(mimeType);
     if (cached != m_icons.cend())
         return cached.value();
+    if (item.isDir()) {
+        const QIcon folder = QIcon::fromTheme(QStringLiteral("folder"), iconProvider()->icon(QFileIconProvider::Folder));
+        m_icons.insert(mimeType, folder);
+        return folder;
+    }
     // The theme's icon for the type, else for its kind, else the style's.
     const QMimeType type = QMimeDatabase().mimeTypeForName(mimeType);
     QIcon icon = iconProvider()->icon(QFileIconProvider::File);
