@@ -79,6 +79,16 @@ void ImageView::setImage(const QImage &image)
     applyZoom(fittingZoom());
 }
 
+void ImageView::setFrame(const QImage &frame)
+{
+    if (frame.size() != m_canvas->image.size()) {
+        setImage(frame);
+        return;
+    }
+    m_canvas->setImage(frame);
+    m_canvas->update();
+}
+
 QImage ImageView::image() const
 {
     return m_canvas->image;

@@ -11,6 +11,8 @@
 #include <QtGui/QIcon>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImageReader>
+#include <QtGui/QMovie>
+#include <QtGui/QTransform>
 #include <QtGui/QScreen>
 #include <QtWidgets/QLabel>
 
@@ -69,6 +71,41 @@ void ImageViewerPart::setupActions()
     actual->setIcon(QIcon::fromTheme(QStringLiteral("zoom-original")));
     actual->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
     connect(actual, &QAction::triggered, m_view, &ImageView::actualSize);
+
+    QAction *left = actions->addAction(QStringLiteral("view_rotate_left"),
+                                       new QAction(LocalizedString::translate("lintra6", "Rotate &Left"), this));
+    left->setIcon(QIcon::fromTheme(QStringLiteral("object-rotate-left")));
+    connect(left, &QAction::triggered, this, [this] { rotate(-90); });
+    QAction *right = actions->addAction(QStringLiteral("view_rotate_right"),
+                                        new QAction(LocalizedString::translate("lintra6", "Rotate &Right"), this));
+    right->setIcon(QIcon::fromTheme(QStringLiteral("object-rotate-right")));
+    connect(right, &QAction::triggered, this, [this] { rotate(90); });
+}
+
+void ImageViewerPart::rotate(int degrees)
+{
+    // The view turns; the file stays as it is.
+    m_rotation = (m_rotation + degrees + 360) % 360;
+    const QImage image = m_view->image();
+    if (image.isNull())
+        return;
+    m_view->setImage(image.transformed(QTransform().rotate(degrees)));
+    updateStatus();
+}
+
+bool ImageViewerPart::closeUrl()
+{
+    stopAnimation();
+    return Lintra::ReadOnlyPart::closeUrl();
+}
+
+void ImageViewerPart::stopAnimation()
+{
+    if (!m_movie)
+        return;
+    m_movie->stop();
+    delete m_movie;
+    m_movie = nullptr;
 }
 
 void ImageViewerPart::updateStatus()
@@ -157,6 +194,9 @@ bool ImageViewerPart::openFile()
             m_fullSize = size;
         }
     }
+    stopAnimation();
+    m_rotation = 0;
+    const bool animated = !m_fullSize.isValid() && reader.supportsAnimation() && reader.imageCount() != 1;
     const QImage image = reader.read();
     if (image.isNull()) {
         return fail(LocalizedString("lintra6", "Could not read the image %1: %2")
@@ -166,11 +206,22 @@ bool ImageViewerPart::openFile()
     }
     m_view->setImage(image);
     updateStatus();
+    if (animated) {
+        m_movie = new QMovie(localFilePath(), QByteArray(), this);
+        connect(m_movie, &QMovie::frameChanged, this, [this] {
+            QImage frame = m_movie->currentImage();
+            if (m_rotation != 0)
+                frame = frame.transformed(QTransform().rotate(m_rotation));
+            m_view->setFrame(frame);
+        });
+        m_movie->start();
+    }
     return true;
 }
 
 bool ImageViewerPart::fail(const QString &message)
 {
+    stopAnimation();
     m_fullSize = QSize();
     m_view->setImage(QImage());
     updateStatus();

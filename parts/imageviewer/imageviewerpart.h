@@ -8,6 +8,7 @@
 
 class ImageView;
 class QLabel;
+class QMovie;
 
 namespace Lintra {
 class StatusBarExtension;
@@ -24,6 +25,8 @@ public:
                     const QVariantList &args = {});
     ~ImageViewerPart() override;
 
+    bool closeUrl() override;
+
 protected:
     bool openFile() override;
 
@@ -31,12 +34,17 @@ private:
     void setupActions();
     void updateStatus();
     bool fail(const QString &message);
+    void rotate(int degrees);
+    void stopAnimation();
 
     ImageView *m_view = nullptr;
     QLabel *m_size = nullptr;
     Lintra::StatusBarExtension *m_statusBar = nullptr;
     // The image's own size when it was decoded smaller to fit in memory.
     QSize m_fullSize;
+    // Plays an animated image; null for a still one.
+    QMovie *m_movie = nullptr;
+    int m_rotation = 0;
 };
 
 #endif

@@ -3,6 +3,7 @@
 #include <Lintra/navigationextension.h>
 #include <LintraHost/actioncollection.h>
 
+#include <QtCore/QSet>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QAction>
 #include <QtGui/QClipboard>
@@ -29,6 +30,8 @@ private Q_SLOTS:
     void unreadableImageIsReported_data();
     void unreadableImageIsReported();
     void opensImagesAboveQtsDefaultLimit();
+    void rotates();
+    void animationPlays();
 
 private:
     QWidget *canvas() const { return qobject_cast<QScrollArea *>(m_part->widget())->widget(); }
@@ -175,6 +178,36 @@ void ImageViewerPartTest::opensImagesAboveQtsDefaultLimit()
     const QImage shown = canvas()->grab().toImage();
     QCOMPARE(shown.size(), canvas()->size());
     QCOMPARE(QColor(shown.pixel(shown.width() / 2, shown.height() / 2)), QColor(Qt::darkCyan));
+}
+
+void ImageViewerPartTest::rotates()
+{
+    QVERIFY(m_part->openUrl(QUrl::fromLocalFile(m_sample)));
+    const QRgb corner = QImage(m_sample).pixel(0, 319);
+    action("view_rotate_right")->trigger();
+    QCOMPARE(canvas()->size(), QSize(320, 480));
+    auto *label = m_window->statusBar()->findChild<QLabel *>(QStringLiteral("imageSize"));
+    QCOMPARE(label->text(), QStringLiteral("320 × 480 pixels, 100%"));
+    // The bottom left corner is now the top left one.
+    QCOMPARE(canvas()->grab().toImage().pixel(0, 0), corner);
+    action("view_rotate_left")->trigger();
+    QCOMPARE(canvas()->size(), QSize(480, 320));
+}
+
+void ImageViewerPartTest::animationPlays()
+{
+    // Two frames of 2 × 2 pixels, red then blue, 100 ms each, looping.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("anim.gif"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray::fromHex("47494638396102000200f10000ff00000000ff00000000000021ff0b4e45545343415045322e3003"
+                                   "0100000021f904000a0000002c000000000200020000020284510021f904000a0000002c000000"
+                                   "00020002000002028c53003b"));
+    file.close();
+    QVERIFY(m_part->openUrl(QUrl::fromLocalFile(path)));
+    QSet<QRgb> seen;
+    QTRY_VERIFY_WITH_TIMEOUT((seen.insert(canvas()->grab().toImage().pixel(0, 0)), seen.size() >= 2), 3000);
 }
 
 QTEST_MAIN(ImageViewerPartTest)
