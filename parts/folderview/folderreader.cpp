@@ -1,7 +1,7 @@
 #include "folderreader.h"
+#include "naturalorder.h"
 
 #include <QtCore/QFile>
-#include <QtCore/QLocale>
 #include <QtCore/QMimeDatabase>
 #include <QtCore/QUrl>
 
@@ -11,7 +11,7 @@
 FolderReader::FolderReader(const QString &folder, bool showHidden)
     : m_folder(folder)
     , m_showHidden(showHidden)
-    , m_collator(makeCollator())
+    , m_collator(naturalOrderCollator())
 {
 }
 
@@ -19,19 +19,6 @@ FolderReader::~FolderReader()
 {
     if (m_dir)
         ::closedir(m_dir);
-}
-
-QCollator FolderReader::makeCollator()
-{
-    // Qt's collator of the C locale compares code points, case and digits
-    // included: people expect the order of a real language there too.
-    QLocale locale;
-    if (locale.language() == QLocale::C)
-        locale = QLocale(QLocale::English, QLocale::UnitedStates);
-    QCollator collator(locale);
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    return collator;
 }
 
 bool FolderReader::open()

@@ -34,8 +34,6 @@ public:
     QList<FolderEntry> read(int max);
     bool atEnd() const;
 
-    // Numeric and case-insensitive: "file2" before "File10".
-    static QCollator makeCollator();
 
 private:
     QString m_folder;

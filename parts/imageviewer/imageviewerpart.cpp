@@ -1,12 +1,18 @@
 #include "imageviewerpart.h"
 #include "imageview.h"
 #include "imageviewernavigation.h"
+#include "naturalorder.h"
 
+#include <Lintra/navigationextension.h>
 #include <Lintra/statusbarextension.h>
 #include <LintraHost/actioncollection.h>
 #include <LintraHost/localizedstring.h>
 #include <LintraHost/pluginfactory.h>
 
+#include <QtCore/QCollator>
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QMimeDatabase>
 #include <QtGui/QAction>
 #include <QtGui/QIcon>
 #include <QtGui/QGuiApplication>
@@ -16,6 +22,7 @@
 #include <QtGui/QScreen>
 #include <QtWidgets/QLabel>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <unistd.h>
@@ -80,6 +87,66 @@ void ImageViewerPart::setupActions()
                                         new QAction(LocalizedString::translate("lintra6", "Rotate &Right"), this));
     right->setIcon(QIcon::fromTheme(QStringLiteral("object-rotate-right")));
     connect(right, &QAction::triggered, this, [this] { rotate(90); });
+
+    QAction *previous = actions->addAction(
+        QStringLiteral("go_previous_image"), new QAction(LocalizedString::translate("lintra6", "&Previous Image"), this));
+    previous->setIcon(QIcon::fromTheme(QStringLiteral("go-previous-view")));
+    previous->setShortcut(QKeySequence(Qt::Key_Backspace));
+    previous->setEnabled(false);
+    connect(previous, &QAction::triggered, this, [this] { showSibling(-1); });
+    QAction *next = actions->addAction(QStringLiteral("go_next_image"),
+                                       new QAction(LocalizedString::translate("lintra6", "&Next Image"), this));
+    next->setIcon(QIcon::fromTheme(QStringLiteral("go-next-view")));
+    next->setShortcut(QKeySequence(Qt::Key_Space));
+    next->setEnabled(false);
+    connect(next, &QAction::triggered, this, [this] { showSibling(1); });
+}
+
+QList<QUrl> ImageViewerPart::siblings() const
+{
+    QList<QUrl> urls;
+    if (!url().isLocalFile())
+        return urls;
+    const QFileInfo current(url().toLocalFile());
+    static const QStringList patterns = [] {
+        QStringList list;
+        QMimeDatabase db;
+        const QList<QByteArray> types = QImageReader::supportedMimeTypes();
+        for (const QByteArray &type : types)
+            list += db.mimeTypeForName(QString::fromLatin1(type)).globPatterns();
+        list.removeDuplicates();
+        return list;
+    }();
+    QDir folder = current.absoluteDir();
+    QStringList names = folder.entryList(patterns, QDir::Files | QDir::Readable);
+    QCollator collator = naturalOrderCollator();
+    std::sort(names.begin(), names.end(), [&collator](const QString &a, const QString &b) {
+        const int order = collator.compare(a, b);
+        return order != 0 ? order < 0 : a < b;
+    });
+    for (const QString &name : std::as_const(names))
+        urls.append(QUrl::fromLocalFile(folder.filePath(name)));
+    if (!urls.contains(QUrl::fromLocalFile(current.absoluteFilePath())))
+        urls.clear();
+    return urls;
+}
+
+void ImageViewerPart::showSibling(int step)
+{
+    const QList<QUrl> all = siblings();
+    const qsizetype at = all.indexOf(QUrl::fromLocalFile(QFileInfo(url().toLocalFile()).absoluteFilePath()));
+    if (at < 0 || at + step < 0 || at + step >= all.size())
+        return;
+    // The host opens it, in the same place and with the way back.
+    Q_EMIT Lintra::NavigationExtension::childObject(this)->openUrlRequest(all.at(at + step));
+}
+
+void ImageViewerPart::updateSiblingActions()
+{
+    const QList<QUrl> all = siblings();
+    const qsizetype at = all.indexOf(QUrl::fromLocalFile(QFileInfo(url().toLocalFile()).absoluteFilePath()));
+    actionCollection()->action(QStringLiteral("go_previous_image"))->setEnabled(at > 0);
+    actionCollection()->action(QStringLiteral("go_next_image"))->setEnabled(at >= 0 && at + 1 < all.size());
 }
 
 void ImageViewerPart::rotate(int degrees)
@@ -206,6 +273,7 @@ bool ImageViewerPart::openFile()
     }
     m_view->setImage(image);
     updateStatus();
+    updateSiblingActions();
     if (animated) {
         m_movie = new QMovie(localFilePath(), QByteArray(), this);
         connect(m_movie, &QMovie::frameChanged, this, [this] {

@@ -35,6 +35,10 @@ private:
     void updateStatus();
     bool fail(const QString &message);
     void rotate(int degrees);
+    // Opens the image step places after this one in its folder.
+    void showSibling(int step);
+    QList<QUrl> siblings() const;
+    void updateSiblingActions();
     void stopAnimation();
 
     ImageView *m_view = nullptr;

@@ -32,6 +32,7 @@ private Q_SLOTS:
     void opensImagesAboveQtsDefaultLimit();
     void rotates();
     void animationPlays();
+    void nextAndPreviousImageOfTheFolder();
 
 private:
     QWidget *canvas() const { return qobject_cast<QScrollArea *>(m_part->widget())->widget(); }
@@ -208,6 +209,30 @@ void ImageViewerPartTest::animationPlays()
     QVERIFY(m_part->openUrl(QUrl::fromLocalFile(path)));
     QSet<QRgb> seen;
     QTRY_VERIFY_WITH_TIMEOUT((seen.insert(canvas()->grab().toImage().pixel(0, 0)), seen.size() >= 2), 3000);
+}
+
+void ImageViewerPartTest::nextAndPreviousImageOfTheFolder()
+{
+    QTemporaryDir dir;
+    const QStringList names{"a.png", "img10.png", "img2.png", "notes.txt", "B.png"};
+    for (const QString &name : names)
+        QVERIFY(QFile::copy(m_sample, dir.filePath(name)));
+    QSignalSpy requests(Lintra::NavigationExtension::childObject(m_part), &Lintra::NavigationExtension::openUrlRequest);
+    // Natural order, other files left out: a, B, img2, img10.
+    QVERIFY(m_part->openUrl(QUrl::fromLocalFile(dir.filePath(QStringLiteral("img2.png")))));
+    QVERIFY(action("go_next_image")->isEnabled() && action("go_previous_image")->isEnabled());
+    action("go_next_image")->trigger();
+    action("go_previous_image")->trigger();
+    QCOMPARE(requests.size(), 2);
+    QCOMPARE(requests.at(0).first().toUrl(), QUrl::fromLocalFile(dir.filePath(QStringLiteral("img10.png"))));
+    QCOMPARE(requests.at(1).first().toUrl(), QUrl::fromLocalFile(dir.filePath(QStringLiteral("B.png"))));
+    // No step past the ends.
+    QVERIFY(m_part->openUrl(QUrl::fromLocalFile(dir.filePath(QStringLiteral("img10.png")))));
+    QVERIFY(!action("go_next_image")->isEnabled());
+    QVERIFY(m_part->openUrl(QUrl::fromLocalFile(dir.filePath(QStringLiteral("a.png")))));
+    QVERIFY(!action("go_previous_image")->isEnabled());
+    action("go_previous_image")->trigger();
+    QCOMPARE(requests.size(), 2);
 }
 
 QTEST_MAIN(ImageViewerPartTest)
