@@ -190,6 +190,7 @@ int main(int argc, char **argv)
     options.mode = parser.isSet(tabsOption) ? PaneArea::Tabs : PaneArea::SideBySide;
     options.partId = parser.value(partOption);
     options.quietErrors = parser.isSet(screenshotOption) || parser.isSet(firstPaintOption);
+    options.rememberWindow = !options.quietErrors;
 
     ShellWindow window(options);
     QSize size(1200, 800);
@@ -202,7 +203,9 @@ int main(int argc, char **argv)
         }
         size = QSize(match.captured(1).toInt(), match.captured(2).toInt());
     }
-    window.resize(size);
+    // A size given here wins over the remembered one.
+    if (parser.isSet(sizeOption) || !options.rememberWindow || !window.isWindowSizeRemembered())
+        window.resize(size);
 
     ScreenshotTaker *screenshot = nullptr;
     if (parser.isSet(screenshotOption))

@@ -7,7 +7,9 @@
 #include <Lintra/navigationextension.h>
 #include <Lintra/partmanager.h>
 #include <Lintra/readwritepart.h>
+#include <LintraHost/configgroup.h>
 #include <LintraHost/jobstatuswidget.h>
+#include <LintraHost/sharedconfig.h>
 #include <LintraHost/localizedstring.h>
 
 #include <QtCore/QMimeData>
@@ -54,6 +56,8 @@ ShellWindow::ShellWindow(const Options &options, QWidget *parent)
 
     createGUI(nullptr);
     updateActions();
+    if (options.rememberWindow)
+        setAutoSaveSettings();
 }
 
 ShellWindow::~ShellWindow()
@@ -134,6 +138,12 @@ void ShellWindow::activateNextPane(int step)
     const qsizetype current = qMax<qsizetype>(0, all.indexOf(m_activePane));
     const qsizetype count = all.size();
     activatePane(all.at(((current + step) % count + count) % count));
+}
+
+bool ShellWindow::isWindowSizeRemembered() const
+{
+    return autoSaveSettings()
+        && ConfigGroup(SharedConfig::openConfig(), autoSaveGroup()).hasKey(QStringLiteral("Size"));
 }
 
 Lintra::PartManager *ShellWindow::partManager() const

@@ -45,6 +45,9 @@ public:
         // Errors go to the status bar and the log instead of message boxes
         // (for unattended runs).
         bool quietErrors = false;
+        // The window's size, layout and bars come back as the user left
+        // them (off for unattended runs, which want the same window each time).
+        bool rememberWindow = false;
     };
 
     explicit ShellWindow(QWidget *parent = nullptr);
@@ -61,6 +64,9 @@ public:
     // Activates the pane step places after the active one, round the end.
     void activateNextPane(int step);
     Lintra::PartManager *partManager() const;
+
+    // A size of the window from an earlier run was applied.
+    bool isWindowSizeRemembered() const;
 
     // True while a document is being found, loaded or saved.
     bool isBusy() const;

@@ -57,6 +57,7 @@ private Q_SLOTS:
     void keyboardSwitchesPanes_data();
     void keyboardSwitchesPanes();
     void tabCloseButtonClosesThePane();
+    void windowComesBackAsLeft();
     void failedSaveShowsMessage();
     void folderContextMenuOpensEntries();
     void droppedFilesOpen();
@@ -741,6 +742,26 @@ void ShellTest_::tabCloseButtonClosesThePane()
     QTest::mouseClick(close, Qt::LeftButton);
     QTRY_COMPARE(window.panes().size(), 1);
     QCOMPARE(pluginOf(window.panes().first()), QStringLiteral("markdownviewer"));
+}
+
+void ShellTest_::windowComesBackAsLeft()
+{
+    ShellWindow::Options options;
+    options.rememberWindow = true;
+    {
+        ShellWindow window(options);
+        QVERIFY(!window.isWindowSizeRemembered());
+        window.show();
+        window.resize(910, 610);
+        QTRY_COMPARE(window.size(), QSize(910, 610));
+        window.toolBar(QStringLiteral("mainToolBar"))->hide();
+        QVERIFY(window.close());
+    }
+    ShellWindow again(options);
+    QVERIFY(again.isWindowSizeRemembered());
+    QCOMPARE(again.size(), QSize(910, 610));
+    again.show();
+    QVERIFY(!again.toolBar(QStringLiteral("mainToolBar"))->isVisible());
 }
 
 QTEST_MAIN(ShellTest_)
