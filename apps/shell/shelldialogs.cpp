@@ -21,7 +21,7 @@ void ShellWindow::showError(const QString &text)
     Q_EMIT errorReported(text);
     if (m_options.quietErrors) {
         qCWarning(SHELL_LOG).noquote() << text;
-        statusBar()->showMessage(text);
+        showStatusMessage(text);
         return;
     }
     MessageBox::error(this, text);

@@ -348,7 +348,7 @@ void ShellWindow::connectPart(Lintra::ReadOnlyPart *part, DocumentPane *pane)
             return;
         if (guard->saving) {
             guard->saving = false;
-            statusBar()->showMessage(LocalizedString("lintra6", "Saved %1.").subs(guard->title()).toString(), 5000);
+            showStatusMessage(LocalizedString("lintra6", "Saved %1.").subs(guard->title()).toString(), 5000);
         } else {
             guard->loadState = DocumentPane::LoadState::Loaded;
         }
@@ -394,7 +394,7 @@ void ShellWindow::connectPart(Lintra::ReadOnlyPart *part, DocumentPane *pane)
         if (text.isEmpty())
             statusBar()->clearMessage();
         else
-            statusBar()->showMessage(text);
+            showStatusMessage(text);
     });
     connect(navigation,
             qOverload<const QPoint &, const FileItemList &, const Lintra::OpenUrlArguments &,
@@ -431,13 +431,13 @@ void ShellWindow::flushPaneError(DocumentPane *pane)
         QString text = reason;
         if (cancelled) {
             text = LocalizedString("lintra6", "Stopped loading %1.").subs(pane->title()).toString();
-            statusBar()->showMessage(text, 5000);
+            showStatusMessage(text, 5000);
         } else if (text.isEmpty()) {
             text = LocalizedString("lintra6", "The document could not be read.").toString();
         }
         showLoadFailure(pane, text);
     } else if (cancelled) {
-        statusBar()->showMessage(LocalizedString("lintra6", "Stopped loading %1.").subs(pane->title()).toString(),
+        showStatusMessage(LocalizedString("lintra6", "Stopped loading %1.").subs(pane->title()).toString(),
                                  5000);
     } else if (!reason.isEmpty()) {
         showError(reason);

@@ -40,6 +40,10 @@ ShellWindow::ShellWindow(const Options &options, QWidget *parent)
     setCentralWidget(m_area);
     setAcceptDrops(true);
     statusBar()->addPermanentWidget(m_jobs);
+    connect(statusBar(), &QStatusBar::messageChanged, this, [this](const QString &text) {
+        if (text.isEmpty())
+            statusBar()->setToolTip(QString());
+    });
 
     setupActions();
     setXMLFile(QStringLiteral(":/lintra/shell/lintrashellui.rc"));
@@ -138,6 +142,22 @@ void ShellWindow::activateNextPane(int step)
     const qsizetype current = qMax<qsizetype>(0, all.indexOf(m_activePane));
     const qsizetype count = all.size();
     activatePane(all.at(((current + step) % count + count) % count));
+}
+
+void ShellWindow::showStatusMessage(const QString &text, int timeout)
+{
+    QStatusBar *bar = statusBar();
+    // Items that stay while a message shows sit on the right.
+    int right = bar->width() - 12;
+    const QList<QWidget *> items = bar->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    for (const QWidget *item : items) {
+        if (item->isVisible() && item->x() > bar->width() / 3)
+            right = qMin(right, item->x() - 2);
+    }
+    const int room = right - 6 - bar->fontMetrics().averageCharWidth() * 2;
+    const QString shown = bar->fontMetrics().elidedText(text, Qt::ElideRight, qMax(room, 40));
+    bar->setToolTip(shown == text ? QString() : text);
+    bar->showMessage(shown, timeout);
 }
 
 bool ShellWindow::isWindowSizeRemembered() const

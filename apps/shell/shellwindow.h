@@ -126,6 +126,9 @@ private:
     void closePane(DocumentPane *pane);
 
     void reportError(DocumentPane *pane, const QString &text);
+    // A message in the status bar, shortened to the room left of the items
+    // that stay (the whole text is its tool tip then).
+    void showStatusMessage(const QString &text, int timeout = 0);
     void showError(const QString &text);
     void flushPaneError(DocumentPane *pane);
     void loadFinished(DocumentPane *pane);

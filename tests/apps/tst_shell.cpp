@@ -58,6 +58,7 @@ private Q_SLOTS:
     void keyboardSwitchesPanes();
     void tabCloseButtonClosesThePane();
     void windowComesBackAsLeft();
+    void longStatusMessageKeepsClearOfItems();
     void failedSaveShowsMessage();
     void folderContextMenuOpensEntries();
     void droppedFilesOpen();
@@ -762,6 +763,29 @@ void ShellTest_::windowComesBackAsLeft()
     QCOMPARE(again.size(), QSize(910, 610));
     again.show();
     QVERIFY(!again.toolBar(QStringLiteral("mainToolBar"))->isVisible());
+}
+
+void ShellTest_::longStatusMessageKeepsClearOfItems()
+{
+    DocumentPane *pane = open(sample(QStringLiteral("notes.txt")));
+    QVERIFY(pane);
+    m_window->resize(700, 300);
+    QTRY_COMPARE(m_window->width(), 700);
+    const QString text = QStringLiteral("A long status message that goes on and on ").repeated(4);
+    Q_EMIT Lintra::NavigationExtension::childObject(pane->part())->infoMessage(text);
+    QStatusBar *bar = m_window->statusBar();
+    const QString shown = bar->currentMessage();
+    QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
+    QCOMPARE(bar->toolTip(), text);
+    QLabel *position = nullptr;
+    for (QLabel *label : bar->findChildren<QLabel *>()) {
+        if (label->isVisible() && label->text().startsWith(QLatin1String("Line ")))
+            position = label;
+    }
+    QVERIFY(position);
+    QVERIFY(6 + bar->fontMetrics().horizontalAdvance(shown) < position->x());
+    Q_EMIT Lintra::NavigationExtension::childObject(pane->part())->infoMessage(QString());
+    QCOMPARE(bar->toolTip(), QString());
 }
 
 QTEST_MAIN(ShellTest_)
