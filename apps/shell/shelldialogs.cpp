@@ -10,6 +10,8 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QStandardPaths>
+#include <QtGui/QAction>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QInputDialog>
 #include <QtWidgets/QStatusBar>
@@ -97,4 +99,29 @@ void ShellWindow::fileClose()
     if (!pane || !closeDocumentOf(pane))
         return;
     removePane(pane);
+}
+
+void ShellWindow::showHandbook()
+{
+    QString path = QStandardPaths::locate(QStandardPaths::GenericDataLocation,
+                                          QStringLiteral("help/lintra-shell/handbook.md"));
+    if (path.isEmpty() && QFileInfo::exists(QStringLiteral(LINTRA_SOURCE_HANDBOOK)))
+        path = QStringLiteral(LINTRA_SOURCE_HANDBOOK);
+    if (path.isEmpty()) {
+        showError(LocalizedString::translate("lintra6", "No handbook is installed for Lintra Shell."));
+        return;
+    }
+    const QUrl url = QUrl::fromLocalFile(path);
+    const QList<DocumentPane *> all = panes();
+    for (DocumentPane *pane : all) {
+        if (pane->url().adjusted(QUrl::RemoveFragment) == url && !pane->hasFailure()) {
+            activatePane(pane);
+            return;
+        }
+    }
+    Lintra::OpenUrlArguments arguments;
+    arguments.setMimeType(QStringLiteral("text/markdown"));
+    openUrl(url, arguments);
+    if (!panes().isEmpty())
+        activatePane(panes().last());
 }

@@ -7,6 +7,7 @@
 #include <Lintra/navigationextension.h>
 #include <Lintra/partmanager.h>
 #include <Lintra/readwritepart.h>
+#include <LintraHost/actioncollection.h>
 #include <LintraHost/configgroup.h>
 #include <LintraHost/jobstatuswidget.h>
 #include <LintraHost/sharedconfig.h>
@@ -14,6 +15,7 @@
 
 #include <QtCore/QMimeData>
 #include <QtCore/QTimer>
+#include <QtGui/QAction>
 #include <QtGui/QDropEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QStatusBar>
@@ -59,6 +61,11 @@ ShellWindow::ShellWindow(const Options &options, QWidget *parent)
     qApp->installEventFilter(this);
 
     createGUI(nullptr);
+    // The handbook is a Markdown page the shell shows itself.
+    if (QAction *handbook = actionCollection()->action(QStringLiteral("help_contents"))) {
+        disconnect(handbook, &QAction::triggered, nullptr, nullptr);
+        connect(handbook, &QAction::triggered, this, &ShellWindow::showHandbook);
+    }
     updateActions();
     if (options.rememberWindow)
         setAutoSaveSettings();

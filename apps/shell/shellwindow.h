@@ -84,6 +84,8 @@ public Q_SLOTS:
     void goForward();
     // Shows the active document with the part of that plugin id.
     void openActiveWith(const QString &pluginId);
+    // Shows the user's handbook in a pane (the one that shows it already).
+    void showHandbook();
 
 Q_SIGNALS:
     // Nothing is being loaded or saved any more.

@@ -59,6 +59,7 @@ private Q_SLOTS:
     void tabCloseButtonClosesThePane();
     void windowComesBackAsLeft();
     void longStatusMessageKeepsClearOfItems();
+    void handbookOpensInAPane();
     void failedSaveShowsMessage();
     void folderContextMenuOpensEntries();
     void droppedFilesOpen();
@@ -786,6 +787,29 @@ void ShellTest_::longStatusMessageKeepsClearOfItems()
     QVERIFY(6 + bar->fontMetrics().horizontalAdvance(shown) < position->x());
     Q_EMIT Lintra::NavigationExtension::childObject(pane->part())->infoMessage(QString());
     QCOMPARE(bar->toolTip(), QString());
+}
+
+void ShellTest_::handbookOpensInAPane()
+{
+    MessageBoxAnswer noMessage("ok");
+    // Named after the application: "tst_shell Handbook" here.
+    const QStringList help = menuTexts(m_window, QStringLiteral("Help"));
+    const auto handbook = std::find_if(help.cbegin(), help.cend(),
+                                       [](const QString &text) { return text.endsWith(QLatin1String(" Handbook")); });
+    QVERIFY(handbook != help.cend());
+    QVERIFY(clickMenu(m_window, {QStringLiteral("Help"), *handbook}));
+    QVERIFY(waitIdle(m_window));
+    QCOMPARE(noMessage.count(), 0);
+    QCOMPARE(m_window->panes().size(), 1);
+    DocumentPane *pane = m_window->panes().first();
+    QCOMPARE(pluginOf(pane), QStringLiteral("markdownviewer"));
+    QVERIFY(pane->part()->url().fileName() == QLatin1String("handbook.md"));
+    // Asked again, the same pane comes to the front.
+    open(sample(QStringLiteral("notes.txt")));
+    QTest::keyClick(m_window, Qt::Key_F1);
+    QVERIFY(waitIdle(m_window));
+    QCOMPARE(m_window->panes().size(), 2);
+    QCOMPARE(m_window->activePane(), pane);
 }
 
 QTEST_MAIN(ShellTest_)
