@@ -25,6 +25,8 @@
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QTreeView>
 
+#include <memory>
+
 using namespace ShellTest;
 
 // lintra-shell as a user drives it: documents opened from the command line's
@@ -70,6 +72,26 @@ private Q_SLOTS:
 
 private:
     DocumentPane *open(const QString &path);
+    // Rows of a test that runs side by side and in tabs.
+    static void addModeRows()
+    {
+        QTest::addColumn<bool>("tabs");
+        QTest::newRow("side by side") << false;
+        QTest::newRow("tabs") << true;
+    }
+    // A second window, 1000 × 700, active; null when it did not come up.
+    static std::unique_ptr<ShellWindow> showWindow(bool tabs)
+    {
+        ShellWindow::Options options;
+        options.mode = tabs ? PaneArea::Tabs : PaneArea::SideBySide;
+        auto window = std::make_unique<ShellWindow>(options);
+        window->resize(1000, 700);
+        window->show();
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window.get()))
+            return nullptr;
+        return window;
+    }
     QString sample(const QString &name) const { return m_dir.filePath(name); }
     QPlainTextEdit *editorOf(DocumentPane *pane) const
     {
@@ -444,20 +466,15 @@ void ShellTest_::failedLinkKeepsTheWayBack()
 
 void ShellTest_::panesNeverWidenTheWindow_data()
 {
-    QTest::addColumn<bool>("tabs");
-    QTest::newRow("side by side") << false;
-    QTest::newRow("tabs") << true;
+    addModeRows();
 }
 
 void ShellTest_::panesNeverWidenTheWindow()
 {
     QFETCH(bool, tabs);
-    ShellWindow::Options options;
-    options.mode = tabs ? PaneArea::Tabs : PaneArea::SideBySide;
-    ShellWindow window(options);
-    window.resize(1000, 700);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const std::unique_ptr<ShellWindow> shown = showWindow(tabs);
+    QVERIFY(shown);
+    ShellWindow &window = *shown;
     const QStringList names{QStringLiteral("notes.txt"), QStringLiteral("sunset.png"), QStringLiteral("index.md"),
                             QStringLiteral("about.md"), QStringLiteral("missing.txt"), QString()};
     for (int round = 0; round < 2; ++round) {
@@ -685,21 +702,15 @@ void ShellTest_::firstOfSeveralStaysActive()
 
 void ShellTest_::keyboardSwitchesPanes_data()
 {
-    QTest::addColumn<bool>("tabs");
-    QTest::newRow("side by side") << false;
-    QTest::newRow("tabs") << true;
+    addModeRows();
 }
 
 void ShellTest_::keyboardSwitchesPanes()
 {
     QFETCH(bool, tabs);
-    ShellWindow::Options options;
-    options.mode = tabs ? PaneArea::Tabs : PaneArea::SideBySide;
-    ShellWindow window(options);
-    window.resize(1000, 700);
-    window.show();
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    const std::unique_ptr<ShellWindow> shown = showWindow(tabs);
+    QVERIFY(shown);
+    ShellWindow &window = *shown;
     window.openUrl(QUrl::fromLocalFile(sample(QStringLiteral("notes.txt"))));
     window.openUrl(QUrl::fromLocalFile(sample(QStringLiteral("sunset.png"))));
     window.openUrl(QUrl::fromLocalFile(sample(QStringLiteral("gone.txt"))));
