@@ -3,14 +3,18 @@
 //   lintra-parts [--json] --mime TYPE
 //   lintra-parts [--json] FILE-OR-URL
 //
-// Exit status: 0 with a list, 1 when no part fits, 2 on bad usage.
+// Exit status: 0 with a list, 1 when no part fits, 2 on bad usage, 3 when the
+// file or URL could not be examined.
+#include "mimetypeprobe.h"
 #include "partsreport.h"
 
 #include <LintraHost/localizedstring.h>
+#include <LintraHost/protocolinfo.h>
 
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QEventLoop>
 #include <QtCore/QFileInfo>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QMimeDatabase>
@@ -20,7 +24,7 @@
 
 namespace {
 
-enum ExitCode { Listed = 0, NoPart = 1, BadUsage = 2 };
+enum ExitCode { Listed = 0, NoPart = 1, BadUsage = 2, NotExamined = 3 };
 
 void write(FILE *stream, const QString &text)
 {
@@ -37,19 +41,62 @@ int usageError(const QString &message)
     return BadUsage;
 }
 
-// The MIME type of a file or URL: from the name, and for an existing local
-// file from its content too.
-QString mimeTypeOf(const QUrl &url)
+int notExamined(const QString &message)
+{
+    write(stderr, QStringLiteral("lintra-parts: ") + message + QLatin1Char('\n'));
+    return NotExamined;
+}
+
+// The type of a document: the server's answer for a remote one whose name
+// does not tell it; from the name and content of a local file.
+struct TypeLookup
+{
+    QString mimeType;
+    // Why there is no type; empty on success.
+    QString error;
+};
+
+TypeLookup mimeTypeOf(const QUrl &url)
 {
     QMimeDatabase db;
+    const QString shown = url.toDisplayString(QUrl::PreferLocalFile | QUrl::RemovePassword);
     if (url.isLocalFile()) {
         const QString path = url.toLocalFile();
         if (QFileInfo::exists(path))
-            return db.mimeTypeForFile(path).name();
-        return db.mimeTypeForFile(path, QMimeDatabase::MatchExtension).name();
+            return {db.mimeTypeForFile(path).name(), QString()};
+        // A file yet to be written still has a name that may tell its type.
+        const QMimeType byName = db.mimeTypeForFile(path, QMimeDatabase::MatchExtension);
+        write(stderr, QStringLiteral("lintra-parts: ")
+                          + LocalizedString("lintra6", "%1 does not exist").subs(shown).toString()
+                          + (byName.isDefault() ? QString()
+                                                : LocalizedString::translate("lintra6", "; the type is from its name"))
+                          + QLatin1Char('\n'));
+        if (byName.isDefault())
+            return {QString(), QStringLiteral("-")};
+        return {byName.name(), QString()};
     }
-    // Qt answers application/octet-stream for every web URL; the name still says something.
-    return db.mimeTypeForFile(url.fileName(), QMimeDatabase::MatchExtension).name();
+    const QString name = url.fileName(QUrl::FullyDecoded);
+    const QMimeType byName = db.mimeTypeForFile(name, QMimeDatabase::MatchExtension);
+    if (!name.isEmpty() && !byName.isDefault())
+        return {byName.name(), QString()};
+
+    // The name does not tell: ask the server, as lintra-shell does.
+    TypeLookup lookup;
+    QEventLoop loop;
+    MimeTypeProbe probe(url, nullptr);
+    QObject::connect(&probe, &MimeTypeProbe::finished, &loop,
+                     [&](MimeTypeProbe *, const QString &mimeType, const QString &errorText) {
+                         lookup.mimeType = mimeType;
+                         if (mimeType.isEmpty()) {
+                             lookup.error = LocalizedString("lintra6", "Could not find the type of %1: %2")
+                                                .subs(shown)
+                                                .subs(errorText)
+                                                .toString();
+                         }
+                         loop.quit();
+                     });
+    loop.exec();
+    return lookup;
 }
 
 } // namespace
@@ -106,11 +153,25 @@ int main(int argc, char **argv)
             return usageError(
                 LocalizedString("lintra6", "%1 is neither a file nor a valid URL").subs(argument).toString());
         }
-        mimeType = mimeTypeOf(url);
+        if (!url.isLocalFile() && !ProtocolInfo::isKnownProtocol(url.scheme())) {
+            return notExamined(LocalizedString("lintra6", "the protocol \"%1\" is not supported")
+                                   .subs(url.scheme())
+                                   .toString());
+        }
+        const TypeLookup lookup = mimeTypeOf(url);
+        if (lookup.mimeType.isEmpty())
+            return lookup.error == QLatin1String("-") ? NotExamined : notExamined(lookup.error);
+        mimeType = lookup.mimeType;
         source = url.toDisplayString(QUrl::PreferLocalFile); // never shows a password
     }
 
     const PartsReport report(mimeType, source);
+    if (byType && report.isEmpty() && !QMimeDatabase().mimeTypeForName(mimeType).isValid()) {
+        write(stderr, QStringLiteral("lintra-parts: ")
+                          + LocalizedString("lintra6", "%1 is not a known MIME type").subs(mimeType).toString()
+                          + QLatin1Char('\n'));
+        return NoPart;
+    }
     if (parser.isSet(jsonOption))
         write(stdout, QString::fromUtf8(QJsonDocument(report.json()).toJson(QJsonDocument::Indented)));
     else if (!report.isEmpty())

@@ -46,10 +46,7 @@ PartsReport::PartsReport(const QString &mimeType, const QString &source)
 
 QString PartsReport::noPartMessage() const
 {
-    QString translated;
-    QString untranslated;
-    PartLoader::Private::getErrorStrings(&translated, &untranslated, m_mimeType, PartLoader::Private::NoMatchingPart);
-    return translated;
+    return LocalizedString("lintra6", "No part was found for the MIME type %1").subs(m_mimeType).toString();
 }
 
 QString PartsReport::text() const

@@ -1,4 +1,5 @@
 #include "documentpane.h"
+#include "loadfailureview.h"
 
 #include <Lintra/navigationextension.h>
 #include <Lintra/readonlypart.h>
@@ -23,6 +24,9 @@ DocumentPane::DocumentPane(QWidget *parent)
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
     m_layout->addWidget(m_header);
+    // The part's widget may want more room than a share of the window; it
+    // gets its share and no more, so that panes never widen the window.
+    setMinimumSize(160, 100);
     setActive(false);
 }
 
@@ -44,16 +48,25 @@ void DocumentPane::setPart(Lintra::ReadOnlyPart *part)
         QWidget *widget = part->widget();
         widget->setParent(this);
         m_layout->addWidget(widget, 1);
-        widget->show();
+        widget->setVisible(!hasFailure());
     }
     updateTitle();
 }
 
+QUrl DocumentPane::url() const
+{
+    if (hasFailure() && !m_failedUrl.isEmpty())
+        return m_failedUrl;
+    if (m_part && !m_part->url().isEmpty())
+        return m_part->url();
+    return m_failedUrl;
+}
+
 QString DocumentPane::title() const
 {
-    if (!m_part || m_part->url().isEmpty())
+    const QUrl url = this->url();
+    if (url.isEmpty())
         return LocalizedString::translate("lintra6", "Untitled");
-    const QUrl url = m_part->url();
     // A folder's URL may end in a slash; its name is the last segment before it.
     QString name = url.adjusted(QUrl::StripTrailingSlash).fileName(QUrl::FullyDecoded);
     if (name.isEmpty())
@@ -64,8 +77,8 @@ QString DocumentPane::title() const
 void DocumentPane::updateTitle()
 {
     QString text = title();
-    if (m_part && !m_part->url().isEmpty()) {
-        const QString where = m_part->url().toDisplayString(QUrl::PreferLocalFile | QUrl::RemovePassword);
+    if (!url().isEmpty()) {
+        const QString where = url().toDisplayString(QUrl::PreferLocalFile | QUrl::RemovePassword);
         if (where != text)
             text = LocalizedString("lintra6", "%1 — %2").subs(text).subs(where).toString();
     }
@@ -91,6 +104,45 @@ void DocumentPane::setActive(bool active)
 bool DocumentPane::isActive() const
 {
     return m_active;
+}
+
+void DocumentPane::showFailure(const QUrl &url, const QString &reason)
+{
+    if (!m_failure) {
+        m_failure = new LoadFailureView(this);
+        m_layout->addWidget(m_failure, 1);
+        connect(m_failure, &LoadFailureView::retryClicked, this, [this] { Q_EMIT retryRequested(this); });
+        connect(m_failure, &LoadFailureView::closeClicked, this, [this] { Q_EMIT closeRequested(this); });
+    }
+    m_failedUrl = url;
+    m_failure->show();
+    m_failure->setFailure(LocalizedString("lintra6", "Could not open %1").subs(title()).toString(), reason);
+    // The part's widget may hold an empty or partial document: it must not
+    // look like the document.
+    if (m_part && m_part->widget())
+        m_part->widget()->hide();
+    updateTitle();
+}
+
+void DocumentPane::clearFailure()
+{
+    if (!hasFailure())
+        return;
+    m_failure->hide();
+    m_failedUrl.clear();
+    if (m_part && m_part->widget())
+        m_part->widget()->show();
+    updateTitle();
+}
+
+bool DocumentPane::hasFailure() const
+{
+    return m_failure && !m_failure->isHidden();
+}
+
+LoadFailureView *DocumentPane::failureView() const
+{
+    return hasFailure() ? m_failure : nullptr;
 }
 
 HistoryEntry DocumentPane::currentEntry() const

@@ -7,6 +7,7 @@
 #include <QtCore/QUrl>
 #include <QtWidgets/QFrame>
 
+class LoadFailureView;
 class QLabel;
 class QVBoxLayout;
 
@@ -42,10 +43,19 @@ public:
 
     // The document's file name, for the title line and tabs.
     QString title() const;
+    // The address of the document shown, or of the one that failed.
+    QUrl url() const;
     void updateTitle();
 
     void setActive(bool active);
     bool isActive() const;
+
+    // Shows what failed in place of the part's widget, with Retry and
+    // Close; the part (if any) stays.
+    void showFailure(const QUrl &url, const QString &reason);
+    void clearFailure();
+    bool hasFailure() const;
+    LoadFailureView *failureView() const;
 
     HistoryEntry currentEntry() const;
     QList<HistoryEntry> back;
@@ -58,13 +68,19 @@ public:
     // The first error text reported for the running operation, shown once.
     QString pendingError;
     bool errorPending = false;
+    // The pending error is about a save, not a load.
+    bool saveFailed = false;
 
 Q_SIGNALS:
     void titleChanged(DocumentPane *pane);
+    void retryRequested(DocumentPane *pane);
+    void closeRequested(DocumentPane *pane);
 
 private:
     QPointer<Lintra::ReadOnlyPart> m_part;
     QLabel *m_header;
+    LoadFailureView *m_failure = nullptr;
+    QUrl m_failedUrl;
     QVBoxLayout *m_layout;
     bool m_active = false;
 };

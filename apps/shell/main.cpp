@@ -8,10 +8,13 @@
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QStandardPaths>
 #include <QtCore/QTimer>
+#include <QtGui/QIcon>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 
@@ -34,6 +37,10 @@ public:
             take();
         });
     }
+
+    // Documents named on the command line: when all of them fail, the run
+    // has failed.
+    void setDocumentCount(int count) { m_documents = count; }
 
     void schedule()
     {
@@ -59,11 +66,27 @@ private:
             QCoreApplication::exit(1);
             return;
         }
+        // The reasons are on standard error already, one for each document.
+        if (m_documents > 0 && !anyLoaded()) {
+            std::fprintf(stderr, "lintra-shell: none of the documents could be opened\n");
+            QCoreApplication::exit(1);
+            return;
+        }
         QCoreApplication::exit(0);
     }
 
+    bool anyLoaded() const
+    {
+        const QList<DocumentPane *> panes = m_window->panes();
+        return std::any_of(panes.cbegin(), panes.cend(), [](const DocumentPane *pane) {
+            return pane->loadState == DocumentPane::LoadState::Loaded && !pane->hasFailure();
+        });
+    }
+
+
     ShellWindow *m_window;
     QString m_fileName;
+    int m_documents = 0;
     bool m_scheduled = false;
 };
 
@@ -110,6 +133,26 @@ private:
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // Outside a desktop session Qt knows no icon theme; an installed theme of
+    // the standard names serves then (the style's icons stand in without one).
+    if (!QIcon::hasThemeIcon(QStringLiteral("document-open"))) {
+        // Some platforms (offscreen) name no folders to look in.
+        QStringList paths = QIcon::themeSearchPaths();
+        const QStringList shared =
+            QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
+                                      QStandardPaths::LocateDirectory);
+        for (const QString &path : shared) {
+            if (!paths.contains(path))
+                paths.append(path);
+        }
+        QIcon::setThemeSearchPaths(paths);
+        for (const QString &theme : {QStringLiteral("breeze"), QStringLiteral("Tango")}) {
+            QIcon::setThemeName(theme);
+            if (QIcon::hasThemeIcon(QStringLiteral("document-open")))
+                break;
+            QIcon::setThemeName(QString());
+        }
+    }
     const QString description =
         LocalizedString::translate("lintra6", "Opens documents with the best installed part for each.");
     // Also the application's name, display name and version; Help > About shows it.
@@ -146,6 +189,7 @@ int main(int argc, char **argv)
     options.mode = parser.isSet(tabsOption) ? PaneArea::Tabs : PaneArea::SideBySide;
     options.partId = parser.value(partOption);
     options.quietErrors = parser.isSet(screenshotOption) || parser.isSet(firstPaintOption);
+    options.rememberWindow = !options.quietErrors;
 
     ShellWindow window(options);
     QSize size(1200, 800);
@@ -158,7 +202,9 @@ int main(int argc, char **argv)
         }
         size = QSize(match.captured(1).toInt(), match.captured(2).toInt());
     }
-    window.resize(size);
+    // A size given here wins over the remembered one.
+    if (parser.isSet(sizeOption) || !options.rememberWindow || !window.isWindowSizeRemembered())
+        window.resize(size);
 
     ScreenshotTaker *screenshot = nullptr;
     if (parser.isSet(screenshotOption))
@@ -168,6 +214,8 @@ int main(int argc, char **argv)
 
     window.show();
     const QStringList documents = parser.positionalArguments();
+    if (screenshot)
+        screenshot->setDocumentCount(int(documents.size()));
     for (const QString &document : documents)
         window.openAddress(document);
     // The first document named is the one the user starts with.

@@ -62,6 +62,7 @@ void MimeTypeProbe::done(const QString &mimeType, const QString &errorText)
     if (m_done)
         return;
     m_done = true;
-    m_job.clear();
+    // A job still running is stopped by its own timer or, when the probe
+    // goes first, by the destructor: it must not leave its partial file.
     Q_EMIT finished(this, mimeType, errorText);
 }

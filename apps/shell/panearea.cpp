@@ -27,7 +27,12 @@ PaneArea::PaneArea(Mode mode, QWidget *parent)
         m_tabs = new QTabWidget(this);
         m_tabs->setObjectName(QStringLiteral("paneTabs"));
         m_tabs->setDocumentMode(true);
+        m_tabs->setTabsClosable(true);
         m_stack->addWidget(m_tabs);
+        connect(m_tabs, &QTabWidget::tabCloseRequested, this, [this](int index) {
+            if (auto *pane = qobject_cast<DocumentPane *>(m_tabs->widget(index)))
+                Q_EMIT paneCloseRequested(pane);
+        });
         connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
             if (auto *pane = qobject_cast<DocumentPane *>(m_tabs->widget(index)))
                 Q_EMIT paneSelected(pane);
@@ -56,9 +61,23 @@ void PaneArea::addPane(DocumentPane *pane)
     connect(pane, &DocumentPane::titleChanged, this, &PaneArea::updateTabTitle);
     if (m_tabs) {
         m_tabs->addTab(pane, pane->title());
-        m_tabs->setCurrentWidget(pane);
+        m_current = pane;
+    } else {
+        // In the window from the start, shown once the layout has a place for it.
+        pane->hide();
+        pane->setParent(this);
     }
-    relayout();
+    scheduleRelayout();
+}
+
+void PaneArea::scheduleRelayout()
+{
+    // Documents opened together are laid out once, not once for each: every
+    // layout resizes, and so re-wraps, every pane shown.
+    if (m_relayoutPending)
+        return;
+    m_relayoutPending = true;
+    QMetaObject::invokeMethod(this, &PaneArea::relayout, Qt::QueuedConnection);
 }
 
 void PaneArea::removePane(DocumentPane *pane)
@@ -68,12 +87,18 @@ void PaneArea::removePane(DocumentPane *pane)
     disconnect(pane, nullptr, this, nullptr);
     pane->hide();
     pane->setParent(nullptr);
-    relayout();
+    if (m_current == pane)
+        m_current = nullptr;
+    scheduleRelayout();
 }
 
 void PaneArea::showPane(DocumentPane *pane)
 {
-    if (m_tabs && m_tabs->indexOf(pane) >= 0)
+    if (!m_tabs || m_tabs->indexOf(pane) < 0)
+        return;
+    if (m_relayoutPending)
+        m_current = pane;
+    else
         m_tabs->setCurrentWidget(pane);
 }
 
@@ -90,9 +115,14 @@ void PaneArea::updateTabTitle(DocumentPane *pane)
 
 void PaneArea::relayout()
 {
+    m_relayoutPending = false;
     m_stack->setCurrentIndex(m_panes.isEmpty() ? 0 : 1);
-    if (m_tabs)
+    if (m_tabs) {
+        if (m_current)
+            m_tabs->setCurrentWidget(m_current);
+        m_current = nullptr;
         return;
+    }
 
     // Up to three panes share one row; more go into a grid that is about as
     // wide as it is high.

@@ -2,6 +2,7 @@
 #define PANEAREA_H
 
 #include <QtCore/QList>
+#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 class DocumentPane;
@@ -29,12 +30,17 @@ public:
     void removePane(DocumentPane *pane);
     // Brings the pane to the front (the current tab).
     void showPane(DocumentPane *pane);
+    // Panes were added or removed and are laid out from the event loop.
+    bool isRelayoutPending() const { return m_relayoutPending; }
 
 Q_SIGNALS:
     // The user chose another tab.
     void paneSelected(DocumentPane *pane);
+    // The close button of the pane's tab was clicked.
+    void paneCloseRequested(DocumentPane *pane);
 
 private:
+    void scheduleRelayout();
     void relayout();
     void updateTabTitle(DocumentPane *pane);
 
@@ -44,6 +50,9 @@ private:
     QLabel *m_hint;
     QTabWidget *m_tabs = nullptr;
     QSplitter *m_rows = nullptr;
+    // The tab to bring to the front once the pending layout is done.
+    QPointer<DocumentPane> m_current;
+    bool m_relayoutPending = false;
 };
 
 #endif

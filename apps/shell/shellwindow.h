@@ -9,6 +9,7 @@
 #include <LintraHost/fileitemlist.h>
 #include <LintraHost/pluginmetadata.h>
 
+#include <QtCore/QHash>
 #include <QtCore/QPointer>
 #include <QtCore/QUrl>
 
@@ -44,6 +45,9 @@ public:
         // Errors go to the status bar and the log instead of message boxes
         // (for unattended runs).
         bool quietErrors = false;
+        // The window's size, layout and bars come back as the user left
+        // them (off for unattended runs, which want the same window each time).
+        bool rememberWindow = false;
     };
 
     explicit ShellWindow(QWidget *parent = nullptr);
@@ -60,7 +64,12 @@ public:
     // Makes the pane's part the active one, as a click into it would.
     void activatePane(DocumentPane *pane);
     DocumentPane *activePane() const;
+    // Activates the pane step places after the active one, round the end.
+    void activateNextPane(int step);
     Lintra::PartManager *partManager() const;
+
+    // A size of the window from an earlier run was applied.
+    bool isWindowSizeRemembered() const;
 
     // True while a document is being found, loaded or saved.
     bool isBusy() const;
@@ -78,6 +87,8 @@ public Q_SLOTS:
     void goForward();
     // Shows the active document with the part of that plugin id.
     void openActiveWith(const QString &pluginId);
+    // Shows the user's handbook in a pane (the one that shows it already).
+    void showHandbook();
 
 Q_SIGNALS:
     // Nothing is being loaded or saved any more.
@@ -112,7 +123,17 @@ private:
     void recordHistory(DocumentPane *pane, History history, const HistoryEntry &previous);
     void goInHistory(bool back);
 
+    // A document could not be opened: its pane (a new one when the request
+    // had none) shows why and offers Retry.
+    void failRequest(Request request, const QString &reason);
+    void showLoadFailure(DocumentPane *pane, const QString &reason);
+    void retry(DocumentPane *pane);
+    void closePane(DocumentPane *pane);
+
     void reportError(DocumentPane *pane, const QString &text);
+    // A message in the status bar, shortened to the room left of the items
+    // that stay (the whole text is its tool tip then).
+    void showStatusMessage(const QString &text, int timeout = 0);
     void showError(const QString &text);
     void flushPaneError(DocumentPane *pane);
     void loadFinished(DocumentPane *pane);
@@ -125,6 +146,7 @@ private:
     void showItemMenu(DocumentPane *pane, const QPoint &globalPos, const FileItemList &items);
     DocumentPane *paneOf(const Lintra::Part *part) const;
     Lintra::ReadWritePart *activeReadWritePart() const;
+    static bool isSavable(const DocumentPane *pane);
     PluginMetaData partById(const QString &pluginId) const;
 
     Options m_options;
@@ -134,8 +156,11 @@ private:
     QPointer<DocumentPane> m_activePane;
     QPointer<Lintra::NavigationExtension> m_activeNavigation;
     QList<MimeTypeProbe *> m_probes;
+    // The last open request of each pane, for Retry.
+    QHash<DocumentPane *, Request> m_loads;
     QMenu *m_openWithMenu = nullptr;
     bool m_closing = false;
+    bool m_guiPending = false;
 };
 
 #endif

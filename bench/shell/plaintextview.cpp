@@ -1,10 +1,16 @@
-// The reference for the shell's start-up: a bare Qt program that shows a text
-// file in a QPlainTextEdit and ends once the editor has painted.
+// The reference for the shell's start-up: a bare Qt program that shows text
+// files in QPlainTextEdits (side by side in rows of splitters as the shell
+// arranges them, or with --tabs in tabs) and ends once an editor has painted.
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QSplitter>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QVBoxLayout>
 
+#include <cmath>
 #include <cstdio>
 #include <unistd.h>
 
@@ -35,20 +41,45 @@ private:
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: plaintextview FILE\n");
+    QStringList files = app.arguments().mid(1);
+    const bool tabs = files.removeAll(QStringLiteral("--tabs")) > 0;
+    if (files.isEmpty()) {
+        std::fprintf(stderr, "usage: plaintextview [--tabs] FILE...\n");
         return 2;
     }
-    QFile file(QString::fromLocal8Bit(argv[1]));
-    if (!file.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "plaintextview: cannot read %s\n", argv[1]);
-        return 1;
-    }
-    QPlainTextEdit editor;
-    editor.setPlainText(QString::fromUtf8(file.readAll()));
     FirstPaint watcher;
-    editor.viewport()->installEventFilter(&watcher);
-    editor.resize(1200, 800);
-    editor.show();
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QTabWidget *tabWidget = nullptr;
+    QSplitter *rows = nullptr;
+    if (tabs) {
+        tabWidget = new QTabWidget;
+        layout->addWidget(tabWidget);
+    } else {
+        rows = new QSplitter(Qt::Vertical);
+        layout->addWidget(rows);
+    }
+    const int count = int(files.size());
+    const int columns = count <= 3 ? count : int(std::ceil(std::sqrt(double(count))));
+    for (int i = 0; i < count; ++i) {
+        QFile file(files.at(i));
+        if (!file.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "plaintextview: cannot read %s\n", qPrintable(files.at(i)));
+            return 1;
+        }
+        auto *editor = new QPlainTextEdit;
+        editor->setPlainText(QString::fromUtf8(file.readAll()));
+        editor->viewport()->installEventFilter(&watcher);
+        if (tabWidget) {
+            tabWidget->addTab(editor, QFileInfo(files.at(i)).fileName());
+            continue;
+        }
+        if (i % columns == 0)
+            rows->addWidget(new QSplitter(Qt::Horizontal));
+        static_cast<QSplitter *>(rows->widget(rows->count() - 1))->addWidget(editor);
+    }
+    window.resize(1200, 800);
+    window.show();
     return app.exec();
 }

@@ -58,8 +58,7 @@ bool FolderFilter::filterAcceptsRow(int sourceRow, const QModelIndex &sourcePare
 {
     Q_UNUSED(sourceParent)
     const auto *model = static_cast<const FolderModel *>(sourceModel());
-    const FileItem item = model->item(sourceRow);
-    const QString name = item.name();
+    const QString name = model->entry(sourceRow).item.name();
 
     if (!m_text.isEmpty() && !name.contains(m_text, Qt::CaseInsensitive))
         return false;
@@ -70,7 +69,8 @@ bool FolderFilter::filterAcceptsRow(int sourceRow, const QModelIndex &sourcePare
             return false;
     }
     if (!m_mimeTypes.isEmpty()) {
-        const QMimeType type = QMimeDatabase().mimeTypeForName(item.mimeType());
+        // Only now may the content have to be read for the type.
+        const QMimeType type = QMimeDatabase().mimeTypeForName(model->item(sourceRow).mimeType());
         const bool matches = std::any_of(m_mimeTypes.cbegin(), m_mimeTypes.cend(), [&type](const QString &wanted) {
             return type.isValid() && type.inherits(wanted);
         });
@@ -78,4 +78,34 @@ bool FolderFilter::filterAcceptsRow(int sourceRow, const QModelIndex &sourcePare
             return false;
     }
     return true;
+}
+
+bool FolderFilter::lessThan(const QModelIndex &left, const QModelIndex &right) const
+{
+    const auto *model = static_cast<const FolderModel *>(sourceModel());
+    const FolderEntry &a = model->entry(left.row());
+    const FolderEntry &b = model->entry(right.row());
+    const bool ascending = sortOrder() == Qt::AscendingOrder;
+    if (a.item.isDir() != b.item.isDir())
+        return ascending ? a.item.isDir() : b.item.isDir();
+    int order = 0;
+    switch (left.column()) {
+    case FolderModel::SizeColumn:
+        order = a.item.size() < b.item.size() ? -1 : (a.item.size() > b.item.size() ? 1 : 0);
+        break;
+    case FolderModel::TypeColumn:
+        order = a.item.mimeType().compare(b.item.mimeType());
+        break;
+    case FolderModel::ModifiedColumn: {
+        const qint64 ta = a.item.modificationTime().toMSecsSinceEpoch();
+        const qint64 tb = b.item.modificationTime().toMSecsSinceEpoch();
+        order = ta < tb ? -1 : (ta > tb ? 1 : 0);
+        break;
+    }
+    default:
+        break;
+    }
+    if (order == 0)
+        order = a.sortKey.compare(b.sortKey);
+    return order < 0;
 }

@@ -26,6 +26,8 @@ Q_SIGNALS:
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
+    // Folders first in either order, then by the column, then by name.
+    bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
 
 private:
     void update();

@@ -2,17 +2,21 @@
 
 #include <LintraHost/localizedstring.h>
 
-#include <QtCore/QCollator>
 #include <QtCore/QDir>
 #include <QtCore/QFileSystemWatcher>
 #include <QtCore/QHash>
 #include <QtCore/QLocale>
+#include <QtCore/QMimeDatabase>
+#include <QtCore/QThread>
 #include <QtCore/QTimer>
 #include <QtWidgets/QFileIconProvider>
 
-#include <algorithm>
-
 namespace {
+
+// Read before the part returns: small folders whole, large ones their first
+// screens at once.
+constexpr int firstBatch = 512;
+constexpr int workerBatch = 4096;
 
 QFileIconProvider *iconProvider()
 {
@@ -27,11 +31,19 @@ FolderModel::FolderModel(QObject *parent)
 {
 }
 
-FolderModel::~FolderModel() = default;
+FolderModel::~FolderModel()
+{
+    stopWorker(false);
+}
 
 QString FolderModel::folder() const
 {
     return m_folder;
+}
+
+bool FolderModel::isListing() const
+{
+    return m_worker != nullptr;
 }
 
 bool FolderModel::setFolder(const QString &path)
@@ -39,19 +51,102 @@ bool FolderModel::setFolder(const QString &path)
     const QFileInfo info(path);
     if (!info.isDir() || !info.isReadable())
         return false;
+    auto reader = std::make_shared<FolderReader>(info.absoluteFilePath(), m_showHidden);
+    if (!reader->open())
+        return false;
+    stopWorker();
     beginResetModel();
     m_folder = info.absoluteFilePath();
-    m_items = readFolder();
+    m_entries.clear();
+    const QList<FolderEntry> first = reader->read(firstBatch);
+    m_entries.reserve(size_t(first.size()));
+    for (const FolderEntry &entry : first)
+        m_entries.push_back(entry);
     endResetModel();
     watch();
+    if (!reader->atEnd()) {
+        startWorker(reader);
+        Q_EMIT listingStarted();
+    }
     return true;
+}
+
+void FolderModel::startWorker(std::shared_ptr<FolderReader> reader)
+{
+    const int generation = ++m_generation;
+    auto stop = std::make_shared<std::atomic_bool>(false);
+    m_stop = stop;
+    m_worker = QThread::create([this, reader, stop, generation] {
+        while (!reader->atEnd() && !*stop) {
+            QList<FolderEntry> batch = reader->read(workerBatch);
+            // Delivered in the model's thread; dropped when the model has
+            // moved on to another folder or is gone.
+            QMetaObject::invokeMethod(
+                this,
+                [this, batch = std::move(batch), generation]() mutable {
+                    if (generation == m_generation)
+                        append(std::move(batch));
+                },
+                Qt::QueuedConnection);
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation] {
+                if (generation == m_generation)
+                    finishListing();
+            },
+            Qt::QueuedConnection);
+    });
+    m_worker->start();
+}
+
+void FolderModel::stopWorker(bool announce)
+{
+    ++m_generation;
+    if (!m_worker)
+        return;
+    *m_stop = true;
+    m_worker->wait();
+    delete m_worker;
+    m_worker = nullptr;
+    m_stop.reset();
+    if (announce)
+        Q_EMIT listingEnded();
+}
+
+void FolderModel::append(QList<FolderEntry> entries)
+{
+    if (entries.isEmpty())
+        return;
+    const int first = int(m_entries.size());
+    beginInsertRows(QModelIndex(), first, first + int(entries.size()) - 1);
+    m_entries.reserve(m_entries.size() + size_t(entries.size()));
+    for (FolderEntry &entry : entries)
+        m_entries.push_back(std::move(entry));
+    endInsertRows();
+}
+
+void FolderModel::finishListing()
+{
+    if (m_worker) {
+        m_worker->wait();
+        delete m_worker;
+        m_worker = nullptr;
+        m_stop.reset();
+    }
+    Q_EMIT listingEnded();
+    if (m_refreshAfterListing) {
+        m_refreshAfterListing = false;
+        refresh();
+    }
 }
 
 void FolderModel::clear()
 {
+    stopWorker();
     beginResetModel();
     m_folder.clear();
-    m_items.clear();
+    m_entries.clear();
     endResetModel();
     delete m_watcher;
     m_watcher = nullptr;
@@ -62,7 +157,8 @@ void FolderModel::setShowHidden(bool show)
     if (show == m_showHidden)
         return;
     m_showHidden = show;
-    refresh();
+    if (!m_folder.isEmpty())
+        setFolder(m_folder);
 }
 
 bool FolderModel::showHidden() const
@@ -82,32 +178,26 @@ void FolderModel::watch()
         m_refreshQueued = true;
         QTimer::singleShot(0, this, [this] {
             m_refreshQueued = false;
-            refresh();
+            if (isListing())
+                m_refreshAfterListing = true;
+            else
+                refresh();
         });
     });
 }
 
-FileItemList FolderModel::readFolder() const
+std::vector<FolderEntry> FolderModel::readAll() const
 {
-    QDir::Filters filters = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System;
-    if (m_showHidden)
-        filters |= QDir::Hidden;
-    const QFileInfoList entries = QDir(m_folder).entryInfoList(filters, QDir::NoSort);
-
-    FileItemList items;
-    items.reserve(entries.size());
-    for (const QFileInfo &entry : entries)
-        items.append(FileItem::fromLocalPath(entry.absoluteFilePath()));
-
-    QCollator collator;
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::sort(items.begin(), items.end(), [&collator](const FileItem &a, const FileItem &b) {
-        if (a.isDir() != b.isDir())
-            return a.isDir();
-        return collator.compare(a.name(), b.name()) < 0;
-    });
-    return items;
+    std::vector<FolderEntry> all;
+    FolderReader reader(m_folder, m_showHidden);
+    if (!reader.open())
+        return all;
+    while (!reader.atEnd()) {
+        const QList<FolderEntry> batch = reader.read(workerBatch);
+        for (const FolderEntry &entry : batch)
+            all.push_back(entry);
+    }
+    return all;
 }
 
 void FolderModel::refresh()
@@ -116,43 +206,44 @@ void FolderModel::refresh()
         return;
     if (!QFileInfo(m_folder).isDir()) {
         // The folder itself went away.
-        const FileItemList gone = m_items;
+        const FileItemList gone = items();
         beginResetModel();
-        m_items.clear();
+        m_entries.clear();
         endResetModel();
         if (!gone.isEmpty())
             Q_EMIT itemsDeleted(gone);
         return;
     }
 
-    const FileItemList fresh = readFolder();
-    QHash<QString, FileItem> before;
-    for (const FileItem &item : std::as_const(m_items))
-        before.insert(item.name(), item);
-    QHash<QString, FileItem> after;
-    for (const FileItem &item : fresh)
-        after.insert(item.name(), item);
+    std::vector<FolderEntry> fresh = readAll();
+    QHash<QString, int> before;
+    for (size_t i = 0; i < m_entries.size(); ++i)
+        before.insert(m_entries[i].item.name(), int(i));
+    QHash<QString, int> after;
+    for (size_t i = 0; i < fresh.size(); ++i)
+        after.insert(fresh[i].item.name(), int(i));
 
     FileItemList added;
-    for (const FileItem &item : fresh) {
-        if (!before.contains(item.name()))
-            added.append(item);
+    for (const FolderEntry &entry : fresh) {
+        if (!before.contains(entry.item.name()))
+            added.append(entry.item);
     }
     FileItemList deleted;
-    for (const FileItem &item : std::as_const(m_items)) {
-        if (!after.contains(item.name()))
-            deleted.append(item);
+    for (const FolderEntry &entry : m_entries) {
+        if (!after.contains(entry.item.name()))
+            deleted.append(entry.item);
     }
 
     if (added.isEmpty() && deleted.isEmpty()) {
-        // Same names; sizes or times may have changed.
-        m_items = fresh;
-        if (!m_items.isEmpty())
-            Q_EMIT dataChanged(index(0, 0), index(m_items.size() - 1, ColumnCount - 1));
+        // Same names; sizes or times may have changed. Rows keep their places.
+        for (FolderEntry &entry : m_entries)
+            entry = fresh[size_t(after.value(entry.item.name()))];
+        if (!m_entries.empty())
+            Q_EMIT dataChanged(index(0, 0), index(int(m_entries.size()) - 1, ColumnCount - 1));
         return;
     }
     beginResetModel();
-    m_items = fresh;
+    m_entries = std::move(fresh);
     endResetModel();
     if (!deleted.isEmpty())
         Q_EMIT itemsDeleted(deleted);
@@ -160,19 +251,58 @@ void FolderModel::refresh()
         Q_EMIT itemsAdded(added);
 }
 
+QIcon FolderModel::iconFor(int row) const
+{
+    // Only rows shown ask: their content may tell the type.
+    sniff(row);
+    const FileItem &item = m_entries[size_t(row)].item;
+    const QString mimeType = item.isDir() ? QStringLiteral("inode/directory") : item.mimeType();
+    const auto cached = m_icons.constFind(mimeType);
+    if (cached != m_icons.cend())
+        return cached.value();
+    if (item.isDir()) {
+        const QIcon folder = QIcon::fromTheme(QStringLiteral("folder"), iconProvider()->icon(QFileIconProvider::Folder));
+        m_icons.insert(mimeType, folder);
+        return folder;
+    }
+    // The theme's icon for the type, else for its kind, else the style's.
+    const QMimeType type = QMimeDatabase().mimeTypeForName(mimeType);
+    QIcon icon = iconProvider()->icon(QFileIconProvider::File);
+    if (type.isValid())
+        icon = QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName(), icon));
+    m_icons.insert(mimeType, icon);
+    return icon;
+}
+
+void FolderModel::sniff(int row) const
+{
+    FolderEntry &entry = m_entries[size_t(row)];
+    if (entry.typeFromName)
+        return;
+    entry.typeFromName = true;
+    entry.item.setMimeType(QMimeDatabase().mimeTypeForFile(entry.item.localPath()).name());
+}
+
 FileItem FolderModel::item(int row) const
 {
-    return row >= 0 && row < m_items.size() ? m_items.at(row) : FileItem();
+    if (row < 0 || row >= int(m_entries.size()))
+        return FileItem();
+    sniff(row);
+    return m_entries[size_t(row)].item;
 }
 
 FileItemList FolderModel::items() const
 {
-    return m_items;
+    FileItemList list;
+    list.reserve(qsizetype(m_entries.size()));
+    for (int row = 0; row < int(m_entries.size()); ++row)
+        list.append(item(row));
+    return list;
 }
 
 int FolderModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_items.size());
+    return parent.isValid() ? 0 : int(m_entries.size());
 }
 
 int FolderModel::columnCount(const QModelIndex &parent) const
@@ -180,31 +310,48 @@ int FolderModel::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : ColumnCount;
 }
 
+QString FolderModel::sizeText(qint64 size)
+{
+    if (size == 1)
+        return LocalizedString::translate("lintra6", "1 byte");
+    if (size >= 0 && size < 1024)
+        return LocalizedString("lintra6", "%1 bytes").subs(qlonglong(size)).toString();
+    return QLocale().formattedDataSize(size);
+}
+
 QVariant FolderModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_items.size())
+    if (!index.isValid() || index.row() >= int(m_entries.size()))
         return QVariant();
-    const FileItem &item = m_items.at(index.row());
     if (role == FileItemRole)
-        return QVariant::fromValue(item);
+        return QVariant::fromValue(item(index.row()));
+    const FileItem &item = m_entries[size_t(index.row())].item;
     switch (index.column()) {
     case NameColumn:
         if (role == Qt::DisplayRole)
             return item.name();
         if (role == Qt::DecorationRole)
-            return iconProvider()->icon(item.isDir() ? QFileIconProvider::Folder : QFileIconProvider::File);
+            return iconFor(index.row());
         if (role == Qt::ToolTipRole)
             return item.localPath();
         break;
     case SizeColumn:
         if (role == Qt::DisplayRole)
-            return item.isDir() ? QString() : QLocale().formattedDataSize(item.size());
+            return item.isDir() ? QString() : sizeText(item.size());
         if (role == Qt::TextAlignmentRole)
             return int(Qt::AlignRight | Qt::AlignVCenter);
         break;
+    case TypeColumn:
+        if (role == Qt::DisplayRole) {
+            // Only the rows shown get their content looked at.
+            sniff(index.row());
+            const QMimeType type = QMimeDatabase().mimeTypeForName(m_entries[size_t(index.row())].item.mimeType());
+            return type.isValid() ? type.comment() : m_entries[size_t(index.row())].item.mimeType();
+        }
+        break;
     case ModifiedColumn:
         if (role == Qt::DisplayRole)
-            return QLocale().toString(item.modificationTime(), QLocale::ShortFormat);
+            return QLocale().toString(item.modificationTime().toLocalTime(), QLocale::ShortFormat);
         break;
     default:
         break;
@@ -221,6 +368,8 @@ QVariant FolderModel::headerData(int section, Qt::Orientation orientation, int r
         return LocalizedString::translate("lintra6", "Name");
     case SizeColumn:
         return LocalizedString::translate("lintra6", "Size");
+    case TypeColumn:
+        return LocalizedString::translate("lintra6", "Type");
     case ModifiedColumn:
         return LocalizedString::translate("lintra6", "Modified");
     default:

@@ -1,21 +1,31 @@
 #ifndef FOLDERMODEL_H
 #define FOLDERMODEL_H
 
+#include "folderreader.h"
+
 #include <LintraHost/fileitemlist.h>
 
 #include <QtCore/QAbstractTableModel>
+#include <QtCore/QHash>
 #include <QtCore/QStringList>
+#include <QtGui/QIcon>
+
+#include <atomic>
+#include <memory>
+#include <vector>
 
 class QFileSystemWatcher;
+class QThread;
 
-// The entries of one local folder, folders first and then by name, kept up
-// to date while the folder changes on disk.
+// The entries of one local folder, in the order they were read (a sorting
+// proxy orders them), kept up to date while the folder changes on disk. A
+// large folder is read on in a worker thread after its first entries.
 class FolderModel : public QAbstractTableModel
 {
     Q_OBJECT
 
 public:
-    enum Column { NameColumn, SizeColumn, ModifiedColumn, ColumnCount };
+    enum Column { NameColumn, SizeColumn, TypeColumn, ModifiedColumn, ColumnCount };
     enum Role { FileItemRole = Qt::UserRole + 1 };
 
     explicit FolderModel(QObject *parent = nullptr);
@@ -25,12 +35,18 @@ public:
     bool setFolder(const QString &path);
     void clear();
     QString folder() const;
+    // True while the rest of a large folder is still being read.
+    bool isListing() const;
 
     void setShowHidden(bool show);
     bool showHidden() const;
 
+    // The item of a row, its type looked up from the content first where
+    // the name does not tell it.
     FileItem item(int row) const;
     FileItemList items() const;
+    // For sorting and filtering: what was read, without looking further.
+    const FolderEntry &entry(int row) const { return m_entries[size_t(row)]; }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -40,19 +56,39 @@ public:
     // Reads the folder again and reports what came and went.
     void refresh();
 
+    // Sizes as people read them: "1 byte", "12 bytes", "3.4 KiB".
+    static QString sizeText(qint64 size);
+
 Q_SIGNALS:
     void itemsAdded(const FileItemList &items);
     void itemsDeleted(const FileItemList &items);
+    // The rest of a large folder is read in the background from now on.
+    void listingStarted();
+    // The background reading ended: the whole folder is read, or the
+    // model moved on.
+    void listingEnded();
 
 private:
-    FileItemList readFolder() const;
+    std::vector<FolderEntry> readAll() const;
+    void append(QList<FolderEntry> entries);
+    void startWorker(std::shared_ptr<FolderReader> reader);
+    void stopWorker(bool announce = true);
+    void finishListing();
+    void sniff(int row) const;
+    QIcon iconFor(int row) const;
     void watch();
 
     QString m_folder;
-    FileItemList m_items;
+    // Mutable: the type of an entry is looked up from its content on demand.
+    mutable std::vector<FolderEntry> m_entries;
+    mutable QHash<QString, QIcon> m_icons;
     bool m_showHidden = false;
     bool m_refreshQueued = false;
+    bool m_refreshAfterListing = false;
     QFileSystemWatcher *m_watcher = nullptr;
+    QThread *m_worker = nullptr;
+    std::shared_ptr<std::atomic_bool> m_stop;
+    int m_generation = 0;
 };
 
 #endif

@@ -2,6 +2,9 @@
 #include "folderextensions.h"
 #include "folderfilter.h"
 #include "foldermodel.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QLocale>
 #include "scrollrestorer.h"
 
 #include <LintraHost/actioncollection.h>
@@ -16,6 +19,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTreeView>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QVBoxLayout>
 
 FolderViewPart::FolderViewPart(QWidget *parentWidget, QObject *parent, const PluginMetaData &metaData,
@@ -49,8 +53,18 @@ FolderViewPart::FolderViewPart(QWidget *parentWidget, QObject *parent, const Plu
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->header()->setSectionResizeMode(FolderModel::NameColumn, QHeaderView::Stretch);
-    m_view->header()->setSectionResizeMode(FolderModel::SizeColumn, QHeaderView::ResizeToContents);
-    m_view->header()->setSectionResizeMode(FolderModel::ModifiedColumn, QHeaderView::ResizeToContents);
+    m_view->header()->setSectionResizeMode(FolderModel::SizeColumn, QHeaderView::Interactive);
+    m_view->header()->setSectionResizeMode(FolderModel::TypeColumn, QHeaderView::Interactive);
+    m_view->header()->setSectionResizeMode(FolderModel::ModifiedColumn, QHeaderView::Interactive);
+    m_view->header()->resizeSection(FolderModel::SizeColumn, 90);
+    m_view->header()->resizeSection(FolderModel::TypeColumn, 150);
+    // Wide enough for any date in the user's format, without measuring every row.
+    const QString longestDate =
+        QLocale().toString(QDateTime(QDate(2000, 12, 30), QTime(23, 59)), QLocale::ShortFormat);
+    m_view->header()->resizeSection(FolderModel::ModifiedColumn,
+                                    m_view->fontMetrics().horizontalAdvance(longestDate) + 24);
+    m_view->setSortingEnabled(true);
+    m_view->sortByColumn(FolderModel::NameColumn, Qt::AscendingOrder);
     m_view->header()->setStretchLastSection(false);
     layout->addWidget(m_view, 1);
     m_restorer = new ScrollRestorer(m_view);
@@ -63,6 +77,13 @@ FolderViewPart::FolderViewPart(QWidget *parentWidget, QObject *parent, const Plu
     new FolderFilterExtension(this);
     new FolderNotificationExtension(this);
 
+    // Sorting each batch into place would move the view's rows for every
+    // entry; the batches go to the end, and the whole is sorted once read.
+    connect(m_model, &FolderModel::listingStarted, this, [this] { m_filter->setDynamicSortFilter(false); });
+    connect(m_model, &FolderModel::listingEnded, this, [this] {
+        m_filter->setDynamicSortFilter(true);
+        m_filter->sort(m_filter->sortColumn(), m_filter->sortOrder());
+    });
     connect(m_filterEdit, &QLineEdit::textChanged, m_filter, &FolderFilter::setNameText);
     connect(m_filter, &FolderFilter::filterChanged, this, [this] {
         if (m_filterEdit->text() != m_filter->nameText())
@@ -88,7 +109,7 @@ void FolderViewPart::setupActions()
 
     QAction *up =
         actions->addAction(QStringLiteral("go_up"), new QAction(LocalizedString::translate("lintra6", "&Up"), this));
-    up->setIcon(QIcon::fromTheme(QStringLiteral("go-up")));
+    up->setIcon(QIcon::fromTheme(QStringLiteral("go-up"), m_view->style()->standardIcon(QStyle::SP_FileDialogToParent)));
     up->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Up));
     connect(up, &QAction::triggered, this, &FolderViewPart::goUp);
 

@@ -1,6 +1,8 @@
 #include "imageview.h"
 
+#include <QtGui/QPaintEvent>
 #include <QtGui/QPainter>
+#include <QtGui/QPixmap>
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QScrollBar>
 
@@ -15,6 +17,12 @@ public:
         setAttribute(Qt::WA_OpaquePaintEvent, false);
     }
 
+    void setImage(const QImage &newImage)
+    {
+        image = newImage;
+        m_scaled = QPixmap();
+    }
+
     QImage image;
     qreal zoom = 1;
 
@@ -26,14 +34,30 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent *) override
+    void paintEvent(QPaintEvent *event) override
     {
         if (image.isNull())
             return;
         QPainter painter(this);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, zoom < 1);
-        painter.drawImage(QRect(QPoint(0, 0), scaledSize()), image);
+        const QRect exposed = event->rect() & QRect(QPoint(0, 0), scaledSize());
+        if (zoom < 1) {
+            // Smooth scaling costs far more than a paint: done once for each
+            // zoom, then every paint copies from the scaled copy.
+            if (m_scaled.size() != scaledSize())
+                m_scaled = QPixmap::fromImage(
+                    image.scaled(scaledSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+            painter.drawPixmap(exposed, m_scaled, exposed);
+            return;
+        }
+        m_scaled = QPixmap();
+        // At actual size or enlarged: only the exposed part of the image,
+        // pixel by pixel.
+        const QRectF source(exposed.x() / zoom, exposed.y() / zoom, exposed.width() / zoom, exposed.height() / zoom);
+        painter.drawImage(QRectF(exposed), image, source);
     }
+
+private:
+    QPixmap m_scaled;
 };
 
 ImageView::ImageView(QWidget *parent)
@@ -50,9 +74,19 @@ ImageView::ImageView(QWidget *parent)
 
 void ImageView::setImage(const QImage &image)
 {
-    m_canvas->image = image;
+    m_canvas->setImage(image);
     m_fit = true;
     applyZoom(fittingZoom());
+}
+
+void ImageView::setFrame(const QImage &frame)
+{
+    if (frame.size() != m_canvas->image.size()) {
+        setImage(frame);
+        return;
+    }
+    m_canvas->setImage(frame);
+    m_canvas->update();
 }
 
 QImage ImageView::image() const

@@ -15,6 +15,8 @@ public:
     explicit ImageView(QWidget *parent = nullptr);
 
     void setImage(const QImage &image);
+    // The next frame of an animation: same size, zoom and scroll position.
+    void setFrame(const QImage &frame);
     QImage image() const;
 
     // The zoom now in use; in fit mode it follows the view's size.

@@ -1,16 +1,31 @@
 #include "imageviewerpart.h"
 #include "imageview.h"
 #include "imageviewernavigation.h"
+#include "naturalorder.h"
 
+#include <Lintra/navigationextension.h>
 #include <Lintra/statusbarextension.h>
 #include <LintraHost/actioncollection.h>
 #include <LintraHost/localizedstring.h>
 #include <LintraHost/pluginfactory.h>
 
+#include <QtCore/QCollator>
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QMimeDatabase>
 #include <QtGui/QAction>
 #include <QtGui/QIcon>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QImageReader>
+#include <QtGui/QMovie>
+#include <QtGui/QTransform>
+#include <QtGui/QScreen>
 #include <QtWidgets/QLabel>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <unistd.h>
 
 ImageViewerPart::ImageViewerPart(QWidget *parentWidget, QObject *parent, const PluginMetaData &metaData,
                                  const QVariantList &args)
@@ -63,6 +78,101 @@ void ImageViewerPart::setupActions()
     actual->setIcon(QIcon::fromTheme(QStringLiteral("zoom-original")));
     actual->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
     connect(actual, &QAction::triggered, m_view, &ImageView::actualSize);
+
+    QAction *left = actions->addAction(QStringLiteral("view_rotate_left"),
+                                       new QAction(LocalizedString::translate("lintra6", "Rotate &Left"), this));
+    left->setIcon(QIcon::fromTheme(QStringLiteral("object-rotate-left")));
+    connect(left, &QAction::triggered, this, [this] { rotate(-90); });
+    QAction *right = actions->addAction(QStringLiteral("view_rotate_right"),
+                                        new QAction(LocalizedString::translate("lintra6", "Rotate &Right"), this));
+    right->setIcon(QIcon::fromTheme(QStringLiteral("object-rotate-right")));
+    connect(right, &QAction::triggered, this, [this] { rotate(90); });
+
+    QAction *previous = actions->addAction(
+        QStringLiteral("go_previous_image"), new QAction(LocalizedString::translate("lintra6", "&Previous Image"), this));
+    previous->setIcon(QIcon::fromTheme(QStringLiteral("go-previous-view")));
+    previous->setShortcut(QKeySequence(Qt::Key_Backspace));
+    previous->setEnabled(false);
+    connect(previous, &QAction::triggered, this, [this] { showSibling(-1); });
+    QAction *next = actions->addAction(QStringLiteral("go_next_image"),
+                                       new QAction(LocalizedString::translate("lintra6", "&Next Image"), this));
+    next->setIcon(QIcon::fromTheme(QStringLiteral("go-next-view")));
+    next->setShortcut(QKeySequence(Qt::Key_Space));
+    next->setEnabled(false);
+    connect(next, &QAction::triggered, this, [this] { showSibling(1); });
+}
+
+QList<QUrl> ImageViewerPart::siblings() const
+{
+    QList<QUrl> urls;
+    if (!url().isLocalFile())
+        return urls;
+    const QFileInfo current(url().toLocalFile());
+    static const QStringList patterns = [] {
+        QStringList list;
+        QMimeDatabase db;
+        const QList<QByteArray> types = QImageReader::supportedMimeTypes();
+        for (const QByteArray &type : types)
+            list += db.mimeTypeForName(QString::fromLatin1(type)).globPatterns();
+        list.removeDuplicates();
+        return list;
+    }();
+    QDir folder = current.absoluteDir();
+    QStringList names = folder.entryList(patterns, QDir::Files | QDir::Readable);
+    QCollator collator = naturalOrderCollator();
+    std::sort(names.begin(), names.end(), [&collator](const QString &a, const QString &b) {
+        const int order = collator.compare(a, b);
+        return order != 0 ? order < 0 : a < b;
+    });
+    for (const QString &name : std::as_const(names))
+        urls.append(QUrl::fromLocalFile(folder.filePath(name)));
+    if (!urls.contains(QUrl::fromLocalFile(current.absoluteFilePath())))
+        urls.clear();
+    return urls;
+}
+
+void ImageViewerPart::showSibling(int step)
+{
+    const QList<QUrl> all = siblings();
+    const qsizetype at = all.indexOf(QUrl::fromLocalFile(QFileInfo(url().toLocalFile()).absoluteFilePath()));
+    if (at < 0 || at + step < 0 || at + step >= all.size())
+        return;
+    // The host opens it, in the same place and with the way back.
+    Q_EMIT Lintra::NavigationExtension::childObject(this)->openUrlRequest(all.at(at + step));
+}
+
+void ImageViewerPart::updateSiblingActions()
+{
+    const QList<QUrl> all = siblings();
+    const qsizetype at = all.indexOf(QUrl::fromLocalFile(QFileInfo(url().toLocalFile()).absoluteFilePath()));
+    actionCollection()->action(QStringLiteral("go_previous_image"))->setEnabled(at > 0);
+    actionCollection()->action(QStringLiteral("go_next_image"))->setEnabled(at >= 0 && at + 1 < all.size());
+}
+
+void ImageViewerPart::rotate(int degrees)
+{
+    // The view turns; the file stays as it is.
+    m_rotation = (m_rotation + degrees + 360) % 360;
+    const QImage image = m_view->image();
+    if (image.isNull())
+        return;
+    m_view->setImage(image.transformed(QTransform().rotate(degrees)));
+    updateStatus();
+}
+
+bool ImageViewerPart::closeUrl()
+{
+    stopAnimation();
+    return Lintra::ReadOnlyPart::closeUrl();
+}
+
+void ImageViewerPart::stopAnimation()
+{
+    if (!m_movie)
+        return;
+    m_movie->stop();
+    delete m_movie;
+    m_movie = nullptr;
 }
 
 void ImageViewerPart::updateStatus()
@@ -72,6 +182,16 @@ void ImageViewerPart::updateStatus()
         m_size->clear();
         return;
     }
+    if (m_fullSize.isValid()) {
+        m_size->setText(LocalizedString("lintra6", "%1 × %2 pixels, shown from a copy of %3 × %4, %5%")
+                            .subs(m_fullSize.width())
+                            .subs(m_fullSize.height())
+                            .subs(image.width())
+                            .subs(image.height())
+                            .subs(qRound(m_view->zoom() * 100))
+                            .toString());
+        return;
+    }
     m_size->setText(LocalizedString("lintra6", "%1 × %2 pixels, %3%")
                         .subs(image.width())
                         .subs(image.height())
@@ -79,23 +199,102 @@ void ImageViewerPart::updateStatus()
                         .toString());
 }
 
+namespace {
+
+constexpr qint64 mebibyte = 1024 * 1024;
+
+// What one decoded image may take: half of the machine's memory, and never
+// less than Qt's own default limit.
+qint64 imageMemoryBudget()
+{
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    const qint64 total = pages > 0 && pageSize > 0 ? qint64(pages) * pageSize : 0;
+    return qMax<qint64>(256 * mebibyte, total / 2);
+}
+
+// The size to decode an image of that size at within the budget, no larger
+// than the screen needs; an invalid size when it must be decoded whole.
+QSize reducedSize(const QSize &size, qint64 budget)
+{
+    const qint64 bytes = qint64(size.width()) * size.height() * 4;
+    if (bytes <= budget)
+        return QSize();
+    qreal scale = std::sqrt(qreal(budget) / qreal(bytes));
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QSize pixels = screen->size() * screen->devicePixelRatio();
+        scale = qMin(scale, qMin(qreal(pixels.width()) / size.width(), qreal(pixels.height()) / size.height()));
+    }
+    return QSize(qMax(1, int(size.width() * scale)), qMax(1, int(size.height() * scale)));
+}
+
+} // namespace
+
 bool ImageViewerPart::openFile()
 {
+    const qint64 budget = imageMemoryBudget();
+    // Qt's default refuses images above 128 MiB (about 33 megapixels).
+    QImageReader::setAllocationLimit(int(qMin<qint64>(budget / mebibyte, std::numeric_limits<int>::max())));
     QImageReader reader(localFilePath());
     reader.setAutoTransform(true);
+    m_fullSize = QSize();
+    const QSize size = reader.size();
+    if (size.isValid()) {
+        const QSize reduced = reducedSize(size, budget);
+        if (reduced.isValid()) {
+            // Other readers that take a scaled size still decode the whole
+            // image first.
+            const QByteArray format = reader.format();
+            if (format != "jpeg" && format != "jpg") {
+                return fail(LocalizedString("lintra6",
+                                            "The image %1 is too large to show: %2 × %3 pixels need %4 MiB of "
+                                            "memory, and at most %5 MiB can be used.")
+                                .subs(localFilePath())
+                                .subs(size.width())
+                                .subs(size.height())
+                                .subs((qint64(size.width()) * size.height() * 4) / mebibyte)
+                                .subs(budget / mebibyte)
+                                .toString());
+            }
+            // Formats such as JPEG decode straight to a smaller size.
+            reader.setScaledSize(reduced);
+            m_fullSize = size;
+        }
+    }
+    stopAnimation();
+    m_rotation = 0;
+    const bool animated = !m_fullSize.isValid() && reader.supportsAnimation() && reader.imageCount() != 1;
     const QImage image = reader.read();
     if (image.isNull()) {
-        m_view->setImage(QImage());
-        updateStatus();
-        Q_EMIT canceled(LocalizedString("lintra6", "Could not read the image %1: %2")
-                            .subs(localFilePath())
-                            .subs(reader.errorString())
-                            .toString());
-        return false;
+        return fail(LocalizedString("lintra6", "Could not read the image %1: %2")
+                        .subs(localFilePath())
+                        .subs(reader.errorString())
+                        .toString());
     }
     m_view->setImage(image);
     updateStatus();
+    updateSiblingActions();
+    if (animated) {
+        m_movie = new QMovie(localFilePath(), QByteArray(), this);
+        connect(m_movie, &QMovie::frameChanged, this, [this] {
+            QImage frame = m_movie->currentImage();
+            if (m_rotation != 0)
+                frame = frame.transformed(QTransform().rotate(m_rotation));
+            m_view->setFrame(frame);
+        });
+        m_movie->start();
+    }
     return true;
+}
+
+bool ImageViewerPart::fail(const QString &message)
+{
+    stopAnimation();
+    m_fullSize = QSize();
+    m_view->setImage(QImage());
+    updateStatus();
+    Q_EMIT canceled(message);
+    return false;
 }
 
 LINTRA_PLUGIN_FACTORY_WITH_JSON(ImageViewerFactory, "imageviewer.json", ImageViewerPart)

@@ -3,10 +3,12 @@
 
 #include <Lintra/readonlypart.h>
 
+#include <QtCore/QSize>
 #include <QtCore/QVariantList>
 
 class ImageView;
 class QLabel;
+class QMovie;
 
 namespace Lintra {
 class StatusBarExtension;
@@ -23,16 +25,30 @@ public:
                     const QVariantList &args = {});
     ~ImageViewerPart() override;
 
+    bool closeUrl() override;
+
 protected:
     bool openFile() override;
 
 private:
     void setupActions();
     void updateStatus();
+    bool fail(const QString &message);
+    void rotate(int degrees);
+    // Opens the image step places after this one in its folder.
+    void showSibling(int step);
+    QList<QUrl> siblings() const;
+    void updateSiblingActions();
+    void stopAnimation();
 
     ImageView *m_view = nullptr;
     QLabel *m_size = nullptr;
     Lintra::StatusBarExtension *m_statusBar = nullptr;
+    // The image's own size when it was decoded smaller to fit in memory.
+    QSize m_fullSize;
+    // Plays an animated image; null for a still one.
+    QMovie *m_movie = nullptr;
+    int m_rotation = 0;
 };
 
 #endif

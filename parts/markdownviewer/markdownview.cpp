@@ -1,7 +1,11 @@
 #include "markdownview.h"
 #include "scrollrestorer.h"
 
+#include <QtCore/QHash>
+#include <QtCore/QRegularExpression>
 #include <QtGui/QMouseEvent>
+#include <QtGui/QTextBlock>
+#include <QtGui/QTextCursor>
 #include <QtWidgets/QScrollBar>
 
 MarkdownView::MarkdownView(QWidget *parent)
@@ -20,10 +24,59 @@ void MarkdownView::setPage(const QString &text, bool html, const QUrl &baseUrl)
     m_baseUrl = baseUrl;
     m_restorer->cancel();
     document()->setBaseUrl(baseUrl);
-    if (html)
+    if (html) {
         setHtml(text);
-    else
-        setMarkdown(text);
+        return;
+    }
+    setMarkdown(withoutFrontMatter(text));
+    nameHeadings();
+}
+
+QString MarkdownView::withoutFrontMatter(const QString &text)
+{
+    // A block of metadata between two "---" lines at the very start, as
+    // static site generators read it: not part of the page.
+    static const QRegularExpression frontMatter(QStringLiteral("\\A---[ \\t]*\\r?\\n(?:.*?\\r?\\n)?(?:---|\\.\\.\\.)[ \\t]*(?:\\r?\\n|\\z)"),
+                                                QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch match = frontMatter.match(text);
+    return match.hasMatch() ? text.mid(match.capturedEnd()) : text;
+}
+
+QString MarkdownView::headingAnchor(const QString &heading)
+{
+    // As the common Markdown hosts name them: lower case, spaces become
+    // dashes, other punctuation goes.
+    QString anchor;
+    for (const QChar c : heading.trimmed().toLower()) {
+        if (c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('_'))
+            anchor += c;
+        else if (c.isSpace())
+            anchor += QLatin1Char('-');
+    }
+    return anchor;
+}
+
+void MarkdownView::nameHeadings()
+{
+    // Markdown headings carry no anchor names of their own; links such as
+    // [x](#section) need them.
+    QHash<QString, int> used;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        if (block.blockFormat().headingLevel() == 0 || block.length() <= 1)
+            continue;
+        QString anchor = headingAnchor(block.text());
+        const int seen = used.value(anchor, 0);
+        used.insert(anchor, seen + 1);
+        if (seen > 0)
+            anchor += QLatin1Char('-') + QString::number(seen);
+        QTextCursor cursor(block);
+        cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        QTextCharFormat format;
+        format.setAnchor(true);
+        format.setAnchorNames({anchor});
+        cursor.mergeCharFormat(format);
+    }
+    document()->setModified(false);
 }
 
 void MarkdownView::clearPage()

@@ -31,7 +31,13 @@ Q_SIGNALS:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+    // The anchor name a link to a heading of that text uses.
+    static QString headingAnchor(const QString &heading);
+    static QString withoutFrontMatter(const QString &text);
+
 private:
+    void nameHeadings();
+
     QUrl m_baseUrl;
     ScrollRestorer *m_restorer;
 };

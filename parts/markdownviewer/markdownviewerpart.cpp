@@ -78,6 +78,7 @@ void MarkdownViewerPart::setupActions()
 bool MarkdownViewerPart::closeUrl()
 {
     m_view->clearPage();
+    clearHoveredLink();
     return Lintra::ReadOnlyPart::closeUrl();
 }
 
@@ -107,6 +108,8 @@ bool MarkdownViewerPart::openFile()
         m_view->setPage(QString::fromUtf8(data), false, url());
     }
 
+    // The link that was under the mouse belongs to the page that went.
+    clearHoveredLink();
     const Lintra::OpenUrlArguments args = arguments();
     if (args.xOffset() != 0 || args.yOffset() != 0)
         m_view->scrollToOffsets(args.xOffset(), args.yOffset());
@@ -137,7 +140,16 @@ void MarkdownViewerPart::linkHovered(const QUrl &link)
 {
     const QString text =
         link.isEmpty() ? QString() : url().resolved(link).toDisplayString(QUrl::PreferLocalFile | QUrl::RemovePassword);
+    m_linkShown = !text.isEmpty();
     Q_EMIT m_navigation->infoMessage(text);
+}
+
+void MarkdownViewerPart::clearHoveredLink()
+{
+    if (!m_linkShown)
+        return;
+    m_linkShown = false;
+    Q_EMIT m_navigation->infoMessage(QString());
 }
 
 LINTRA_PLUGIN_FACTORY_WITH_JSON(MarkdownViewerFactory, "markdownviewer.json", MarkdownViewerPart)

@@ -29,10 +29,13 @@ private:
     void setupActions();
     void linkClicked(const QUrl &link);
     void linkHovered(const QUrl &link);
+    void clearHoveredLink();
     bool scrollToFragment(const QUrl &target);
 
     MarkdownView *m_view = nullptr;
     MarkdownNavigation *m_navigation = nullptr;
+    // A hovered link's address is in the status bar.
+    bool m_linkShown = false;
 };
 
 #endif

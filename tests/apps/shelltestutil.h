@@ -99,10 +99,13 @@ inline bool waitIdle(ShellWindow *window)
 {
     if (!QTest::qWaitFor([window] { return !window->isBusy(); }, 30000))
         return false;
+    // Panes opened together are laid out once, from the event loop; the
+    // documents in them lay out their text from timers after that.
     for (int i = 0; i < 3; ++i) {
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
     }
+    QTest::qWait(20);
     return true;
 }
 

@@ -1,3 +1,5 @@
+#include "nginxfixture.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QJsonArray>
@@ -41,6 +43,8 @@ private Q_SLOTS:
     void exitCodes();
     void typeFromFileOrUrl_data();
     void typeFromFileOrUrl();
+    void typeFromTheServer_data();
+    void typeFromTheServer();
     void textListing();
     void userAssociationsNamed();
 
@@ -49,6 +53,7 @@ private:
     QString writeFile(const QString &name, const QByteArray &contents) const;
 
     QTemporaryDir m_home;
+    NginxFixture m_nginx;
 };
 
 void tst_LintraParts::initTestCase()
@@ -99,10 +104,13 @@ void tst_LintraParts::exitCodes_data()
     QTest::newRow("listed") << QStringList{"--mime", "text/x-csrc"} << 0 << QString();
     QTest::newRow("help") << QStringList{"--help"} << 0 << QString();
     QTest::newRow("nothing fits")
-        << QStringList{"--mime", "application/x-lintra-nothing"} << 1
-        << "lintra-parts: No part was found for mimeType application/x-lintra-nothing\n";
-    QTest::newRow("nothing fits, JSON") << QStringList{"--json", "--mime", "application/x-lintra-nothing"} << 1
-                                        << "lintra-parts: No part was found for mimeType application/x-lintra-nothing\n";
+        << QStringList{"--mime", "inode/directory"} << 1 << "lintra-parts: No part was found for the MIME type inode/directory\n";
+    QTest::newRow("nothing fits, JSON") << QStringList{"--json", "--mime", "inode/directory"} << 1
+                                        << "lintra-parts: No part was found for the MIME type inode/directory\n";
+    QTest::newRow("unknown type") << QStringList{"--mime", "bogus"} << 1
+                                  << "lintra-parts: bogus is not a known MIME type\n";
+    QTest::newRow("missing file") << QStringList{m_home.filePath(QStringLiteral("gone"))} << 3
+                                  << "lintra-parts: " + m_home.filePath(QStringLiteral("gone")) + " does not exist\n";
     QTest::newRow("no arguments") << QStringList{} << 2 << "lintra-parts: give either --mime TYPE or one file or URL\n";
     QTest::newRow("type and file") << QStringList{"--mime", "text/plain", "a.txt"} << 2
                                    << "lintra-parts: give either --mime TYPE or one file or URL\n";
@@ -168,6 +176,36 @@ void tst_LintraParts::typeFromFileOrUrl()
     QCOMPARE(listing.value(QLatin1String("userAssociations")).toBool(), false);
     QCOMPARE(testIds(listing), ids);
     QVERIFY(!result.out.contains(QLatin1String("secret")) && !result.err.contains(QLatin1String("secret")));
+}
+
+void tst_LintraParts::typeFromTheServer_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("mimeType");
+    // A folder's address names no file: the server's index page is HTML.
+    QTest::newRow("index page") << QString() << 0 << QStringLiteral("text/html");
+    QTest::newRow("not found") << QStringLiteral("nothing-here") << 3 << QString();
+}
+
+void tst_LintraParts::typeFromTheServer()
+{
+    QFETCH(QString, path);
+    QFETCH(int, exitCode);
+    QFETCH(QString, mimeType);
+    if (!m_nginx.isRunning())
+        QVERIFY2(m_nginx.start(), qPrintable(m_nginx.errorString()));
+    QVERIFY(m_nginx.writeFile(QStringLiteral("index.html"), "<html><body>index</body></html>"));
+    const QUrl url = m_nginx.url(NginxFixture::Plain, path);
+    const Run result = run({QStringLiteral("--json"), url.toString()});
+    QCOMPARE(result.exitCode, exitCode);
+    if (exitCode == 0) {
+        const QJsonObject listing = QJsonDocument::fromJson(result.out.toUtf8()).object();
+        QCOMPARE(listing.value(QLatin1String("mimeType")).toString(), mimeType);
+        QCOMPARE(testIds(listing), (QStringList{"parentonly", "subtype"}));
+    } else {
+        QVERIFY2(result.err.contains(path), qPrintable(result.err));
+    }
 }
 
 void tst_LintraParts::textListing()

@@ -1,3 +1,4 @@
+#include "loadfailureview.h"
 #include "shelltestutil.h"
 
 #include <Lintra/navigationextension.h>
@@ -15,6 +16,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStatusBar>
 #include <QtWidgets/QTabBar>
@@ -22,6 +24,8 @@
 #include <QtWidgets/QTextBrowser>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QTreeView>
+
+#include <memory>
 
 using namespace ShellTest;
 
@@ -46,10 +50,20 @@ private Q_SLOTS:
     void followLinkAndComeBack();
     void folderEntryOpensInTheSamePane();
     void openWithSwitchesThePart();
-    void typeWithoutPartShowsMessage();
+    void failedOpenShowsRetryInPane_data();
+    void failedOpenShowsRetryInPane();
+    void failedLinkKeepsTheWayBack();
+    void panesNeverWidenTheWindow_data();
+    void panesNeverWidenTheWindow();
+    void firstOfSeveralStaysActive();
+    void keyboardSwitchesPanes_data();
+    void keyboardSwitchesPanes();
+    void tabCloseButtonClosesThePane();
+    void windowComesBackAsLeft();
+    void longStatusMessageKeepsClearOfItems();
+    void handbookOpensInAPane();
     void failedSaveShowsMessage();
     void folderContextMenuOpensEntries();
-    void missingFileShowsMessage();
     void droppedFilesOpen();
     void editMenuFollowsTheActivePart();
     void forcedPartOpensEveryDocument();
@@ -58,6 +72,26 @@ private Q_SLOTS:
 
 private:
     DocumentPane *open(const QString &path);
+    // Rows of a test that runs side by side and in tabs.
+    static void addModeRows()
+    {
+        QTest::addColumn<bool>("tabs");
+        QTest::newRow("side by side") << false;
+        QTest::newRow("tabs") << true;
+    }
+    // A second window, 1000 × 700, active; null when it did not come up.
+    static std::unique_ptr<ShellWindow> showWindow(bool tabs)
+    {
+        ShellWindow::Options options;
+        options.mode = tabs ? PaneArea::Tabs : PaneArea::SideBySide;
+        auto window = std::make_unique<ShellWindow>(options);
+        window->resize(1000, 700);
+        window->show();
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window.get()))
+            return nullptr;
+        return window;
+    }
     QString sample(const QString &name) const { return m_dir.filePath(name); }
     QPlainTextEdit *editorOf(DocumentPane *pane) const
     {
@@ -344,17 +378,112 @@ void ShellTest_::openWithSwitchesThePart()
     QTRY_COMPARE(pluginOf(pane), QStringLiteral("markdownviewer"));
 }
 
-void ShellTest_::typeWithoutPartShowsMessage()
+void ShellTest_::failedOpenShowsRetryInPane_data()
 {
-    const QString path = sample(QStringLiteral("data.bin"));
-    QVERIFY(writeFile(path, QByteArray("\x00\x01\x02\xff\xfe binary", 13)));
-    MessageBoxAnswer ok("ok");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QByteArray>("fixed");
+    QTest::addColumn<QString>("pluginId");
+    QTest::newRow("missing file") << QStringLiteral("gone.txt") << QByteArray() << QStringLiteral("does not exist")
+                                  << QByteArray("back again\n") << QStringLiteral("texteditor");
+    QTest::newRow("type without part")
+        << QStringLiteral("data.bin") << QByteArray("\x00\x01\x02\xff\xfe binary", 13)
+        << QStringLiteral("No part was found for mimeType application/octet-stream") << QByteArray() << QString();
+}
+
+void ShellTest_::failedOpenShowsRetryInPane()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
+    QFETCH(QByteArray, fixed);
+    QFETCH(QString, pluginId);
+    const QString path = sample(name);
+    if (!content.isEmpty())
+        QVERIFY(writeFile(path, content));
+    MessageBoxAnswer noMessage("ok");
+    QSignalSpy reported(m_window, &ShellWindow::errorReported);
     m_window->openUrl(QUrl::fromLocalFile(path));
-    QTRY_COMPARE(ok.count(), 1);
-    QVERIFY2(ok.texts().first().contains(QLatin1String("No part was found for mimeType application/octet-stream")),
-             qPrintable(ok.texts().first()));
-    QVERIFY(ok.texts().first().contains(QLatin1String("data.bin")));
-    QVERIFY(m_window->panes().isEmpty());
+    QVERIFY(waitIdle(m_window));
+
+    // One pane that says what failed; no box to click away.
+    QCOMPARE(m_window->panes().size(), 1);
+    DocumentPane *pane = m_window->panes().first();
+    QCOMPARE(pane->loadState, DocumentPane::LoadState::Failed);
+    LoadFailureView *failure = pane->failureView();
+    QVERIFY(failure && failure->isVisible());
+    QVERIFY2(failure->headline().contains(name), qPrintable(failure->headline()));
+    QVERIFY2(failure->reason().contains(reason), qPrintable(failure->reason()));
+    QCOMPARE(reported.size(), 1);
+    QCOMPARE(noMessage.count(), 0);
+    QCOMPARE(m_window->activePane(), pane);
+    QVERIFY(!m_window->actionCollection()->action(QStringLiteral("file_save"))->isEnabled());
+
+    auto *retry = failure->findChild<QPushButton *>(QStringLiteral("retryLoad"));
+    QVERIFY(retry);
+    if (!fixed.isEmpty()) {
+        QVERIFY(writeFile(path, fixed));
+        QTest::mouseClick(retry, Qt::LeftButton);
+        QVERIFY(waitIdle(m_window));
+        QCOMPARE(m_window->panes().size(), 1);
+        QCOMPARE(pluginOf(pane), pluginId);
+        QCOMPARE(pane->loadState, DocumentPane::LoadState::Loaded);
+        QVERIFY(!pane->failureView());
+        QCOMPARE(editorOf(pane)->toPlainText(), QString::fromUtf8(fixed));
+        QVERIFY(editorOf(pane)->isVisible());
+        return;
+    }
+    // Retrying what cannot work fails the same way, in the same pane.
+    QTest::mouseClick(retry, Qt::LeftButton);
+    QVERIFY(waitIdle(m_window));
+    QCOMPARE(m_window->panes().size(), 1);
+    QVERIFY(pane->failureView());
+    QCOMPARE(reported.size(), 2);
+    QTest::mouseClick(pane->failureView()->findChild<QPushButton *>(QStringLiteral("closePane")), Qt::LeftButton);
+    QTRY_VERIFY(m_window->panes().isEmpty());
+    QVERIFY(!m_window->activePane());
+}
+
+void ShellTest_::failedLinkKeepsTheWayBack()
+{
+    DocumentPane *pane = open(sample(QStringLiteral("index.md")));
+    QVERIFY(pane);
+    auto *navigation = Lintra::NavigationExtension::childObject(pane->part());
+    QVERIFY(navigation);
+    Q_EMIT navigation->openUrlRequestDelayed(QUrl::fromLocalFile(sample(QStringLiteral("nowhere.md"))), {});
+    QVERIFY(waitIdle(m_window));
+    QCOMPARE(m_window->panes().size(), 1);
+    QVERIFY(pane->failureView());
+    QVERIFY(!pane->part()->widget()->isVisible());
+    QVERIFY(pane->failureView()->headline().contains(QLatin1String("nowhere.md")));
+    QVERIFY(clickMenu(m_window, {QStringLiteral("Go"), QStringLiteral("Back")}));
+    QVERIFY(waitIdle(m_window));
+    QVERIFY(!pane->failureView());
+    QCOMPARE(pane->part()->url(), QUrl::fromLocalFile(sample(QStringLiteral("index.md"))));
+    QVERIFY(pane->part()->widget()->isVisible());
+}
+
+void ShellTest_::panesNeverWidenTheWindow_data()
+{
+    addModeRows();
+}
+
+void ShellTest_::panesNeverWidenTheWindow()
+{
+    QFETCH(bool, tabs);
+    const std::unique_ptr<ShellWindow> shown = showWindow(tabs);
+    QVERIFY(shown);
+    ShellWindow &window = *shown;
+    const QStringList names{QStringLiteral("notes.txt"), QStringLiteral("sunset.png"), QStringLiteral("index.md"),
+                            QStringLiteral("about.md"), QStringLiteral("missing.txt"), QString()};
+    for (int round = 0; round < 2; ++round) {
+        for (const QString &name : names)
+            window.openUrl(QUrl::fromLocalFile(name.isEmpty() ? m_dir.path() : sample(name)));
+    }
+    QVERIFY(waitIdle(&window));
+    QCOMPARE(window.panes().size(), 12);
+    QCOMPARE(window.size(), QSize(1000, 700));
 }
 
 void ShellTest_::failedSaveShowsMessage()
@@ -400,15 +529,6 @@ void ShellTest_::folderContextMenuOpensEntries()
     QCOMPARE(m_window->panes().size(), 2);
     QCOMPARE(pluginOf(m_window->panes().last()), QStringLiteral("markdownviewer"));
     QCOMPARE(pluginOf(pane), QStringLiteral("folderview"));
-}
-
-void ShellTest_::missingFileShowsMessage()
-{
-    MessageBoxAnswer ok("ok");
-    m_window->openUrl(QUrl::fromLocalFile(sample(QStringLiteral("gone.txt"))));
-    QTRY_COMPARE(ok.count(), 1);
-    QVERIFY2(ok.texts().first().contains(QLatin1String("gone.txt")), qPrintable(ok.texts().first()));
-    QVERIFY(m_window->panes().isEmpty());
 }
 
 void ShellTest_::droppedFilesOpen()
@@ -561,6 +681,146 @@ void ShellTest_::tabsFollowTheActivePart()
     QCOMPARE(tabs->currentIndex(), 0);
     QCOMPARE(pluginOf(window.activePane()), QStringLiteral("texteditor"));
     QVERIFY(menuTexts(&window, QStringLiteral("View")).contains(QStringLiteral("Word Wrap")));
+}
+
+void ShellTest_::firstOfSeveralStaysActive()
+{
+    // As the command line opens them: all at once, then the first activated.
+    m_window->openUrl(QUrl::fromLocalFile(sample(QStringLiteral("notes.txt"))));
+    m_window->openUrl(QUrl::fromLocalFile(sample(QStringLiteral("sunset.png"))));
+    m_window->openUrl(QUrl::fromLocalFile(sample(QStringLiteral("index.md"))));
+    m_window->activatePane(m_window->panes().first());
+    QVERIFY(waitIdle(m_window));
+    DocumentPane *first = m_window->panes().first();
+    QCOMPARE(m_window->partManager()->activePart(), first->part());
+    QCOMPARE(m_window->activePane(), first);
+    QVERIFY(first->part()->widget()->hasFocus());
+    // Only the active part's status bar items are shown.
+    auto *size = m_window->statusBar()->findChild<QLabel *>(QStringLiteral("imageSize"));
+    QVERIFY(!size || !size->isVisible());
+}
+
+void ShellTest_::keyboardSwitchesPanes_data()
+{
+    addModeRows();
+}
+
+void ShellTest_::keyboardSwitchesPanes()
+{
+    QFETCH(bool, tabs);
+    const std::unique_ptr<ShellWindow> shown = showWindow(tabs);
+    QVERIFY(shown);
+    ShellWindow &window = *shown;
+    window.openUrl(QUrl::fromLocalFile(sample(QStringLiteral("notes.txt"))));
+    window.openUrl(QUrl::fromLocalFile(sample(QStringLiteral("sunset.png"))));
+    window.openUrl(QUrl::fromLocalFile(sample(QStringLiteral("gone.txt"))));
+    window.activatePane(window.panes().first());
+    QVERIFY(waitIdle(&window));
+    const QList<DocumentPane *> panes = window.panes();
+    QCOMPARE(panes.size(), 3);
+    QVERIFY(QApplication::focusWidget());
+
+    // Ctrl+Tab and F6 go forward, round the end; with Shift back.
+    const QList<QPair<QKeySequence, int>> steps{{QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
+                                                {QKeySequence(Qt::Key_F6), 2},
+                                                {QKeySequence(Qt::Key_F6), 0},
+                                                {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), 2},
+                                                {QKeySequence(Qt::SHIFT | Qt::Key_F6), 1}};
+    for (const auto &step : steps) {
+        QTest::keySequence(QApplication::focusWidget(), step.first);
+        QTRY_COMPARE(window.activePane(), panes.at(step.second));
+        QVERIFY(panes.at(step.second)->isActive());
+        if (tabs)
+            QCOMPARE(window.findChild<QTabWidget *>()->currentWidget(), panes.at(step.second));
+        if (panes.at(step.second)->part())
+            QCOMPARE(window.partManager()->activePart(), panes.at(step.second)->part());
+    }
+}
+
+void ShellTest_::tabCloseButtonClosesThePane()
+{
+    ShellWindow::Options options;
+    options.mode = PaneArea::Tabs;
+    ShellWindow window(options);
+    window.resize(1000, 700);
+    window.show();
+    window.openUrl(QUrl::fromLocalFile(sample(QStringLiteral("notes.txt"))));
+    window.openUrl(QUrl::fromLocalFile(sample(QStringLiteral("index.md"))));
+    QVERIFY(waitIdle(&window));
+    QTabBar *bar = window.findChild<QTabWidget *>()->tabBar();
+    QWidget *close = bar->tabButton(0, QTabBar::RightSide);
+    if (!close)
+        close = bar->tabButton(0, QTabBar::LeftSide);
+    QVERIFY(close && close->isVisible());
+    QTest::mouseClick(close, Qt::LeftButton);
+    QTRY_COMPARE(window.panes().size(), 1);
+    QCOMPARE(pluginOf(window.panes().first()), QStringLiteral("markdownviewer"));
+}
+
+void ShellTest_::windowComesBackAsLeft()
+{
+    ShellWindow::Options options;
+    options.rememberWindow = true;
+    {
+        ShellWindow window(options);
+        QVERIFY(!window.isWindowSizeRemembered());
+        window.show();
+        window.resize(910, 610);
+        QTRY_COMPARE(window.size(), QSize(910, 610));
+        window.toolBar(QStringLiteral("mainToolBar"))->hide();
+        QVERIFY(window.close());
+    }
+    ShellWindow again(options);
+    QVERIFY(again.isWindowSizeRemembered());
+    QCOMPARE(again.size(), QSize(910, 610));
+    again.show();
+    QVERIFY(!again.toolBar(QStringLiteral("mainToolBar"))->isVisible());
+}
+
+void ShellTest_::longStatusMessageKeepsClearOfItems()
+{
+    DocumentPane *pane = open(sample(QStringLiteral("notes.txt")));
+    QVERIFY(pane);
+    m_window->resize(700, 300);
+    QTRY_COMPARE(m_window->width(), 700);
+    const QString text = QStringLiteral("A long status message that goes on and on ").repeated(4);
+    Q_EMIT Lintra::NavigationExtension::childObject(pane->part())->infoMessage(text);
+    QStatusBar *bar = m_window->statusBar();
+    const QString shown = bar->currentMessage();
+    QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
+    QCOMPARE(bar->toolTip(), text);
+    QLabel *position = nullptr;
+    for (QLabel *label : bar->findChildren<QLabel *>()) {
+        if (label->isVisible() && label->text().startsWith(QLatin1String("Line ")))
+            position = label;
+    }
+    QVERIFY(position);
+    QVERIFY(6 + bar->fontMetrics().horizontalAdvance(shown) < position->x());
+    Q_EMIT Lintra::NavigationExtension::childObject(pane->part())->infoMessage(QString());
+    QCOMPARE(bar->toolTip(), QString());
+}
+
+void ShellTest_::handbookOpensInAPane()
+{
+    MessageBoxAnswer noMessage("ok");
+    // Named after the application: "tst_shell Handbook" here.
+    const QStringList help = menuTexts(m_window, QStringLiteral("Help"));
+    const auto handbook = std::find_if(help.cbegin(), help.cend(),
+                                       [](const QString &text) { return text.endsWith(QLatin1String(" Handbook")); });
+    QVERIFY(handbook != help.cend());
+    QVERIFY(clickMenu(m_window, {QStringLiteral("Help"), *handbook}));
+    QVERIFY(waitIdle(m_window));
+    QCOMPARE(noMessage.count(), 0);
+    QCOMPARE(m_window->panes().size(), 1);
+    DocumentPane *pane = m_window->panes().first();
+    QCOMPARE(pluginOf(pane), QStringLiteral("markdownviewer"));
+    QVERIFY(pane->part()->url().fileName() == QLatin1String("handbook.md"));
+    // Asked again, the same pane comes to the front.
+    open(sample(QStringLiteral("notes.txt")));
+    QTest::keyClick(m_window, Qt::Key_F1);
+    QVERIFY(waitIdle(m_window));
+    QCOMPARE(m_window->panes().size(), 2);
+    QCOMPARE(m_window->activePane(), pane);
 }
 
 QTEST_MAIN(ShellTest_)

@@ -110,9 +110,12 @@ QStringList ShellAddressTest::typeIntoOpenLocation(const QString &text)
     if (!clickMenu(m_window, {QStringLiteral("File"), QStringLiteral("Open Location…")}))
         messages.append(QStringLiteral("<no Open Location>"));
     waitIdle(m_window);
-    // Errors of a failed load are shown from the event loop.
+    // Errors of a failed load are shown from the event loop, in the pane.
     QTest::qWait(50);
     delete driver.data();
+    const QList<QLabel *> failures = m_window->findChildren<QLabel *>(QStringLiteral("failureReason"));
+    for (QLabel *label : failures)
+        messages.append(label->text());
     return messages;
 }
 

@@ -1,3 +1,4 @@
+#include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QSet>
 #include <QtCore/QTemporaryDir>
@@ -13,6 +14,7 @@ class ShellProgramTest : public QObject
 private Q_SLOTS:
     void initTestCase();
     void screenshotShowsTheSamples();
+    void screenshotAfterFailures_data();
     void screenshotAfterFailures();
     void badCommandLine_data();
     void badCommandLine();
@@ -81,21 +83,40 @@ void ShellProgramTest::screenshotShowsTheSamples()
     QVERIFY(colours(image, QRect(0, 0, 300, 20)) > 4);
 }
 
+void ShellProgramTest::screenshotAfterFailures_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QByteArrayList>("reasons");
+    const QString missing = m_dir.filePath(QStringLiteral("missing.txt"));
+    const QString binary = m_dir.filePath(QStringLiteral("data.bin"));
+    const QString notes = m_samples + QStringLiteral("/notes.txt");
+    const QStringList nosuchpart{QStringLiteral("--part"), QStringLiteral("nosuchpart")};
+    QTest::newRow("one of two missing") << QStringList{missing, notes} << 0 << QByteArrayList{"missing.txt"};
+    QTest::newRow("unknown part") << (nosuchpart + QStringList{notes}) << 1
+                                  << QByteArrayList{"there is no part called \"nosuchpart\"", "notes.txt"};
+    QTest::newRow("all missing") << QStringList{missing} << 1 << QByteArrayList{"missing.txt", "does not exist"};
+    QTest::newRow("no part for the type")
+        << QStringList{binary, missing} << 1 << QByteArrayList{"data.bin", "application/octet-stream", "missing.txt"};
+}
+
 void ShellProgramTest::screenshotAfterFailures()
 {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, code);
+    QFETCH(QByteArrayList, reasons);
+    QFile binary(m_dir.filePath(QStringLiteral("data.bin")));
+    QVERIFY(binary.open(QIODevice::WriteOnly));
+    binary.write(QByteArray("\x00\x01\x02\xff\xfe binary", 13));
+    binary.close();
     const QString shot = m_dir.filePath(QStringLiteral("failed.png"));
-    const QString missing = m_dir.filePath(QStringLiteral("missing.txt"));
+    QFile::remove(shot);
     QByteArray errors;
-    QCOMPARE(run({QStringLiteral("--screenshot"), shot, missing, m_samples + QStringLiteral("/notes.txt")}, &errors),
-             0);
+    QCOMPARE(run(QStringList{QStringLiteral("--screenshot"), shot} + arguments, &errors), code);
+    // The window is written all the same: it shows what failed.
     QVERIFY(QImage(shot).width() > 0);
-    QVERIFY2(errors.contains("missing.txt"), errors.constData());
-
-    QCOMPARE(run({QStringLiteral("--part"), QStringLiteral("nosuchpart"), QStringLiteral("--screenshot"), shot,
-                  m_samples + QStringLiteral("/notes.txt")},
-                 &errors),
-             0);
-    QVERIFY2(errors.contains("there is no part called \"nosuchpart\""), errors.constData());
+    for (const QByteArray &reason : std::as_const(reasons))
+        QVERIFY2(errors.contains(reason), errors.constData());
 }
 
 void ShellProgramTest::badCommandLine_data()
@@ -123,7 +144,7 @@ void ShellProgramTest::mistypedAddressShowsNoPassword()
     QCOMPARE(run({QStringLiteral("--screenshot"), shot, QStringLiteral("http://user:s3cretPW@exa mple.com/notes.txt"),
                   QStringLiteral("https://user:s3cret#PW@ho st/")},
                  &errors),
-             0);
+             1); // none of the documents could be opened
     QVERIFY2(!errors.contains("s3cret"), errors.constData());
     QVERIFY2(errors.contains("The address http://exa mple.com/notes.txt is not valid."), errors.constData());
     QVERIFY2(errors.contains("The address is not valid."), errors.constData());

@@ -1,12 +1,18 @@
 #include "nginxfixture.h"
+#include "loadfailureview.h"
 #include "shelltestutil.h"
 
 #include <Lintra/readwritepart.h>
+#include <LintraHost/actioncollection.h>
 #include <LintraHost/jobstatuswidget.h>
+
+#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
 
 #include <QtTest/QTest>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QProgressBar>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QStatusBar>
 #include <QtWidgets/QToolButton>
 
@@ -25,7 +31,8 @@ private Q_SLOTS:
 
     void editRemoteDocumentAndSaveBack();
     void editDuringUploadStaysModified();
-    void failedDownloadShowsMessage();
+    void failedDownloadShowsRetry_data();
+    void failedDownloadShowsRetry();
     void remoteTypeFromTheServer();
     void progressWithCancelInStatusBar();
 
@@ -110,14 +117,83 @@ void ShellRemoteTest::editDuringUploadStaysModified()
              "the edit made during the upload is not on the server yet");
 }
 
-void ShellRemoteTest::failedDownloadShowsMessage()
+namespace {
+
+// Answers every request with the head and the first bytes of a longer body,
+// then hangs up.
+class CutServer : public QTcpServer
 {
-    MessageBoxAnswer ok("ok");
-    m_window->openUrl(m_nginx.url(NginxFixture::WebDav, QStringLiteral("missing.txt")));
-    QTRY_COMPARE(ok.count(), 1);
-    QVERIFY2(ok.texts().first().contains(QLatin1String("missing.txt")), qPrintable(ok.texts().first()));
+public:
+    CutServer()
+    {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                    if (!socket->readAll().contains("\r\n\r\n"))
+                        return;
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 100000\r\n"
+                                  "Connection: close\r\n\r\nthe first bytes only");
+                    socket->flush();
+                    socket->disconnectFromHost();
+                });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+};
+
+int freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    return probe.serverPort();
+}
+
+} // namespace
+
+void ShellRemoteTest::failedDownloadShowsRetry_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::newRow("not found") << QStringLiteral("nginx");
+    QTest::newRow("connection refused") << QStringLiteral("refused");
+    QTest::newRow("cut download") << QStringLiteral("cut");
+}
+
+void ShellRemoteTest::failedDownloadShowsRetry()
+{
+    QFETCH(QString, where);
+    CutServer cut;
+    QUrl url = m_nginx.url(NginxFixture::WebDav, QStringLiteral("late.txt"));
+    if (where == QLatin1String("refused")) {
+        url = QUrl(QStringLiteral("http://127.0.0.1:%1/late.txt").arg(freePort()));
+    } else if (where == QLatin1String("cut")) {
+        QVERIFY(cut.listen(QHostAddress::LocalHost));
+        url = QUrl(QStringLiteral("http://127.0.0.1:%1/late.txt").arg(cut.serverPort()));
+    }
+    MessageBoxAnswer noMessage("ok");
+    m_window->openUrl(url);
     QVERIFY(waitIdle(m_window));
-    QCOMPARE(m_window->panes().first()->loadState, DocumentPane::LoadState::Failed);
+    QCOMPARE(m_window->panes().size(), 1);
+    DocumentPane *pane = m_window->panes().first();
+    QCOMPARE(pane->loadState, DocumentPane::LoadState::Failed);
+    LoadFailureView *failure = pane->failureView();
+    QVERIFY(failure);
+    QVERIFY2(failure->headline().contains(QLatin1String("late.txt")), qPrintable(failure->headline()));
+    QVERIFY(!failure->reason().isEmpty());
+    // Neither the empty nor the partial text is shown, nor can it be saved over the original.
+    QVERIFY(!editorOf(pane)->isVisible());
+    QVERIFY(!m_window->actionCollection()->action(QStringLiteral("file_save"))->isEnabled());
+    QCOMPARE(noMessage.count(), 0);
+
+    if (where == QLatin1String("nginx")) {
+        QVERIFY(m_nginx.writeFile(QStringLiteral("late.txt"), "here now\n"));
+        QTest::mouseClick(failure->findChild<QPushButton *>(QStringLiteral("retryLoad")), Qt::LeftButton);
+        QVERIFY(waitIdle(m_window));
+        QVERIFY(!pane->failureView());
+        QCOMPARE(pane->loadState, DocumentPane::LoadState::Loaded);
+        QCOMPARE(editorOf(pane)->toPlainText(), QStringLiteral("here now\n"));
+        QVERIFY(m_window->actionCollection()->action(QStringLiteral("file_save"))->isEnabled());
+    }
 }
 
 void ShellRemoteTest::remoteTypeFromTheServer()
@@ -132,18 +208,18 @@ void ShellRemoteTest::remoteTypeFromTheServer()
     QCOMPARE(pluginOf(m_window->panes().first()), QStringLiteral("markdownviewer"));
 
     // Without a telling name the server's answer decides: a type no part
-    // shows, or no document at all.
+    // shows, or no document at all; each gets a pane that says so.
     QVERIFY(m_nginx.writeFile(QStringLiteral("blob"), QByteArray("\x00\x01\x02", 3)));
-    MessageBoxAnswer ok("ok", true);
     m_window->openUrl(m_nginx.url(NginxFixture::WebDav, QStringLiteral("blob")));
-    QTRY_COMPARE(ok.count(), 1);
-    QVERIFY2(ok.texts().last().contains(QLatin1String("No part was found for mimeType")),
-             qPrintable(ok.texts().last()));
     m_window->openUrl(m_nginx.url(NginxFixture::WebDav, QStringLiteral("nothing-here")));
-    QTRY_COMPARE(ok.count(), 2);
-    QVERIFY2(ok.texts().last().contains(QLatin1String("nothing-here")), qPrintable(ok.texts().last()));
     QVERIFY(waitIdle(m_window));
-    QCOMPARE(m_window->panes().size(), 1);
+    QCOMPARE(m_window->panes().size(), 3);
+    LoadFailureView *blob = m_window->panes().at(1)->failureView();
+    QVERIFY(blob);
+    QVERIFY2(blob->reason().contains(QLatin1String("No part was found for mimeType")), qPrintable(blob->reason()));
+    LoadFailureView *nothing = m_window->panes().at(2)->failureView();
+    QVERIFY(nothing);
+    QVERIFY2(nothing->headline().contains(QLatin1String("nothing-here")), qPrintable(nothing->headline()));
 }
 
 void ShellRemoteTest::progressWithCancelInStatusBar()
@@ -156,6 +232,8 @@ void ShellRemoteTest::progressWithCancelInStatusBar()
     QVERIFY(jobs);
     QTRY_VERIFY(jobs->isVisible() && !jobs->shownJobs().isEmpty());
     QVERIFY(m_window->isBusy());
+    // Nothing to save while the document is on its way.
+    QVERIFY(!m_window->actionCollection()->action(QStringLiteral("file_save"))->isEnabled());
     QToolButton *cancel = jobs->findChild<QToolButton *>();
     QVERIFY(cancel && cancel->isVisible());
     QVERIFY(jobs->findChild<QProgressBar *>());
@@ -166,6 +244,8 @@ void ShellRemoteTest::progressWithCancelInStatusBar()
     QVERIFY2(m_window->statusBar()->currentMessage().startsWith(QLatin1String("Stopped loading")),
              qPrintable(m_window->statusBar()->currentMessage()));
     QCOMPARE(noMessage.count(), 0);
+    QVERIFY(m_window->panes().first()->failureView());
+    QVERIFY(!m_window->actionCollection()->action(QStringLiteral("file_save"))->isEnabled());
 }
 
 QTEST_MAIN(ShellRemoteTest)

@@ -80,6 +80,7 @@ private Q_SLOTS:
     void options_data();
     void options();
     void errorBox();
+    void roomForPathsAndTitle();
     void parentGoesAway();
     void rememberedAnswers_data();
     void rememberedAnswers();
@@ -241,6 +242,31 @@ void tst_MessageBox::errorBox()
     QCOMPARE(seen.text, QStringLiteral("Something failed."));
     QCOMPARE(seen.title, QStringLiteral("Error"));
     QCOMPARE(seen.buttons, QStringList{QStringLiteral("ok=&OK")});
+}
+
+void tst_MessageBox::roomForPathsAndTitle()
+{
+    // A path stays on one line and the title is not cut.
+    const QString path = QStringLiteral("/home/someone/Documents/projects/lintra/a-rather-long-file-name.txt");
+    const QString title = QStringLiteral("A title that is longer than the text of the box");
+    QSize labelSize;
+    int needed = 0;
+    int dialogWidth = 0;
+    int titleWidth = 0;
+    auto driver = ModalDriver::whenShown<QDialog>([&](QDialog *dialog) {
+        auto *label = dialog->findChild<QLabel *>(QStringLiteral("text"));
+        labelSize = label->size();
+        needed = label->fontMetrics().horizontalAdvance(path);
+        dialogWidth = dialog->width();
+        titleWidth = dialog->fontMetrics().horizontalAdvance(title);
+        dialog->reject();
+    });
+    MessageBox::error(nullptr, QStringLiteral("Could not open\n%1").arg(path), title);
+    QCOMPARE(driver->count(), 1);
+    delete driver;
+    QVERIFY2(labelSize.width() >= needed, qPrintable(QStringLiteral("%1 < %2").arg(labelSize.width()).arg(needed)));
+    QVERIFY(labelSize.height() < 3 * QFontMetrics(QApplication::font()).lineSpacing() + 10);
+    QVERIFY2(dialogWidth > titleWidth, qPrintable(QStringLiteral("%1 <= %2").arg(dialogWidth).arg(titleWidth)));
 }
 
 void tst_MessageBox::parentGoesAway()

@@ -10,6 +10,7 @@
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QTreeView>
 
@@ -37,6 +38,10 @@ private Q_SLOTS:
     void contextMenuCarriesSelection();
     void changesAreNotified();
     void fileIsNotAFolder();
+    void headerSortsInNaturalOrder_data();
+    void headerSortsInNaturalOrder();
+    void columnsShowSizeAndType();
+    void largeFolderListsInTheBackground();
 
 private:
     QStringList names(const FileItemList &items) const;
@@ -250,6 +255,97 @@ void FolderViewPartTest::fileIsNotAFolder()
     QVERIFY(!m_part->openUrl(QUrl::fromLocalFile(m_dir->filePath(QStringLiteral("notes.txt")))));
     QVERIFY(!canceled.isEmpty());
     QVERIFY(canceled.first().first().toString().contains(QLatin1String("not a folder")));
+}
+
+void FolderViewPartTest::headerSortsInNaturalOrder_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<Qt::SortOrder>("order");
+    QTest::addColumn<QStringList>("expected");
+    // Folders stay first either way; ties go by name.
+    QTest::newRow("name") << 0 << Qt::AscendingOrder
+                          << QStringList{"sub", "file2.txt", "File10.txt", "notes.txt", "Photo.png", "readme.md"};
+    QTest::newRow("name, descending") << 0 << Qt::DescendingOrder
+                                      << QStringList{"sub", "readme.md", "Photo.png", "notes.txt", "File10.txt",
+                                                     "file2.txt"};
+    QTest::newRow("size") << 1 << Qt::AscendingOrder
+                          << QStringList{"sub", "File10.txt", "notes.txt", "Photo.png", "readme.md", "file2.txt"};
+    QTest::newRow("type") << 2 << Qt::AscendingOrder
+                          << QStringList{"sub", "Photo.png", "readme.md", "file2.txt", "File10.txt", "notes.txt"};
+}
+
+void FolderViewPartTest::headerSortsInNaturalOrder()
+{
+    QFETCH(int, column);
+    QFETCH(Qt::SortOrder, order);
+    QFETCH(QStringList, expected);
+    touch(QStringLiteral("file2.txt"), QByteArray(4000, 'x'));
+    touch(QStringLiteral("File10.txt"), "");
+    QTRY_COMPARE(listed().size(), 6);
+    QHeaderView *header = view()->header();
+    // A click on a column sorts by it; a second click turns the order round.
+    const QPoint at(header->sectionViewportPosition(column) + 5, header->height() / 2);
+    if (header->sortIndicatorSection() != column) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(header->sortIndicatorSection(), column);
+    }
+    if (header->sortIndicatorOrder() != order)
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(header->sortIndicatorOrder(), order);
+    QCOMPARE(listed(), expected);
+}
+
+void FolderViewPartTest::columnsShowSizeAndType()
+{
+    touch(QStringLiteral("one"), "1");
+    // No name to go by: the content says PNG, once someone looks.
+    touch(QStringLiteral("picture"), QByteArray::fromHex("89504e470d0a1a0a0000000d49484452"));
+    QTRY_COMPARE(listed().size(), 6);
+    const QAbstractItemModel *model = view()->model();
+    QHash<QString, QStringList> rows;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        QStringList texts;
+        for (int column = 1; column < model->columnCount(); ++column)
+            texts.append(model->index(row, column).data().toString());
+        rows.insert(model->index(row, 0).data().toString(), texts);
+    }
+    QCOMPARE(model->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Type"));
+    QCOMPARE(rows.value(QStringLiteral("one")).first(), QStringLiteral("1 byte"));
+    QCOMPARE(rows.value(QStringLiteral("notes.txt")).first(), QStringLiteral("5 bytes"));
+    QCOMPARE(rows.value(QStringLiteral("notes.txt")).at(1), QStringLiteral("plain text document"));
+    QCOMPARE(rows.value(QStringLiteral("picture")).at(1), QStringLiteral("PNG image"));
+    QVERIFY(!rows.value(QStringLiteral("notes.txt")).at(2).isEmpty());
+    const FileItemList items = FileInfoExtension::childObject(m_part)->queryFor(FileInfoExtension::ListedItems);
+    const auto picture = std::find_if(items.cbegin(), items.cend(),
+                                      [](const FileItem &item) { return item.name() == QLatin1String("picture"); });
+    QVERIFY(picture != items.cend());
+    QCOMPARE(picture->mimeType(), QStringLiteral("image/png"));
+}
+
+void FolderViewPartTest::largeFolderListsInTheBackground()
+{
+    QTemporaryDir dir;
+    const int count = 10000;
+    for (int i = 0; i < count; ++i) {
+        QFile file(dir.filePath(QStringLiteral("entry%1.txt").arg(i)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QSignalSpy completed(m_part, &Lintra::ReadOnlyPart::completed);
+    QVERIFY(m_part->openUrl(QUrl::fromLocalFile(dir.path())));
+    QCOMPARE(completed.size(), 1);
+    // The first rows are there at once; the rest follow without blocking.
+    const int first = view()->model()->rowCount();
+    QVERIFY2(first > 0 && first < count, qPrintable(QString::number(first)));
+    QTRY_COMPARE(view()->model()->rowCount(), count);
+    const QAbstractItemModel *model = view()->model();
+    QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("entry0.txt"));
+    QCOMPARE(model->index(2, 0).data().toString(), QStringLiteral("entry2.txt"));
+    QCOMPARE(model->index(count - 1, 0).data().toString(), QStringLiteral("entry%1.txt").arg(count - 1));
+    // Leaving the folder while it is read stops the reading.
+    QVERIFY(m_part->openUrl(QUrl::fromLocalFile(dir.path())));
+    QVERIFY(m_part->openUrl(QUrl::fromLocalFile(m_dir->path())));
+    QTest::qWait(50);
+    QCOMPARE(listed(), (QStringList{"sub", "notes.txt", "Photo.png", "readme.md"}));
 }
 
 QTEST_MAIN(FolderViewPartTest)

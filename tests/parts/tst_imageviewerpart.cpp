@@ -3,6 +3,7 @@
 #include <Lintra/navigationextension.h>
 #include <LintraHost/actioncollection.h>
 
+#include <QtCore/QSet>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QAction>
 #include <QtGui/QClipboard>
@@ -26,7 +27,12 @@ private Q_SLOTS:
     void showsImageWithSizeInStatusBar();
     void zoomActions();
     void copiesImage();
+    void unreadableImageIsReported_data();
     void unreadableImageIsReported();
+    void opensImagesAboveQtsDefaultLimit();
+    void rotates();
+    void animationPlays();
+    void nextAndPreviousImageOfTheFolder();
 
 private:
     QWidget *canvas() const { return qobject_cast<QScrollArea *>(m_part->widget())->widget(); }
@@ -127,18 +133,106 @@ void ImageViewerPartTest::copiesImage()
     QCOMPARE(copied.pixel(10, 10), QImage(m_sample).pixel(10, 10));
 }
 
+void ImageViewerPartTest::unreadableImageIsReported_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("not an image") << QByteArray("this is not a PNG") << QStringLiteral("Could not read the image");
+    // A valid header of 100000 × 100000 pixels: 37 GiB once decoded, and PNG
+    // cannot be decoded at a smaller size.
+    QTest::newRow("too large") << QByteArray::fromHex("89504e470d0a1a0a0000000d49484452000186a0000186a0080200000027309c9f0000"
+                                                      "000849444154789c030000000001480689d20000000049454e44ae426082")
+                               << QStringLiteral("too large to show: 100000 × 100000 pixels need 38146 MiB");
+}
+
 void ImageViewerPartTest::unreadableImageIsReported()
 {
+    QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("broken.png"));
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("this is not a PNG");
+    file.write(content);
     file.close();
     QSignalSpy canceled(m_part, &Lintra::ReadOnlyPart::canceled);
     QVERIFY(!m_part->openUrl(QUrl::fromLocalFile(path)));
     QVERIFY(!canceled.isEmpty());
-    QVERIFY(canceled.first().first().toString().contains(QLatin1String("broken.png")));
+    const QString text = canceled.first().first().toString();
+    QVERIFY2(text.contains(QLatin1String("broken.png")) && text.contains(reason), qPrintable(text));
+}
+
+void ImageViewerPartTest::opensImagesAboveQtsDefaultLimit()
+{
+    // 36 megapixels take 144 MiB decoded, above Qt's default of 128 MiB.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("large.png"));
+    {
+        QImage image(9000, 4000, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QVERIFY(image.save(path, "PNG", 0));
+    }
+    QVERIFY(m_part->openUrl(QUrl::fromLocalFile(path)));
+    auto *label = m_window->statusBar()->findChild<QLabel *>(QStringLiteral("imageSize"));
+    QVERIFY2(label->text().startsWith(QStringLiteral("9000 × 4000 pixels, ")), qPrintable(label->text()));
+    // Fitted into the view.
+    const QImage shown = canvas()->grab().toImage();
+    QCOMPARE(shown.size(), canvas()->size());
+    QCOMPARE(QColor(shown.pixel(shown.width() / 2, shown.height() / 2)), QColor(Qt::darkCyan));
+}
+
+void ImageViewerPartTest::rotates()
+{
+    QVERIFY(m_part->openUrl(QUrl::fromLocalFile(m_sample)));
+    const QRgb corner = QImage(m_sample).pixel(0, 319);
+    action("view_rotate_right")->trigger();
+    QCOMPARE(canvas()->size(), QSize(320, 480));
+    auto *label = m_window->statusBar()->findChild<QLabel *>(QStringLiteral("imageSize"));
+    QCOMPARE(label->text(), QStringLiteral("320 × 480 pixels, 100%"));
+    // The bottom left corner is now the top left one.
+    QCOMPARE(canvas()->grab().toImage().pixel(0, 0), corner);
+    action("view_rotate_left")->trigger();
+    QCOMPARE(canvas()->size(), QSize(480, 320));
+}
+
+void ImageViewerPartTest::animationPlays()
+{
+    // Two frames of 2 × 2 pixels, red then blue, 100 ms each, looping.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("anim.gif"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray::fromHex("47494638396102000200f10000ff00000000ff00000000000021ff0b4e45545343415045322e3003"
+                                   "0100000021f904000a0000002c000000000200020000020284510021f904000a0000002c000000"
+                                   "00020002000002028c53003b"));
+    file.close();
+    QVERIFY(m_part->openUrl(QUrl::fromLocalFile(path)));
+    QSet<QRgb> seen;
+    QTRY_VERIFY_WITH_TIMEOUT((seen.insert(canvas()->grab().toImage().pixel(0, 0)), seen.size() >= 2), 3000);
+}
+
+void ImageViewerPartTest::nextAndPreviousImageOfTheFolder()
+{
+    QTemporaryDir dir;
+    const QStringList names{"a.png", "img10.png", "img2.png", "notes.txt", "B.png"};
+    for (const QString &name : names)
+        QVERIFY(QFile::copy(m_sample, dir.filePath(name)));
+    QSignalSpy requests(Lintra::NavigationExtension::childObject(m_part), &Lintra::NavigationExtension::openUrlRequest);
+    // Natural order, other files left out: a, B, img2, img10.
+    QVERIFY(m_part->openUrl(QUrl::fromLocalFile(dir.filePath(QStringLiteral("img2.png")))));
+    QVERIFY(action("go_next_image")->isEnabled() && action("go_previous_image")->isEnabled());
+    action("go_next_image")->trigger();
+    action("go_previous_image")->trigger();
+    QCOMPARE(requests.size(), 2);
+    QCOMPARE(requests.at(0).first().toUrl(), QUrl::fromLocalFile(dir.filePath(QStringLiteral("img10.png"))));
+    QCOMPARE(requests.at(1).first().toUrl(), QUrl::fromLocalFile(dir.filePath(QStringLiteral("B.png"))));
+    // No step past the ends.
+    QVERIFY(m_part->openUrl(QUrl::fromLocalFile(dir.filePath(QStringLiteral("img10.png")))));
+    QVERIFY(!action("go_next_image")->isEnabled());
+    QVERIFY(m_part->openUrl(QUrl::fromLocalFile(dir.filePath(QStringLiteral("a.png")))));
+    QVERIFY(!action("go_previous_image")->isEnabled());
+    action("go_previous_image")->trigger();
+    QCOMPARE(requests.size(), 2);
 }
 
 QTEST_MAIN(ImageViewerPartTest)

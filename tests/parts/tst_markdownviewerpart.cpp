@@ -28,7 +28,9 @@ private Q_SLOTS:
     void rendersMarkdownAndHtml_data();
     void rendersMarkdownAndHtml();
     void clickedLinkBecomesRequest();
+    void fragmentLinkScrollsInPlace_data();
     void fragmentLinkScrollsInPlace();
+    void frontMatterIsNotShown();
     void hoveredLinkIsInfoMessage();
     void offsetsAreNavigationState();
     void middleClickPastes();
@@ -132,19 +134,45 @@ void MarkdownViewerPartTest::clickedLinkBecomesRequest()
     QCOMPARE(m_part->url(), QUrl::fromLocalFile(path));
 }
 
+void MarkdownViewerPartTest::fragmentLinkScrollsInPlace_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("href");
+    QString html = QStringLiteral("<html><body><p><a href=\"#end\">to the end</a></p>");
+    QString markdown = QStringLiteral("[to the end](#the-end-part-2)\n\n## The End\n\n");
+    for (int i = 0; i < 200; ++i) {
+        html += QStringLiteral("<p>Paragraph %1</p>").arg(i);
+        markdown += QStringLiteral("Paragraph %1\n\n").arg(i);
+    }
+    html += QStringLiteral("<h2><a name=\"end\"></a>End</h2></body></html>");
+    // Headings are named as the common Markdown hosts name them.
+    markdown += QStringLiteral("## The End: part 2!\n\nlast\n");
+    QTest::newRow("html") << write(QStringLiteral("anchors.html"), html.toUtf8()) << QStringLiteral("#end");
+    QTest::newRow("markdown heading") << write(QStringLiteral("anchors.md"), markdown.toUtf8())
+                                      << QStringLiteral("#the-end-part-2");
+}
+
 void MarkdownViewerPartTest::fragmentLinkScrollsInPlace()
 {
-    QString page = QStringLiteral("<html><body><p><a href=\"#end\">to the end</a></p>");
-    for (int i = 0; i < 200; ++i)
-        page += QStringLiteral("<p>Paragraph %1</p>").arg(i);
-    page += QStringLiteral("<h2><a name=\"end\"></a>End</h2></body></html>");
-    QVERIFY(m_part->openUrl(QUrl::fromLocalFile(write(QStringLiteral("anchors.html"), page.toUtf8()))));
+    QFETCH(QString, name);
+    QFETCH(QString, href);
+    QVERIFY(m_part->openUrl(QUrl::fromLocalFile(name)));
     QSignalSpy requests(Lintra::NavigationExtension::childObject(m_part), &NavigationExtension::openUrlRequest);
-    const QPoint at = linkPosition(QStringLiteral("#end"));
+    const QPoint at = linkPosition(href);
     QVERIFY(at.x() >= 0);
     QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, at);
-    QTRY_VERIFY(view()->verticalScrollBar()->value() > 0);
+    QTRY_VERIFY(view()->verticalScrollBar()->value() > view()->verticalScrollBar()->maximum() / 2);
     QVERIFY(requests.isEmpty());
+}
+
+void MarkdownViewerPartTest::frontMatterIsNotShown()
+{
+    const QByteArray page("---\ntitle: A page\ntags: [a, b]\n---\n# Heading\n\nBody --- text.\n");
+    QVERIFY(m_part->openUrl(QUrl::fromLocalFile(write(QStringLiteral("front.md"), page))));
+    QCOMPARE(view()->toPlainText(), QStringLiteral("Heading\nBody --- text."));
+    // Without the closing line it is no front matter.
+    QVERIFY(m_part->openUrl(QUrl::fromLocalFile(write(QStringLiteral("rule.md"), "---\n\ntext\n"))));
+    QVERIFY(view()->toPlainText().contains(QLatin1String("text")));
 }
 
 void MarkdownViewerPartTest::hoveredLinkIsInfoMessage()
@@ -159,6 +187,12 @@ void MarkdownViewerPartTest::hoveredLinkIsInfoMessage()
     QCOMPARE(messages.last().first().toString(), m_dir.filePath(QStringLiteral("notes.txt")));
     QTest::mouseMove(view()->viewport(), QPoint(view()->viewport()->width() - 5, view()->viewport()->height() - 5));
     QTRY_COMPARE(messages.last().first().toString(), QString());
+
+    // A link under the mouse when the page changes is gone with the page.
+    QTest::mouseMove(view()->viewport(), at);
+    QTRY_VERIFY(!messages.last().first().toString().isEmpty());
+    QVERIFY(m_part->openUrl(QUrl::fromLocalFile(write(QStringLiteral("next.md"), "Nothing to hover\n"))));
+    QCOMPARE(messages.last().first().toString(), QString());
 }
 
 void MarkdownViewerPartTest::offsetsAreNavigationState()

@@ -9,6 +9,8 @@
 #include <QtGui/QTextDocument>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -161,6 +163,21 @@ MessageBoxDialog::MessageBoxDialog(Kind kind, QWidget *parent, const QString &te
     } else {
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     }
+
+    // A word-wrapped label starts narrow: give the text the room of its
+    // longest line (a path stays on one line) and the title its width,
+    // within a share of the screen.
+    const QFontMetrics metrics(label->font());
+    const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    const int cap = qMax(metrics.averageCharWidth() * 40, screen ? screen->availableGeometry().width() * 3 / 5 : 800);
+    int longest = 0;
+    if (label->textFormat() == Qt::PlainText) {
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        for (const QString &line : lines)
+            longest = qMax(longest, metrics.horizontalAdvance(line));
+    }
+    label->setMinimumWidth(qBound(metrics.averageCharWidth() * 40, longest + 2, cap));
+    setMinimumWidth(qMin(cap, QFontMetrics(font()).horizontalAdvance(windowTitle()) + 120));
 
     auto *top = new QHBoxLayout;
     top->addWidget(icon);

@@ -1,0 +1,46 @@
+#ifndef FOLDERREADER_H
+#define FOLDERREADER_H
+
+#include <LintraHost/fileitem.h>
+
+#include <QtCore/QCollator>
+#include <QtCore/QList>
+#include <QtCore/QString>
+
+#include <dirent.h>
+
+// One entry as the reader found it: the item (type from its name), the key
+// it sorts by, and whether only its content can tell its type.
+struct FolderEntry
+{
+    FileItem item;
+    QCollatorSortKey sortKey;
+    bool typeFromName = true;
+};
+
+// Reads a local folder's entries in batches, with one stat for each entry
+// and the type taken from the name. Used by one thread at a time.
+class FolderReader
+{
+public:
+    FolderReader(const QString &folder, bool showHidden);
+    ~FolderReader();
+    FolderReader(const FolderReader &) = delete;
+    FolderReader &operator=(const FolderReader &) = delete;
+
+    // False when the folder cannot be read.
+    bool open();
+    // Up to max entries; fewer at the end of the folder.
+    QList<FolderEntry> read(int max);
+    bool atEnd() const;
+
+
+private:
+    QString m_folder;
+    bool m_showHidden;
+    DIR *m_dir = nullptr;
+    bool m_atEnd = false;
+    QCollator m_collator;
+};
+
+#endif
