@@ -1,3 +1,4 @@
+#include "savefaults.h"
 #include "transfertest.h"
 
 #include <LintraHost/protocolinfo.h>
@@ -45,6 +46,8 @@ private Q_SLOTS:
     void moveAcrossFileSystems();
     void localFaults_data();
     void localFaults();
+    void replacedDestinationStaysTheUsers_data();
+    void replacedDestinationStaysTheUsers();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -232,6 +235,101 @@ void tst_LocalTransfer::localFaults()
     QCOMPARE(outcome.error, error);
     QCOMPARE(readFile(path("source.txt")), QByteArray("data"));
     QCOMPARE(strayFiles(m_dir->path(), {QStringLiteral("source.txt")}), QStringList());
+}
+
+enum Destination { HardLinked, ForeignOwner, Acl, UserXattr, Symlink, Folder };
+
+void tst_LocalTransfer::replacedDestinationStaysTheUsers_data()
+{
+    QTest::addColumn<bool>("download");
+    QTest::addColumn<int>("destination");
+    const struct {
+        const char *name;
+        Destination destination;
+    } rows[] = {
+        {"hard link: every name sees the new content", HardLinked},
+        {"nobody:nogroup 640", ForeignOwner},
+        {"acl", Acl},
+        {"user xattr", UserXattr},
+        {"symlink: the target is written, the link stays", Symlink},
+        {"folder: refused, nothing changed", Folder},
+    };
+    for (const auto &row : rows) {
+        QTest::addRow("copy, %s", row.name) << false << int(row.destination);
+        QTest::addRow("download, %s", row.name) << true << int(row.destination);
+    }
+}
+
+void tst_LocalTransfer::replacedDestinationStaysTheUsers()
+{
+    using namespace SaveFaults;
+    QFETCH(bool, download);
+    QFETCH(int, destination);
+    const QByteArray newContent = pattern(3 * 1024 * 1024 + 5);
+    const QString dest = path(QStringLiteral("dest.txt"));
+    QString file = dest; // what holds the content
+    QStringList names{QStringLiteral("dest.txt"), QStringLiteral("source.txt")};
+    QVERIFY(writeFile(path("source.txt"), newContent));
+    if (destination == Folder) {
+        QVERIFY(QDir().mkdir(dest));
+        QVERIFY(writeFile(dest + QStringLiteral("/inside.txt"), "old"));
+    } else if (destination == Symlink) {
+        file = path(QStringLiteral("target.txt"));
+        names << QStringLiteral("target.txt");
+        QVERIFY(writeFile(file, "old"));
+        QVERIFY(QFile::link(QStringLiteral("target.txt"), dest));
+    } else {
+        QVERIFY(writeFile(dest, "old"));
+    }
+    if (destination == HardLinked) {
+        names << QStringLiteral("second-name");
+        QCOMPARE(::link(native(dest).constData(), native(path("second-name")).constData()), 0);
+    } else if (destination == ForeignOwner) {
+        if (!isRoot())
+            QSKIP("giving a file to another user needs root");
+        QVERIFY(giveToNobody(dest));
+        QCOMPARE(::chmod(native(dest).constData(), 0640), 0);
+    } else if (destination == Acl) {
+        const QString why = setAcl(dest, QStringLiteral("u:nobody:rw"));
+        if (!why.isEmpty())
+            QSKIP(qPrintable(why));
+    } else if (destination == UserXattr) {
+        if (!setXattr(dest, "user.origin", "kept"))
+            QSKIP("this file system takes no user attributes");
+    }
+    const Ownership before = Ownership::of(file);
+
+    const QUrl target = QUrl::fromLocalFile(dest);
+    std::shared_ptr<TestHandler> handler;
+    Outcome outcome;
+    if (download) {
+        handler = std::make_shared<TestHandler>(QStringLiteral(":internet"));
+        handler->payload = newContent;
+        ProtocolInfo::registerHandler(QStringLiteral("testnet"), handler);
+        outcome = runJob(file_copy(QUrl(QStringLiteral("testnet://host/doc")), target, -1, Overwrite | HideProgressInfo));
+        ProtocolInfo::unregisterHandler(QStringLiteral("testnet"));
+    } else {
+        outcome = runJob(file_copy(QUrl::fromLocalFile(path("source.txt")), target, -1, Overwrite | HideProgressInfo));
+    }
+
+    if (destination == Folder) {
+        QCOMPARE(outcome.error, int(ErrorIsDirectory));
+        QCOMPARE(outcome.text, dest + QStringLiteral(" is a folder, not a file."));
+        QCOMPARE(entries(dest), QStringList{QStringLiteral("inside.txt")});
+        QCOMPARE(readFile(dest + QStringLiteral("/inside.txt")), QByteArray("old"));
+    } else {
+        QCOMPARE(outcome.text, QString());
+        QCOMPARE(outcome.error, 0);
+        QVERIFY(readFile(file) == newContent);
+        const Ownership after = Ownership::of(file);
+        QVERIFY2(after == before, qPrintable(before.describe() + QStringLiteral(" became ") + after.describe()));
+    }
+    if (destination == HardLinked)
+        QVERIFY(readFile(path("second-name")) == newContent);
+    if (destination == Symlink)
+        QCOMPARE(QFileInfo(dest).symLinkTarget(), file);
+    names.sort();
+    QCOMPARE(entries(m_dir->path()), names);
 }
 
 QTEST_GUILESS_MAIN(tst_LocalTransfer)
