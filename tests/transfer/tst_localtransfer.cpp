@@ -237,7 +237,7 @@ void tst_LocalTransfer::localFaults()
     QCOMPARE(strayFiles(m_dir->path(), {QStringLiteral("source.txt")}), QStringList());
 }
 
-enum Destination { HardLinked, ForeignOwner, Acl, UserXattr, Symlink, Folder };
+enum Destination { HardLinked, ForeignOwner, GroupShared, Acl, UserXattr, Symlink, Folder };
 
 void tst_LocalTransfer::replacedDestinationStaysTheUsers_data()
 {
@@ -249,6 +249,7 @@ void tst_LocalTransfer::replacedDestinationStaysTheUsers_data()
     } rows[] = {
         {"hard link: every name sees the new content", HardLinked},
         {"nobody:nogroup 640", ForeignOwner},
+        {"another user's file the group may write: in place", GroupShared},
         {"acl", Acl},
         {"user xattr", UserXattr},
         {"symlink: the target is written, the link stays", Symlink},
@@ -289,6 +290,14 @@ void tst_LocalTransfer::replacedDestinationStaysTheUsers()
             QSKIP("giving a file to another user needs root");
         QVERIFY(giveToNobody(dest));
         QCOMPARE(::chmod(native(dest).constData(), 0640), 0);
+    } else if (destination == GroupShared) {
+        // Written by nobody, who cannot give a new file root as its owner.
+        if (!isRoot())
+            QSKIP("a file of another user needs root");
+        QCOMPARE(::chown(native(dest).constData(), 0, 65534), 0);
+        QCOMPARE(::chmod(native(dest).constData(), 0664), 0);
+        QCOMPARE(::chmod(native(m_dir->path()).constData(), 0777), 0);
+        QCOMPARE(::chmod(native(QFileInfo(m_dir->path()).absolutePath()).constData(), 0755), 0);
     } else if (destination == Acl) {
         const QString why = setAcl(dest, QStringLiteral("u:nobody:rw"));
         if (!why.isEmpty())
@@ -302,6 +311,9 @@ void tst_LocalTransfer::replacedDestinationStaysTheUsers()
     const QUrl target = QUrl::fromLocalFile(dest);
     std::shared_ptr<TestHandler> handler;
     Outcome outcome;
+    std::unique_ptr<AsNobody> nobody;
+    if (destination == GroupShared)
+        nobody = std::make_unique<AsNobody>();
     if (download) {
         handler = std::make_shared<TestHandler>(QStringLiteral(":internet"));
         handler->payload = newContent;
@@ -311,6 +323,7 @@ void tst_LocalTransfer::replacedDestinationStaysTheUsers()
     } else {
         outcome = runJob(file_copy(QUrl::fromLocalFile(path("source.txt")), target, -1, Overwrite | HideProgressInfo));
     }
+    nobody.reset();
 
     if (destination == Folder) {
         QCOMPARE(outcome.error, int(ErrorIsDirectory));
