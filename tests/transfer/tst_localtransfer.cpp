@@ -48,6 +48,7 @@ private Q_SLOTS:
     void localFaults();
     void replacedDestinationStaysTheUsers_data();
     void replacedDestinationStaysTheUsers();
+    void hardLinkedDestinationOnFullDisk();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -343,6 +344,46 @@ void tst_LocalTransfer::replacedDestinationStaysTheUsers()
         QCOMPARE(QFileInfo(dest).symLinkTarget(), file);
     names.sort();
     QCOMPARE(entries(m_dir->path()), names);
+}
+
+void tst_LocalTransfer::hardLinkedDestinationOnFullDisk()
+{
+    // The new content fits beside the file, but not into it as well: the
+    // write in place fails, and both names keep the old content whole.
+    using namespace SaveFaults;
+    ScratchMount disk;
+    const QString why = disk.mount(path(QStringLiteral("disk")), 1024);
+    if (!why.isEmpty())
+        QSKIP(qPrintable(why));
+    const QString dest = disk.path() + QStringLiteral("/dest.txt");
+    const QString other = disk.path() + QStringLiteral("/second-name");
+    const QByteArray newContent = pattern(256 * 1024);
+    QVERIFY(writeFile(dest, "old"));
+    QCOMPARE(::link(native(dest).constData(), native(other).constData()), 0);
+    QVERIFY(disk.fill(newContent.size() + 16 * 1024));
+
+    for (const bool download : {false, true}) {
+        Outcome outcome;
+        if (download) {
+            auto handler = std::make_shared<TestHandler>(QStringLiteral(":internet"));
+            handler->payload = newContent;
+            ProtocolInfo::registerHandler(QStringLiteral("testnet"), handler);
+            outcome = runJob(file_copy(QUrl(QStringLiteral("testnet://host/doc")), QUrl::fromLocalFile(dest), -1,
+                                       Overwrite | HideProgressInfo));
+            ProtocolInfo::unregisterHandler(QStringLiteral("testnet"));
+        } else {
+            QVERIFY(writeFile(path("source.txt"), newContent));
+            outcome = runJob(file_copy(QUrl::fromLocalFile(path("source.txt")), QUrl::fromLocalFile(dest), -1,
+                                       Overwrite | HideProgressInfo));
+        }
+        QCOMPARE(outcome.error, int(ErrorDiskFull));
+        QCOMPARE(outcome.text, QStringLiteral("There is no space left on the device for %1.").arg(dest));
+        QCOMPARE(readFile(dest), QByteArray("old"));
+        QCOMPARE(readFile(other), QByteArray("old"));
+        QCOMPARE(Ownership::of(dest).links, nlink_t(2));
+        QCOMPARE(entries(disk.path()), (QStringList{QStringLiteral(".filler"), QStringLiteral("dest.txt"),
+                                                    QStringLiteral("second-name")}));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_LocalTransfer)
