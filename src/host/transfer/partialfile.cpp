@@ -83,7 +83,7 @@ int PartialFile::create(const QString &target, int permissions)
         return e;
     if (existed && S_ISDIR(old.st_mode))
         return EISDIR;
-    const int mode = permissions >= 0 ? (permissions & 07777) : -1;
+    int mode = permissions >= 0 ? (permissions & 07777) : -1;
 
     int fd = -1;
     QByteArray native;
@@ -97,10 +97,10 @@ int PartialFile::create(const QString &target, int permissions)
         return e;
     };
     bool inPlace = false;
-    if (existed) {
-        inPlace = old.st_nlink > 1 || !S_ISREG(old.st_mode)
-            || !FileReplacement::carryOverMetadata(fd, resolved, old, target);
-    }
+    if (existed && S_ISREG(old.st_mode))
+        inPlace = old.st_nlink > 1 || !FileReplacement::carryOverMetadata(fd, resolved, old, target);
+    else if (existed && mode < 0)
+        mode = int(old.st_mode & 07777); // not a file to write through: replaced, with its mode
     if (mode >= 0 && ::fchmod(fd, mode_t(mode)) != 0)
         return fail(errno);
     if (!m_file.open(fd, QIODevice::ReadWrite | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle))
