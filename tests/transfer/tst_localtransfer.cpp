@@ -1,3 +1,4 @@
+#include "savefaults.h"
 #include "transfertest.h"
 
 #include <LintraHost/protocolinfo.h>
@@ -45,6 +46,9 @@ private Q_SLOTS:
     void moveAcrossFileSystems();
     void localFaults_data();
     void localFaults();
+    void replacedDestinationStaysTheUsers_data();
+    void replacedDestinationStaysTheUsers();
+    void hardLinkedDestinationOnFullDisk();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -232,6 +236,154 @@ void tst_LocalTransfer::localFaults()
     QCOMPARE(outcome.error, error);
     QCOMPARE(readFile(path("source.txt")), QByteArray("data"));
     QCOMPARE(strayFiles(m_dir->path(), {QStringLiteral("source.txt")}), QStringList());
+}
+
+enum Destination { HardLinked, ForeignOwner, GroupShared, Acl, UserXattr, Symlink, Folder };
+
+void tst_LocalTransfer::replacedDestinationStaysTheUsers_data()
+{
+    QTest::addColumn<bool>("download");
+    QTest::addColumn<int>("destination");
+    const struct {
+        const char *name;
+        Destination destination;
+    } rows[] = {
+        {"hard link: every name sees the new content", HardLinked},
+        {"nobody:nogroup 640", ForeignOwner},
+        {"another user's file the group may write: in place", GroupShared},
+        {"acl", Acl},
+        {"user xattr", UserXattr},
+        {"symlink: the target is written, the link stays", Symlink},
+        {"folder: refused, nothing changed", Folder},
+    };
+    for (const auto &row : rows) {
+        QTest::addRow("copy, %s", row.name) << false << int(row.destination);
+        QTest::addRow("download, %s", row.name) << true << int(row.destination);
+    }
+}
+
+void tst_LocalTransfer::replacedDestinationStaysTheUsers()
+{
+    using namespace SaveFaults;
+    QFETCH(bool, download);
+    QFETCH(int, destination);
+    const QByteArray newContent = pattern(3 * 1024 * 1024 + 5);
+    const QString dest = path(QStringLiteral("dest.txt"));
+    QString file = dest; // what holds the content
+    QStringList names{QStringLiteral("dest.txt"), QStringLiteral("source.txt")};
+    QVERIFY(writeFile(path("source.txt"), newContent));
+    if (destination == Folder) {
+        QVERIFY(QDir().mkdir(dest));
+        QVERIFY(writeFile(dest + QStringLiteral("/inside.txt"), "old"));
+    } else if (destination == Symlink) {
+        file = path(QStringLiteral("target.txt"));
+        names << QStringLiteral("target.txt");
+        QVERIFY(writeFile(file, "old"));
+        QVERIFY(QFile::link(QStringLiteral("target.txt"), dest));
+    } else {
+        QVERIFY(writeFile(dest, "old"));
+    }
+    if (destination == HardLinked) {
+        names << QStringLiteral("second-name");
+        QCOMPARE(::link(native(dest).constData(), native(path("second-name")).constData()), 0);
+    } else if (destination == ForeignOwner) {
+        if (!isRoot())
+            QSKIP("giving a file to another user needs root");
+        QVERIFY(giveToNobody(dest));
+        QCOMPARE(::chmod(native(dest).constData(), 0640), 0);
+    } else if (destination == GroupShared) {
+        // Written by nobody, who cannot give a new file root as its owner.
+        if (!isRoot())
+            QSKIP("a file of another user needs root");
+        QCOMPARE(::chown(native(dest).constData(), 0, 65534), 0);
+        QCOMPARE(::chmod(native(dest).constData(), 0664), 0);
+        QCOMPARE(::chmod(native(m_dir->path()).constData(), 0777), 0);
+        QCOMPARE(::chmod(native(QFileInfo(m_dir->path()).absolutePath()).constData(), 0755), 0);
+    } else if (destination == Acl) {
+        const QString why = setAcl(dest, QStringLiteral("u:nobody:rw"));
+        if (!why.isEmpty())
+            QSKIP(qPrintable(why));
+    } else if (destination == UserXattr) {
+        if (!setXattr(dest, "user.origin", "kept"))
+            QSKIP("this file system takes no user attributes");
+    }
+    const Ownership before = Ownership::of(file);
+
+    const QUrl target = QUrl::fromLocalFile(dest);
+    std::shared_ptr<TestHandler> handler;
+    Outcome outcome;
+    std::unique_ptr<AsNobody> nobody;
+    if (destination == GroupShared)
+        nobody = std::make_unique<AsNobody>();
+    if (download) {
+        handler = std::make_shared<TestHandler>(QStringLiteral(":internet"));
+        handler->payload = newContent;
+        ProtocolInfo::registerHandler(QStringLiteral("testnet"), handler);
+        outcome = runJob(file_copy(QUrl(QStringLiteral("testnet://host/doc")), target, -1, Overwrite | HideProgressInfo));
+        ProtocolInfo::unregisterHandler(QStringLiteral("testnet"));
+    } else {
+        outcome = runJob(file_copy(QUrl::fromLocalFile(path("source.txt")), target, -1, Overwrite | HideProgressInfo));
+    }
+    nobody.reset();
+
+    if (destination == Folder) {
+        QCOMPARE(outcome.error, int(ErrorIsDirectory));
+        QCOMPARE(outcome.text, dest + QStringLiteral(" is a folder, not a file."));
+        QCOMPARE(entries(dest), QStringList{QStringLiteral("inside.txt")});
+        QCOMPARE(readFile(dest + QStringLiteral("/inside.txt")), QByteArray("old"));
+    } else {
+        QCOMPARE(outcome.text, QString());
+        QCOMPARE(outcome.error, 0);
+        QVERIFY(readFile(file) == newContent);
+        const Ownership after = Ownership::of(file);
+        QVERIFY2(after == before, qPrintable(before.describe() + QStringLiteral(" became ") + after.describe()));
+    }
+    if (destination == HardLinked)
+        QVERIFY(readFile(path("second-name")) == newContent);
+    if (destination == Symlink)
+        QCOMPARE(QFileInfo(dest).symLinkTarget(), file);
+    names.sort();
+    QCOMPARE(entries(m_dir->path()), names);
+}
+
+void tst_LocalTransfer::hardLinkedDestinationOnFullDisk()
+{
+    // The new content fits beside the file, but not into it as well: the
+    // write in place fails, and both names keep the old content whole.
+    using namespace SaveFaults;
+    ScratchMount disk;
+    const QString why = disk.mount(path(QStringLiteral("disk")), 1024);
+    if (!why.isEmpty())
+        QSKIP(qPrintable(why));
+    const QString dest = disk.path() + QStringLiteral("/dest.txt");
+    const QString other = disk.path() + QStringLiteral("/second-name");
+    const QByteArray newContent = pattern(256 * 1024);
+    QVERIFY(writeFile(dest, "old"));
+    QCOMPARE(::link(native(dest).constData(), native(other).constData()), 0);
+    QVERIFY(disk.fill(newContent.size() + 16 * 1024));
+
+    for (const bool download : {false, true}) {
+        Outcome outcome;
+        if (download) {
+            auto handler = std::make_shared<TestHandler>(QStringLiteral(":internet"));
+            handler->payload = newContent;
+            ProtocolInfo::registerHandler(QStringLiteral("testnet"), handler);
+            outcome = runJob(file_copy(QUrl(QStringLiteral("testnet://host/doc")), QUrl::fromLocalFile(dest), -1,
+                                       Overwrite | HideProgressInfo));
+            ProtocolInfo::unregisterHandler(QStringLiteral("testnet"));
+        } else {
+            QVERIFY(writeFile(path("source.txt"), newContent));
+            outcome = runJob(file_copy(QUrl::fromLocalFile(path("source.txt")), QUrl::fromLocalFile(dest), -1,
+                                       Overwrite | HideProgressInfo));
+        }
+        QCOMPARE(outcome.error, int(ErrorDiskFull));
+        QCOMPARE(outcome.text, QStringLiteral("There is no space left on the device for %1.").arg(dest));
+        QCOMPARE(readFile(dest), QByteArray("old"));
+        QCOMPARE(readFile(other), QByteArray("old"));
+        QCOMPARE(Ownership::of(dest).links, nlink_t(2));
+        QCOMPARE(entries(disk.path()), (QStringList{QStringLiteral(".filler"), QStringLiteral("dest.txt"),
+                                                    QStringLiteral("second-name")}));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_LocalTransfer)

@@ -1,13 +1,16 @@
 #include "partialfile_p.h"
 
+#include "filereplacement_p.h"
+#include "hostlog_p.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
 #include <QtCore/QMutex>
-#include <QtCore/QRandomGenerator>
 #include <QtCore/QSet>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -69,55 +72,45 @@ PartialFile::~PartialFile()
     discard();
 }
 
-static QString randomTag()
-{
-    static const char chars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    QString tag;
-    for (int i = 0; i < 6; ++i)
-        tag += QLatin1Char(chars[QRandomGenerator::global()->bounded(int(sizeof(chars) - 1))]);
-    return tag;
-}
-
 int PartialFile::create(const QString &target, int permissions)
 {
     discard();
-    const QFileInfo info(target);
-    const QByteArray nativeTarget = QFile::encodeName(target);
+    QByteArray resolved;
+    bool existed = false;
+    struct stat old = {};
+    if (const int e = FileReplacement::resolveTarget(QFile::encodeName(QFileInfo(target).absoluteFilePath()),
+                                                     &resolved, &existed, &old))
+        return e;
+    if (existed && S_ISDIR(old.st_mode))
+        return EISDIR;
     int mode = permissions >= 0 ? (permissions & 07777) : -1;
-    struct stat st;
-    if (mode < 0 && ::stat(nativeTarget.constData(), &st) == 0)
-        mode = st.st_mode & 07777;
 
-    // Keep the hidden name well below NAME_MAX.
-    const QString prefix = info.absolutePath() + QLatin1String("/.") + info.fileName().left(120) + QLatin1Char('.');
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString path = prefix + randomTag() + QLatin1String(".part");
-        const QByteArray native = QFile::encodeName(path);
-        const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode < 0 ? 0666 : 0600);
-        if (fd < 0) {
-            if (errno == EEXIST)
-                continue;
-            return errno;
-        }
-        trackFile(native);
-        if (mode >= 0 && ::fchmod(fd, mode_t(mode)) != 0) {
-            const int e = errno;
-            ::close(fd);
-            ::unlink(native.constData());
-            releaseFile(native);
-            return e;
-        }
-        if (!m_file.open(fd, QIODevice::ReadWrite | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
-            ::close(fd);
-            ::unlink(native.constData());
-            releaseFile(native);
-            return EIO;
-        }
-        m_target = target;
-        m_path = path;
-        return 0;
-    }
-    return EEXIST;
+    int fd = -1;
+    QByteArray native;
+    if (const int e = FileReplacement::createSibling(resolved, ".part", existed || mode >= 0 ? 0600 : 0666, &fd, &native))
+        return e;
+    trackFile(native);
+    const auto fail = [&](int e) {
+        ::close(fd);
+        ::unlink(native.constData());
+        releaseFile(native);
+        return e;
+    };
+    bool inPlace = false;
+    if (existed && S_ISREG(old.st_mode))
+        inPlace = old.st_nlink > 1 || !FileReplacement::carryOverMetadata(fd, resolved, old, target);
+    else if (existed && mode < 0)
+        mode = int(old.st_mode & 07777); // not a file to write through: replaced, with its mode
+    if (mode >= 0 && ::fchmod(fd, mode_t(mode)) != 0)
+        return fail(errno);
+    if (!m_file.open(fd, QIODevice::ReadWrite | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle))
+        return fail(EIO);
+    m_target = target;
+    m_resolved = resolved;
+    m_path = QFile::decodeName(native);
+    m_inPlace = inPlace;
+    m_permissions = mode;
+    return 0;
 }
 
 int PartialFile::commit(bool overwrite)
@@ -128,12 +121,47 @@ int PartialFile::commit(bool overwrite)
     // rename must not leave an empty target.
     if (::fsync(m_file.handle()) != 0)
         return errno;
+    if (m_inPlace) {
+        if (!overwrite)
+            return EEXIST;
+        int fd = ::open(m_resolved.constData(), O_RDWR | O_CLOEXEC);
+        if (fd >= 0)
+            return commitInPlace(fd);
+        if (errno != ENOENT)
+            return errno;
+        // Gone meanwhile: nothing left to write through.
+    }
     m_file.close();
-    const int e = renameFile(m_path, m_target, overwrite);
+    const int e = renameFile(m_path, QFile::decodeName(m_resolved), overwrite);
     if (e == 0) {
         releaseFile(QFile::encodeName(m_path));
         m_path.clear();
     }
+    return e;
+}
+
+int PartialFile::commitInPlace(int fd)
+{
+    struct stat st;
+    if (::fstat(m_file.handle(), &st) != 0) {
+        const int e = errno;
+        ::close(fd);
+        return e;
+    }
+    bool intact = true;
+    QByteArray kept;
+    const int e = FileReplacement::overwriteInPlace(&fd, m_resolved, nullptr, m_file.handle(), st.st_size, true,
+                                                    &intact, &kept);
+    if (fd >= 0)
+        ::close(fd);
+    if (!intact) {
+        qCCritical(LINTRAHOST_LOG) << "Cannot restore" << m_target << "after a failed write; its old content is"
+                                   << (kept.isEmpty() ? QStringLiteral("lost") : QStringLiteral("in ") + QFile::decodeName(kept));
+    }
+    if (e == 0 && m_permissions >= 0 && ::chmod(m_resolved.constData(), mode_t(m_permissions)) != 0)
+        qCWarning(LINTRAHOST_LOG) << "Cannot set the mode of" << m_target << ":" << std::strerror(errno);
+    if (e == 0)
+        discard();
     return e;
 }
 

@@ -8,7 +8,11 @@ namespace Fetch::Detail {
 
 // A file that is written beside its target under a hidden temporary name and
 // replaces the target only through commit(); otherwise it is removed. So an
-// existing target never holds half a transfer.
+// existing target never holds half a transfer. A symbolic link is followed
+// (its target is replaced, the link stays); the new file gets the owner and
+// group, mode, ACL and extended attributes of the one it replaces. Where it
+// cannot, or the target has more than one hard link, commit() copies the
+// data into the target in place instead, with its old content secured.
 class PartialFile
 {
 public:
@@ -16,7 +20,8 @@ public:
     ~PartialFile();
 
     // permissions -1: the mode an existing target has, else what a new file
-    // gets from the umask. Any mode is set before the first byte is written.
+    // gets from the umask. Any mode is set before the first byte is written
+    // (on the target itself only at commit() when that writes in place).
     // Returns 0 or an errno value.
     int create(const QString &target, int permissions);
     QFile *file() { return &m_file; }
@@ -30,9 +35,13 @@ public:
 
 private:
     Q_DISABLE_COPY(PartialFile)
+    int commitInPlace(int fd);
     QString m_target;
+    QByteArray m_resolved; // the file behind any symbolic links
     QString m_path;
     QFile m_file;
+    bool m_inPlace = false;
+    int m_permissions = -1;
 };
 
 // Files of running transfers that must not outlive the application: removed

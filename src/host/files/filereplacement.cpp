@@ -1,0 +1,317 @@
+#include "filereplacement_p.h"
+
+#include "hostlog_p.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QList>
+#include <QtCore/QRandomGenerator>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace FileReplacement {
+
+namespace {
+
+QByteArray randomTag()
+{
+    static const char chars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray tag;
+    for (int i = 0; i < 6; ++i)
+        tag += chars[QRandomGenerator::global()->bounded(int(sizeof(chars) - 1))];
+    return tag;
+}
+
+// An attribute whose loss would change who may read the file or what it is
+// to the user; the others are the system's (labels it sets itself).
+bool mustCarryOver(const QByteArray &name)
+{
+    return name.startsWith("user.") || name == "system.posix_acl_access";
+}
+
+// A copy of a file's old content, beside the file when the folder allows it,
+// else in the temporary folder, else in memory.
+struct SecuredCopy
+{
+    int fd = -1;
+    QByteArray path;
+    QByteArray data;
+    bool inMemory = false;
+
+    ~SecuredCopy() { drop(); }
+
+    int secure(const QByteArray &target, int from, qint64 size)
+    {
+        int copy = -1;
+        QByteArray copyPath;
+        bool made = createSibling(target, ".orig", 0600, &copy, &copyPath) == 0;
+        if (!made) {
+            copyPath = QFile::encodeName(QDir::tempPath()) + "/lintra-save.XXXXXX";
+            copy = ::mkostemp(copyPath.data(), O_CLOEXEC);
+            made = copy >= 0;
+        }
+        if (made) {
+            int e = copyContent(from, copy, size);
+            if (!e && ::fsync(copy) != 0)
+                e = errno;
+            if (!e) {
+                fd = copy;
+                path = copyPath;
+                return 0;
+            }
+            ::close(copy);
+            ::unlink(copyPath.constData());
+        }
+        data.resize(size);
+        qint64 offset = 0;
+        while (offset < size) {
+            const ssize_t n = ::pread(from, data.data() + offset, size_t(size - offset), off_t(offset));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                data.clear();
+                return n < 0 ? errno : EIO;
+            }
+            offset += n;
+        }
+        inMemory = true;
+        return 0;
+    }
+
+    bool restore(int to, qint64 size) const
+    {
+        int e = inMemory ? writeAll(to, data.constData(), size, 0) : copyContent(fd, to, size);
+        if (!e && ::ftruncate(to, off_t(size)) != 0)
+            e = errno;
+        if (!e && ::fsync(to) != 0)
+            e = errno;
+        return e == 0;
+    }
+
+    // Leaves the copy file on disk and says where it is.
+    QByteArray keep()
+    {
+        const QByteArray kept = path;
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+        path.clear();
+        return kept;
+    }
+
+    void drop()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+        if (!path.isEmpty())
+            ::unlink(path.constData());
+        path.clear();
+        data.clear();
+        inMemory = false;
+    }
+};
+
+} // namespace
+
+int closeChecked(int *fd)
+{
+    if (*fd < 0)
+        return 0;
+    const int rc = ::close(*fd);
+    *fd = -1;
+    return rc == 0 || errno == EINTR ? 0 : errno;
+}
+
+QByteArray folderOf(const QByteArray &path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash <= 0 ? QByteArray("/") : path.left(slash);
+}
+
+int writeAll(int fd, const char *data, qint64 size, qint64 offset)
+{
+    while (size > 0) {
+        const ssize_t n = ::pwrite(fd, data, size_t(size), off_t(offset));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        data += n;
+        size -= n;
+        offset += n;
+    }
+    return 0;
+}
+
+int copyContent(int from, int to, qint64 size)
+{
+    char buffer[65536];
+    qint64 offset = 0;
+    while (offset < size) {
+        const ssize_t n = ::pread(from, buffer, size_t(qMin<qint64>(sizeof buffer, size - offset)), off_t(offset));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (n == 0)
+            return EIO; // the file shrank under us
+        if (const int e = writeAll(to, buffer, n, offset))
+            return e;
+        offset += n;
+    }
+    return 0;
+}
+
+int resolveTarget(const QByteArray &absolutePath, QByteArray *target, bool *existed, struct stat *old)
+{
+    QByteArray p = absolutePath;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        if (::lstat(p.constData(), &st) != 0) {
+            if (errno != ENOENT)
+                return errno;
+            *target = p;
+            *existed = false;
+            return 0;
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            *target = p;
+            *existed = true;
+            *old = st;
+            return 0;
+        }
+        QByteArray link(PATH_MAX, Qt::Uninitialized);
+        const ssize_t n = ::readlink(p.constData(), link.data(), size_t(link.size()));
+        if (n < 0)
+            return errno;
+        link.truncate(n);
+        // Not cleaned: ".." after a linked folder is for the kernel to resolve.
+        p = link.startsWith('/') ? link : folderOf(p) + '/' + link;
+    }
+    return ELOOP;
+}
+
+int createSibling(const QByteArray &target, const QByteArray &tag, mode_t mode, int *fdOut, QByteArray *pathOut)
+{
+    const qsizetype slash = target.lastIndexOf('/');
+    // Keep the hidden name well below NAME_MAX.
+    const QByteArray prefix = target.left(slash + 1) + '.' + target.mid(slash + 1).left(120) + '.';
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray name = prefix + randomTag() + tag;
+        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0) {
+            *fdOut = fd;
+            *pathOut = name;
+            return 0;
+        }
+        if (errno != EEXIST)
+            return errno;
+    }
+    return EEXIST;
+}
+
+bool carryOverMetadata(int fd, const QByteArray &target, const struct stat &old, const QString &shownPath)
+{
+    struct stat now;
+    if (::fstat(fd, &now) != 0)
+        return false;
+    if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) && ::fchown(fd, old.st_uid, old.st_gid) != 0) {
+        qCDebug(LINTRAHOST_LOG) << "Cannot give the new file the owner of" << shownPath << ":" << std::strerror(errno);
+        return false;
+    }
+    // After fchown, which clears the set-id bits.
+    if (::fchmod(fd, old.st_mode & 07777) != 0)
+        return false;
+
+    QByteArray names(4096, Qt::Uninitialized);
+    ssize_t length = ::llistxattr(target.constData(), names.data(), size_t(names.size()));
+    if (length < 0 && errno == ERANGE) {
+        length = ::llistxattr(target.constData(), nullptr, 0);
+        if (length > 0) {
+            names.resize(length);
+            length = ::llistxattr(target.constData(), names.data(), size_t(names.size()));
+        }
+    }
+    if (length < 0)
+        return errno == ENOTSUP; // a file system without attributes has nothing to lose
+    names.truncate(length);
+    const QList<QByteArray> oldNames = names.split('\0');
+    // A default ACL of the folder gave the new file an access ACL the old one lacked.
+    if (!oldNames.contains(QByteArrayLiteral("system.posix_acl_access"))) {
+        if (::fremovexattr(fd, "system.posix_acl_access") != 0 && errno != ENODATA && errno != ENOTSUP)
+            return false;
+        if (::fchmod(fd, old.st_mode & 07777) != 0)
+            return false;
+    }
+    for (const QByteArray &name : oldNames) {
+        if (name.isEmpty())
+            continue;
+        const ssize_t size = ::lgetxattr(target.constData(), name.constData(), nullptr, 0);
+        QByteArray value(qMax<ssize_t>(size, 0), Qt::Uninitialized);
+        const ssize_t got = size < 0 ? -1 : ::lgetxattr(target.constData(), name.constData(), value.data(), size_t(value.size()));
+        const bool ok = got >= 0 && ::fsetxattr(fd, name.constData(), value.constData(), size_t(got), 0) == 0;
+        if (!ok && mustCarryOver(name)) {
+            qCDebug(LINTRAHOST_LOG) << "Cannot give the new file the attribute" << name << "of" << shownPath << ":"
+                                    << std::strerror(errno);
+            return false;
+        }
+    }
+    return true;
+}
+
+int overwriteInPlace(int *fd, const QByteArray &target, const char *data, int sourceFd, qint64 newSize, bool durable,
+                     bool *intact, QByteArray *keptCopy)
+{
+    *intact = true;
+    keptCopy->clear();
+    struct stat now;
+    if (::fstat(*fd, &now) != 0)
+        return errno;
+    const qint64 oldSize = now.st_size;
+    // Claim the space first: a full disk then fails before a byte changes.
+    if (newSize > oldSize && ::fallocate(*fd, FALLOC_FL_KEEP_SIZE, 0, off_t(newSize)) != 0 && errno != EOPNOTSUPP
+        && errno != ENOSYS)
+        return errno;
+    SecuredCopy copy;
+    if (const int e = copy.secure(target, *fd, oldSize)) {
+        if (::ftruncate(*fd, off_t(oldSize)) != 0)
+            qCDebug(LINTRAHOST_LOG) << "Cannot release the space claimed for" << QFile::decodeName(target);
+        return e;
+    }
+
+    int e = data ? writeAll(*fd, data, newSize, 0) : copyContent(sourceFd, *fd, newSize);
+    if (!e && ::ftruncate(*fd, off_t(newSize)) != 0)
+        e = errno;
+    if (!e && durable && ::fsync(*fd) != 0)
+        e = errno;
+    if (!e) {
+        e = closeChecked(fd);
+        if (!e)
+            return 0;
+        *fd = ::open(target.constData(), O_RDWR | O_CLOEXEC);
+    }
+    if (*fd >= 0 && copy.restore(*fd, oldSize))
+        return e;
+    *intact = false;
+    *keptCopy = copy.keep();
+    return e;
+}
+
+void syncFolderOf(const QByteArray &path, const QString &shownPath)
+{
+    const int folder = ::open(folderOf(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0 || ::fsync(folder) != 0)
+        qCWarning(LINTRAHOST_LOG) << "Cannot sync the folder of" << shownPath << ":" << std::strerror(errno);
+    if (folder >= 0)
+        ::close(folder);
+}
+
+} // namespace FileReplacement
