@@ -1,0 +1,93 @@
+#ifndef LINTRA_TESTS_SERVERPROCESS_H
+#define LINTRA_TESTS_SERVERPROCESS_H
+
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QString>
+#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
+
+#include <csignal>
+#include <functional>
+#include <memory>
+#include <sys/prctl.h>
+
+// What the server fixtures share: finding the program, a free port, and
+// starting and stopping the server process.
+namespace ServerProcess {
+
+inline QString findProgram(const QString &name)
+{
+    QString path = QStandardPaths::findExecutable(name);
+    if (path.isEmpty())
+        path = QStandardPaths::findExecutable(name, {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
+    return path;
+}
+
+inline int freePort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return -1;
+    return probe.serverPort();
+}
+
+inline bool accepts(int port)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, quint16(port));
+    return socket.waitForConnected(200);
+}
+
+// Starts program; the process dies with the test, also when the test crashes.
+inline std::unique_ptr<QProcess> start(const QString &program, const QStringList &arguments)
+{
+    auto process = std::make_unique<QProcess>();
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    process->start(program, arguments);
+    return process;
+}
+
+// Waits until ready() holds for the started process. On failure, error
+// says why: it did not start, it exited (with its output), or it never got ready.
+inline bool waitUntilReady(std::unique_ptr<QProcess> &process, const std::function<bool()> &ready, QString *error)
+{
+    const QString name = QFileInfo(process->program()).fileName();
+    if (!process->waitForStarted(10000)) {
+        *error = name + QStringLiteral(" does not start: ") + process->errorString();
+        return false;
+    }
+    const QDeadlineTimer deadline(20000);
+    while (!deadline.hasExpired()) {
+        if (process->state() != QProcess::Running || process->waitForFinished(50)) {
+            *error = name + QStringLiteral(" exited: ") + QString::fromLocal8Bit(process->readAll());
+            process.reset();
+            return false;
+        }
+        if (ready())
+            return true;
+    }
+    *error = name + QStringLiteral(" does not accept connections: ");
+    return false;
+}
+
+inline void stop(std::unique_ptr<QProcess> &process)
+{
+    if (!process)
+        return;
+    if (process->state() != QProcess::NotRunning) {
+        process->terminate();
+        if (!process->waitForFinished(10000)) {
+            process->kill();
+            process->waitForFinished(5000);
+        }
+    }
+    process.reset();
+}
+
+} // namespace ServerProcess
+
+#endif
