@@ -39,13 +39,16 @@ public:
     // starts. A server that finds them broken refuses the upload with
     // ErrorPreconditionFailed; local destinations ignore them.
     void setConditions(const RequestConditions &conditions);
+    // The conditions of the upload; empty unless set.
     RequestConditions conditions() const;
 
-    // After success: the validators the server sent for the document (with
-    // a download those of the source, with an upload those of the
-    // destination). Empty and invalid when it sent none, as many servers
-    // do for an upload.
+    // After success: the entity tag the server sent for the document (with
+    // a download that of the source, with an upload that of the
+    // destination), weak prefix included. Empty when it sent none, as many
+    // servers do for an upload.
     QByteArray etag() const;
+    // After success: the document's date of change as the server sent it
+    // with etag(); invalid when it sent none.
     QDateTime lastModified() const;
 
 Q_SIGNALS:

@@ -48,10 +48,10 @@ public:
     qint64 size() const;
     // Result of mostLocalUrl().
     QUrl localUrl() const;
-    // The validators of the document in the server's answer (GET, PUT,
-    // stat()): its entity tag as sent, weak prefix included, and its date of
-    // change; empty and invalid when the answer had none.
+    // The entity tag of the document in the server's answer (GET, PUT,
+    // stat()) as sent, weak prefix included; empty when there was none.
     QByteArray etag() const;
+    // The document's date of change in the answer; invalid when there was none.
     QDateTime lastModified() const;
 
     // Stops the work; no signal follows. Subclasses stop their I/O and call

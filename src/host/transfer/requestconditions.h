@@ -18,6 +18,7 @@ struct RequestConditions {
     // Only when the document has not changed since then ("If-Unmodified-Since").
     QDateTime ifUnmodifiedSince;
 
+    // Whether no condition is set.
     bool isEmpty() const { return ifMatch.isEmpty() && !ifNoneMatchAny && !ifUnmodifiedSince.isValid(); }
 };
 
