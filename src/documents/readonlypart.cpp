@@ -115,6 +115,8 @@ void ReadOnlyPartPrivate::openRemoteFile()
     Q_Q(ReadOnlyPart);
     localFileIsTemporary = true;
     loadState = LoadState::Loading;
+    remoteEtag.clear();
+    remoteLastModified = QDateTime();
     {
         QTemporaryFile tempFile(temporaryFileTemplate(metaData, url));
         tempFile.setAutoRemove(false);
@@ -165,6 +167,8 @@ void ReadOnlyPartPrivate::slotJobFinished(Fetch::Job *job)
         Q_EMIT q->canceled(job->errorText());
         return;
     }
+    remoteEtag = static_cast<Fetch::FileCopyJob *>(job)->etag();
+    remoteLastModified = static_cast<Fetch::FileCopyJob *>(job)->lastModified();
     finishLoad();
 }
 

@@ -4,6 +4,7 @@
 #include "part_p.h"
 #include "readonlypart.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QUrl>
 
 namespace Fetch {
@@ -54,6 +55,10 @@ public:
     QUrl url;
     QString localFilePath;
     OpenUrlArguments arguments;
+    // The server's validators of the version of a remote document the part
+    // holds (loaded or last saved): a save only replaces that version.
+    QByteArray remoteEtag;
+    QDateTime remoteLastModified;
 
     // How far the document named by url has been loaded. A document that is
     // still loading, or whose load failed or was stopped, is not what the

@@ -8,6 +8,7 @@
 #include "uploadqueue_p.h"
 
 #include <LintraHost/filecopyjob.h>
+#include <LintraHost/guiitem.h>
 #include <LintraHost/jobwidgets.h>
 #include <LintraHost/localizedstring.h>
 #include <LintraHost/messagebox.h>
@@ -16,6 +17,7 @@
 #include <QtCore/QEventLoop>
 #include <QtCore/QPointer>
 #include <QtCore/QTemporaryFile>
+#include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
 
@@ -43,7 +45,8 @@ UploadQueue *ReadWritePartPrivate::uploadQueue()
                 uploadJob = job;
         });
         QObject::connect(uploads, &UploadQueue::uploadFinished, q,
-                         [this](quint64 ticket, Fetch::Job *job) { slotUploadFinished(ticket, job); });
+                         [this](quint64 ticket, const UploadOutcome &outcome) { slotUploadFinished(ticket, outcome); });
+        uploads->setConditionSource([this](const QUrl &target) { return knownVersion(target); });
     }
     return uploads;
 }
@@ -154,24 +157,166 @@ void ReadWritePartPrivate::documentClosed()
     wakeWaiter();
 }
 
-void ReadWritePartPrivate::slotUploadFinished(quint64 ticket, Fetch::Job *job)
+namespace {
+
+// Tags compared modulo weakness: the server may give the weak form of the
+// same version for a while after a change.
+QByteArray strongTag(const QByteArray &tag)
+{
+    return tag.startsWith("W/") ? tag.mid(2) : tag;
+}
+
+// How long a server that just gave a weak tag needs before the version
+// passes a strong comparison; a strong tag is tried again soon.
+constexpr int weakTagWaitMsecs = 1100;
+constexpr int strongTagWaitMsecs = 200;
+constexpr int maxResends = 3;
+
+} // namespace
+
+Fetch::RequestConditions ReadWritePartPrivate::knownVersion(const QUrl &target) const
+{
+    Fetch::RequestConditions conditions;
+    if (target != url)
+        return conditions;
+    if (!remoteEtag.isEmpty())
+        conditions.ifMatch = strongTag(remoteEtag);
+    else if (remoteLastModified.isValid())
+        conditions.ifUnmodifiedSince = remoteLastModified;
+    return conditions;
+}
+
+void ReadWritePartPrivate::failSave(const QString &errorText)
+{
+    Q_Q(ReadWritePart);
+    currentUpload = 0;
+    uploadJob = nullptr;
+    if (saveAsInProgress)
+        restoreBeforeSaveAs(true);
+    Q_EMIT q->canceled(errorText);
+    endSaveAs(false);
+    wakeWaiter();
+}
+
+bool ReadWritePartPrivate::resend(bool matchKnown)
+{
+    Q_Q(ReadWritePart);
+    const quint64 ticket = uploadQueue()->enqueue(localFilePath, url, q->widget(), matchKnown);
+    if (!ticket)
+        return false;
+    currentUpload = ticket;
+    uploadJob = uploads->job(ticket);
+    return true;
+}
+
+void ReadWritePartPrivate::checkConflict(quint64 ticket, const QString &errorText)
+{
+    Q_Q(ReadWritePart);
+    if (savingToNewUrl() || (remoteEtag.isEmpty() && !remoteLastModified.isValid())) {
+        askAboutConflict(ticket);
+        return;
+    }
+    conflictCheck = Fetch::stat(url, Fetch::HideProgressInfo);
+    QObject::connect(conflictCheck, &Fetch::Job::result, q, [this, q, ticket, errorText](Fetch::Job *job) {
+        conflictCheck = nullptr;
+        // A newer save or a close took over meanwhile.
+        if (ticket != currentUpload)
+            return;
+        if (job->error()) {
+            // Nothing tells whether it changed; the user hears why it was not saved.
+            failSave(errorText);
+            return;
+        }
+        const auto *stat = static_cast<Fetch::StatJob *>(job);
+        const bool sameVersion = stat->exists() && !remoteEtag.isEmpty() && strongTag(stat->etag()) == strongTag(remoteEtag);
+        if (!sameVersion) {
+            askAboutConflict(ticket);
+            return;
+        }
+        if (resends >= maxResends) {
+            // Refused although nothing changed: not a conflict the user could settle.
+            failSave(errorText);
+            return;
+        }
+        ++resends;
+        const int wait = stat->etag().startsWith("W/") ? weakTagWaitMsecs : strongTagWaitMsecs;
+        QTimer::singleShot(wait, q, [this, ticket] {
+            if (ticket == currentUpload && !resend(true))
+                failSave(QString());
+        });
+    });
+}
+
+void ReadWritePartPrivate::askAboutConflict(quint64 ticket)
+{
+    Q_Q(ReadWritePart);
+    QPointer<QWidget> parentWidget = q->widget();
+    if (!parentWidget)
+        parentWidget = QApplication::activeWindow();
+    const QString text = savingToNewUrl()
+        ? LocalizedString("lintra6", "There is already a document at %1.\nDo you want to overwrite it with yours, save yours under another name, or cancel?")
+              .subs(displayUrl()).toString()
+        : LocalizedString("lintra6", "%1 was changed on the server by someone else since you loaded or last saved it.\nDo you want to overwrite their version with yours, save yours under another name, or cancel?")
+              .subs(displayUrl()).toString();
+    QPointer<ReadWritePart> guard(q);
+    const int answer = MessageBox::warningTwoActionsCancel(
+        parentWidget, text, LocalizedString::translate("lintra6", "Save Conflict"),
+        GuiItem(LocalizedString::translate("lintra6", "Overwrite"), QStringLiteral("document-save")),
+        GuiItem(LocalizedString::translate("lintra6", "Save As…"), QStringLiteral("document-save-as")),
+        StandardGuiItem::cancel(), QString(), MessageBox::Notify | MessageBox::Dangerous);
+    if (!guard || ticket != currentUpload)
+        return;
+    if (answer == MessageBox::PrimaryAction) {
+        if (!resend(false))
+            failSave(QString());
+        return;
+    }
+    if (answer == MessageBox::SecondaryAction) {
+        const QUrl target = QFileDialog::getSaveFileUrl(parentWidget);
+        if (!guard || ticket != currentUpload)
+            return;
+        if (!target.isEmpty()) {
+            // The refused save ends quietly; the save under the new name
+            // reports for both, and a waiter waits for it.
+            currentUpload = 0;
+            uploadJob = nullptr;
+            if (saveAsInProgress) {
+                restoreBeforeSaveAs(true);
+                endSaveAs(false);
+            }
+            if (q->saveAs(target) || !guard)
+                return;
+            wakeWaiter();
+            return;
+        }
+    }
+    failSave(QString());
+}
+
+void ReadWritePartPrivate::slotUploadFinished(quint64 ticket, const UploadOutcome &outcome)
 {
     Q_Q(ReadWritePart);
     const bool current = ticket == currentUpload;
     const bool ofClosedDocument = closedUploads.remove(ticket);
+    // Whichever save put it there, the server now has this version.
+    if (!ofClosedDocument && !outcome.error && outcome.url == url) {
+        remoteEtag = outcome.etag;
+        remoteLastModified = outcome.lastModified;
+    }
     // Abandoned by a newer save, which reports for itself.
     if (!current && !ofClosedDocument)
         return;
-    const bool failed = !job || job->error();
+    const bool failed = outcome.error != 0;
+    if (current && outcome.error == Fetch::ErrorPreconditionFailed) {
+        checkConflict(ticket, outcome.errorText);
+        return;
+    }
+    if (failed && current) {
+        failSave(outcome.errorText);
+        return;
+    }
     if (failed) {
-        const QString errorText = job ? job->errorText() : QString();
-        if (current) {
-            currentUpload = 0;
-            uploadJob = nullptr;
-            if (saveAsInProgress)
-                restoreBeforeSaveAs(true);
-        }
-        Q_EMIT q->canceled(errorText);
+        Q_EMIT q->canceled(outcome.errorText);
     } else if (current) {
         currentUpload = 0;
         uploadJob = nullptr;
@@ -184,7 +329,7 @@ void ReadWritePartPrivate::slotUploadFinished(quint64 ticket, Fetch::Job *job)
         Q_EMIT q->completed();
     }
     if (current)
-        endSaveAs(!failed);
+        endSaveAs(true);
     wakeWaiter();
 }
 
@@ -384,7 +529,12 @@ bool ReadWritePart::saveToUrl()
         return true;
     }
 
-    const quint64 ticket = d->uploadQueue()->enqueue(d->localFilePath, d->url, widget());
+    // A document the server already has is replaced only in the version the
+    // part holds; a new URL only when nothing is there yet.
+    Fetch::RequestConditions conditions;
+    conditions.ifNoneMatchAny = d->savingToNewUrl();
+    d->resends = 0;
+    const quint64 ticket = d->uploadQueue()->enqueue(d->localFilePath, d->url, widget(), !conditions.ifNoneMatchAny, conditions);
     if (!ticket) {
         d->wakeWaiter();
         return false;

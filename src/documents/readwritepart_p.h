@@ -3,6 +3,9 @@
 
 #include "readonlypart_p.h"
 #include "readwritepart.h"
+#include "uploadqueue_p.h"
+
+#include <LintraHost/statjob.h>
 
 #include <QtCore/QPointer>
 #include <QtCore/QSet>
@@ -12,7 +15,6 @@ class QEventLoop;
 namespace Lintra {
 
 class RecoveryStore;
-class UploadQueue;
 
 class ReadWritePartPrivate : public ReadOnlyPartPrivate
 {
@@ -27,7 +29,20 @@ public:
     UploadQueue *uploadQueue();
     // A new save takes over: the current upload's end is no longer reported.
     void abandonUpload();
-    void slotUploadFinished(quint64 ticket, Fetch::Job *job);
+    void slotUploadFinished(quint64 ticket, const UploadOutcome &outcome);
+    // Conditions for replacing the version of target the part holds.
+    Fetch::RequestConditions knownVersion(const QUrl &target) const;
+    // Sends the saved file again as the current save; false when it cannot.
+    bool resend(bool matchKnown);
+    // The server refused the current save's condition: a change of its own
+    // tag only (a weak tag that became strong) is sent again, anything
+    // else is a conflict for the user.
+    void checkConflict(quint64 ticket, const QString &errorText);
+    void askAboutConflict(quint64 ticket);
+    // The current save failed; errorText goes with canceled().
+    void failSave(const QString &errorText);
+    // The save goes to a URL the document did not come from.
+    bool savingToNewUrl() const { return saveAsInProgress && url != urlBeforeSaveAs; }
     // Puts the URL and the local file of before the save-as back and removes
     // the temporary file the save-as made; announce emits urlChanged().
     void restoreBeforeSaveAs(bool announce);
@@ -57,6 +72,10 @@ public:
     bool modifiedDuringUpload = false;
     // The crash-recovery copy of the modified document; a child of the part.
     RecoveryStore *recovery = nullptr;
+    // The check of the server's version after a refused save.
+    QPointer<Fetch::StatJob> conflictCheck;
+    // Times the current save was sent again because only the tag's form changed.
+    int resends = 0;
 
     ReadWritePart *q_func() { return static_cast<ReadWritePart *>(owner); }
     const ReadWritePart *q_func() const { return static_cast<const ReadWritePart *>(owner); }

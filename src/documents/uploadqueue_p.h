@@ -1,15 +1,21 @@
 #ifndef LINTRA_UPLOADQUEUE_P_H
 #define LINTRA_UPLOADQUEUE_P_H
 
+#include <LintraHost/requestconditions.h>
+
+#include <QtCore/QDateTime>
 #include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtCore/QUrl>
 #include <QtWidgets/QWidget>
 
+#include <functional>
+
 namespace Fetch {
 class FileCopyJob;
 class Job;
+class StatJob;
 }
 
 namespace Lintra {
@@ -22,6 +28,17 @@ namespace Lintra {
 //
 // The queue outlives its part (orphan()): what was saved still goes out, and
 // the queue deletes itself once nothing is left.
+// How an upload ended. A server that sends no validators with its answer to
+// the upload is asked for them at once, before the next upload goes out.
+struct UploadOutcome {
+    QUrl url;
+    // -1: the job went away without a result.
+    int error = 0;
+    QString errorText;
+    QByteArray etag;
+    QDateTime lastModified;
+};
+
 class UploadQueue : public QObject
 {
     Q_OBJECT
@@ -30,9 +47,15 @@ public:
     ~UploadQueue() override;
 
     // Queues a copy of file for url and starts it when nothing else runs;
-    // window is given to the job. Returns the upload's ticket, or 0 when no
-    // link to file can be made.
-    quint64 enqueue(const QString &file, const QUrl &url, QWidget *window);
+    // window is given to the job. With matchKnown the upload is made on
+    // condition that the server still has the version conditionSource()
+    // names when the upload starts (it knows the outcome of every upload
+    // before), else on conditions. Returns the upload's ticket, or 0 when
+    // no link to file can be made.
+    quint64 enqueue(const QString &file, const QUrl &url, QWidget *window, bool matchKnown,
+                    const Fetch::RequestConditions &conditions = {});
+    // Gives the conditions of the version of url the part knows.
+    void setConditionSource(std::function<Fetch::RequestConditions(const QUrl &)> source);
     // Forgets a queued upload that has not started yet, with its link.
     void drop(quint64 ticket);
     // The job of the upload, while it is on the wire.
@@ -44,7 +67,7 @@ public:
 Q_SIGNALS:
     void uploadStarted(quint64 ticket, Fetch::FileCopyJob *job);
     // job is null when the job went away without a result.
-    void uploadFinished(quint64 ticket, Fetch::Job *job);
+    void uploadFinished(quint64 ticket, const Lintra::UploadOutcome &outcome);
 
 private:
     struct Waiting {
@@ -52,9 +75,12 @@ private:
         QString link;
         QUrl url;
         QPointer<QWidget> window;
+        bool matchKnown;
+        Fetch::RequestConditions conditions;
     };
 
     void startNext();
+    void finish(quint64 ticket, const UploadOutcome &outcome);
     void deleteWhenIdle();
 
     QList<Waiting> m_waiting;
@@ -62,6 +88,8 @@ private:
     quint64 m_runningTicket = 0;
     quint64 m_lastTicket = 0;
     bool m_orphaned = false;
+    std::function<Fetch::RequestConditions(const QUrl &)> m_conditionSource;
+    QPointer<Fetch::StatJob> m_check;
 };
 
 } // namespace Lintra

@@ -8,7 +8,7 @@
 #include <QtNetwork/QTcpSocket>
 
 // An HTTP server on 127.0.0.1 for what a real server cannot be made to do on
-// purpose. GET serves `served`; a PUT is handled as the behaviour says:
+// purpose. GET serves `served`, HEAD answers without validators; a PUT is handled as the behaviour says:
 //
 //   CommitFirstLate  the first body is committed and answered lateMsecs after
 //                    it has arrived, even when the client has gone away by
@@ -61,6 +61,13 @@ private:
                 buffer->remove(0, end + 4);
                 if (head.startsWith("get ")) {
                     answer(socket, "200 OK", served);
+                    return;
+                }
+                if (head.startsWith("head ")) {
+                    // The client asks for the validators after an upload; there are none.
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(committed.size())
+                                  + "\r\nConnection: close\r\n\r\n");
+                    socket->disconnectFromHost();
                     return;
                 }
                 if (commitsPending > 0)

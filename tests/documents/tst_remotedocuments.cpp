@@ -215,7 +215,7 @@ void tst_RemoteDocuments::failedSaveKeepsDocument_data()
     QTest::newRow("403") << int(NginxFixture::Put403) << nginx << "The server answered 403 Forbidden for %1.";
     QTest::newRow("404") << int(NginxFixture::Put404) << nginx << "The server answered 404 Not Found for %1.";
     QTest::newRow("409") << int(NginxFixture::Put409) << nginx << "The server answered 409 Conflict for %1.";
-    QTest::newRow("412") << int(NginxFixture::Put412) << nginx << "The server answered 412 Precondition Failed for %1.";
+    QTest::newRow("412") << int(NginxFixture::Put412) << nginx << "The server did not replace %1: it was changed or created by someone else in the meantime.";
     QTest::newRow("507") << int(NginxFixture::Put507) << nginx << "The server answered 507 Insufficient Storage for %1.";
     QTest::newRow("connection cut in the body") << 0 << int(ScriptedPutServer::CutMidBody)
                                                 << "The server of %1 closed the connection unexpectedly.";

@@ -122,6 +122,11 @@ void FileCopyJobPrivate::operationFinished(ProtocolOperation *op)
         return;
     }
 
+    if (stage == Download || stage == Upload || stage == StagedUpload) {
+        etag = op->etag();
+        lastModified = op->lastModified();
+    }
+
     switch (stage) {
     case Direct:
     case RemoveSource:
@@ -148,7 +153,7 @@ void FileCopyJobPrivate::operationFinished(ProtocolOperation *op)
         break;
     case StagedDownload:
         staging->seek(0);
-        run(destHandler->put(staging.get(), dest, q->flags()), StagedUpload);
+        run(destHandler->conditionalPut(staging.get(), dest, q->flags(), conditions), StagedUpload);
         return;
     case StagedUpload:
         dropStaging();
@@ -192,7 +197,7 @@ void FileCopyJobPrivate::startUpload()
     }
     emitLocalMimeType();
     q->setTotalBytes(size);
-    run(destHandler->put(&source, dest, q->flags()), Upload);
+    run(destHandler->conditionalPut(&source, dest, q->flags(), conditions), Upload);
 }
 
 void FileCopyJobPrivate::startStaged()
@@ -241,6 +246,26 @@ int FileCopyJob::permissions() const
 bool FileCopyJob::isMove() const
 {
     return d_func()->move;
+}
+
+void FileCopyJob::setConditions(const RequestConditions &conditions)
+{
+    d_func()->conditions = conditions;
+}
+
+RequestConditions FileCopyJob::conditions() const
+{
+    return d_func()->conditions;
+}
+
+QByteArray FileCopyJob::etag() const
+{
+    return d_func()->etag;
+}
+
+QDateTime FileCopyJob::lastModified() const
+{
+    return d_func()->lastModified;
 }
 
 void FileCopyJob::start()

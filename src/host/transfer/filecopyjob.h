@@ -2,6 +2,9 @@
 #define LINTRAHOST_FILECOPYJOB_H
 
 #include <LintraHost/job.h>
+#include <LintraHost/requestconditions.h>
+
+#include <QtCore/QDateTime>
 
 #include <QtCore/QUrl>
 
@@ -31,6 +34,22 @@ public:
     int permissions() const;
     // Whether the source is removed after the copy.
     bool isMove() const;
+
+    // Conditions for the upload to a remote destination, set before the job
+    // starts. A server that finds them broken refuses the upload with
+    // ErrorPreconditionFailed; local destinations ignore them.
+    void setConditions(const RequestConditions &conditions);
+    // The conditions of the upload; empty unless set.
+    RequestConditions conditions() const;
+
+    // After success: the entity tag the server sent for the document (with
+    // a download that of the source, with an upload that of the
+    // destination), weak prefix included. Empty when it sent none, as many
+    // servers do for an upload.
+    QByteArray etag() const;
+    // After success: the document's date of change as the server sent it
+    // with etag(); invalid when it sent none.
+    QDateTime lastModified() const;
 
 Q_SIGNALS:
     // The type of the source when it becomes known, before result(): the

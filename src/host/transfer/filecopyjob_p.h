@@ -54,6 +54,9 @@ public:
     Detail::PartialFile partial;
     std::unique_ptr<QTemporaryFile> staging;
     bool mimeTypeEmitted = false;
+    RequestConditions conditions;
+    QByteArray etag;
+    QDateTime lastModified;
 
     Q_DECLARE_PUBLIC(FileCopyJob)
 };

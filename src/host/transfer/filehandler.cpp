@@ -120,6 +120,8 @@ ProtocolOperation *FileHandler::stat(const QUrl &url)
     struct stat st;
     if (::stat(nativePath(url).constData(), &st) == 0) {
         op->setStatResult(true, S_ISREG(st.st_mode) ? qint64(st.st_size) : -1);
+        const qint64 msecs = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+        op->setValidators(QByteArray(), QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC));
     } else if (errno == ENOENT || errno == ENOTDIR) {
         op->setStatResult(false, -1);
     } else {

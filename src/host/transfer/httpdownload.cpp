@@ -108,6 +108,7 @@ bool HttpDownload::handleHead()
         return false;
     }
     m_accepted = true;
+    setValidators(m_parser.header("etag"), parseHttpDate(m_parser.header("last-modified")));
     bool ok = false;
     const qint64 length = m_parser.header("content-length").toLongLong(&ok);
     m_expected = ok && m_parser.bodyKind() != HttpResponseParser::Chunked ? length : -1;

@@ -28,6 +28,12 @@ ProtocolOperation *HttpHandler::put(QIODevice *source, const QUrl &url, JobFlags
     return started(new HttpUpload(url, source, flags));
 }
 
+ProtocolOperation *HttpHandler::conditionalPut(QIODevice *source, const QUrl &url, JobFlags flags,
+                                               const RequestConditions &conditions)
+{
+    return started(new HttpUpload(url, source, flags, conditions));
+}
+
 ProtocolOperation *HttpHandler::stat(const QUrl &url)
 {
     return started(new HttpOperation(HttpOperation::Head, url));

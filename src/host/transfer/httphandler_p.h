@@ -12,6 +12,8 @@ public:
     QString protocolClass() const override;
     ProtocolOperation *get(const QUrl &url, QIODevice *sink) override;
     ProtocolOperation *put(QIODevice *source, const QUrl &url, JobFlags flags) override;
+    ProtocolOperation *conditionalPut(QIODevice *source, const QUrl &url, JobFlags flags,
+                                      const RequestConditions &conditions) override;
     ProtocolOperation *stat(const QUrl &url) override;
     ProtocolOperation *remove(const QUrl &url) override;
 };

@@ -195,6 +195,7 @@ void HttpOperation::onFinished()
         if (m_method == Head) {
             const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
             setStatResult(true, length.isValid() ? length.toLongLong() : -1);
+            setValidators(m_reply->rawHeader("ETag"), parseHttpDate(m_reply->rawHeader("Last-Modified")));
         }
         m_watchdog.stop();
         dropReply();

@@ -20,10 +20,11 @@ constexpr int continueWaitMsecs = 1000;
 constexpr qint64 expectThreshold = chunkSize;
 }
 
-HttpUpload::HttpUpload(const QUrl &url, QIODevice *source, JobFlags flags)
+HttpUpload::HttpUpload(const QUrl &url, QIODevice *source, JobFlags flags, const RequestConditions &conditions)
     : HttpExchange(url)
     , m_source(source)
     , m_flags(flags)
+    , m_conditions(conditions)
 {
     m_continueTimer.setSingleShot(true);
     connect(&m_continueTimer, &QTimer::timeout, this, &HttpUpload::startBody);
@@ -97,8 +98,10 @@ void HttpUpload::sendRequest()
     QByteArray head = requestHead("PUT");
     head += "Content-Type: application/octet-stream\r\n";
     head += "Content-Length: " + QByteArray::number(m_size) + "\r\n";
+    RequestConditions conditions = m_conditions;
     if (!(m_flags & Overwrite))
-        head += "If-None-Match: *\r\n";
+        conditions.ifNoneMatchAny = true;
+    head += conditionLines(conditions);
     // A small body goes at once: waiting for the server's consent costs a
     // round trip, more than sending it in vain.
     const bool expect = m_size > expectThreshold && !m_expectRefused;
@@ -214,6 +217,7 @@ void HttpUpload::handleResponse()
             failWith(ErrorNetwork, closedText(m_url));
             return;
         }
+        setValidators(m_parser.header("etag"), parseHttpDate(m_parser.header("last-modified")));
         releaseSocket(true);
         succeed();
         return;

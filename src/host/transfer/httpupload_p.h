@@ -3,6 +3,7 @@
 
 #include "httpexchange_p.h"
 #include "job.h"
+#include "requestconditions.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
@@ -26,7 +27,7 @@ class HttpUpload : public HttpExchange
 {
     Q_OBJECT
 public:
-    HttpUpload(const QUrl &url, QIODevice *source, JobFlags flags);
+    HttpUpload(const QUrl &url, QIODevice *source, JobFlags flags, const RequestConditions &conditions = {});
     ~HttpUpload() override;
 
     void start();
@@ -47,6 +48,7 @@ private:
 
     QIODevice *m_source;
     JobFlags m_flags;
+    RequestConditions m_conditions;
     qint64 m_size = 0;
     qint64 m_sent = 0;
     bool m_sendingBody = false;

@@ -1,5 +1,7 @@
 #include "httputil_p.h"
 
+#include <QtCore/QLocale>
+
 #include "job.h"
 #include "localizedstring.h"
 #include "transfersettings.h"
@@ -78,8 +80,51 @@ LocalError statusError(const QUrl &url, int status, const QString &reason)
         code = ErrorDoesNotExist;
     else if (status == 401 || status == 403)
         code = ErrorAccessDenied;
+    else if (status == 412)
+        return {ErrorPreconditionFailed, preconditionFailedText(url)};
     return {code, LocalizedString("lintra6", "The server answered %1 for %2.")
                       .subs(statusLine(status, reason)).subs(displayUrl(url)).toString()};
+}
+
+QString preconditionFailedText(const QUrl &url)
+{
+    return LocalizedString("lintra6", "The server did not replace %1: it was changed or created by someone else in the meantime.")
+        .subs(displayUrl(url)).toString();
+}
+
+QDateTime parseHttpDate(const QByteArray &value)
+{
+    const QString text = QString::fromLatin1(value).trimmed();
+    if (text.isEmpty())
+        return QDateTime();
+    QDateTime time = QDateTime::fromString(text, Qt::RFC2822Date);
+    if (!time.isValid()) {
+        // "GMT" is the only zone HTTP allows; some parsers want a number.
+        QString numeric = text;
+        if (numeric.endsWith(QLatin1String(" GMT")))
+            numeric.replace(numeric.size() - 3, 3, QLatin1String("+0000"));
+        time = QDateTime::fromString(numeric, Qt::RFC2822Date);
+    }
+    return time.isValid() ? time.toUTC() : QDateTime();
+}
+
+QByteArray formatHttpDate(const QDateTime &time)
+{
+    if (!time.isValid())
+        return QByteArray();
+    return QLocale::c().toString(time.toUTC(), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'")).toLatin1();
+}
+
+QByteArray conditionLines(const RequestConditions &conditions)
+{
+    QByteArray lines;
+    if (!conditions.ifMatch.isEmpty())
+        lines += "If-Match: " + conditions.ifMatch + "\r\n";
+    if (conditions.ifNoneMatchAny)
+        lines += "If-None-Match: *\r\n";
+    if (conditions.ifUnmodifiedSince.isValid())
+        lines += "If-Unmodified-Since: " + formatHttpDate(conditions.ifUnmodifiedSince) + "\r\n";
+    return lines;
 }
 
 QString connectionRefusedText(const QUrl &url)

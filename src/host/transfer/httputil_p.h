@@ -3,6 +3,9 @@
 
 #include "transferutil_p.h"
 
+#include "requestconditions.h"
+
+#include <QtCore/QDateTime>
 #include <QtCore/QString>
 #include <QtCore/QUrl>
 
@@ -36,6 +39,14 @@ QString failedText(const QUrl &url, const QString &detail);
 LocalError redirectError(const QUrl &url, const QUrl &current, const QUrl &target, int redirects);
 // The body of a download ended early; expected -1 when no length was given.
 QString brokeOffText(const QUrl &url, qint64 received, qint64 expected);
+// A conditional change that the server refused (412).
+QString preconditionFailedText(const QUrl &url);
+// An HTTP date ("Sun, 06 Nov 1994 08:49:37 GMT") and back; invalid or
+// empty for what is not one.
+QDateTime parseHttpDate(const QByteArray &value);
+QByteArray formatHttpDate(const QDateTime &time);
+// The request header lines for conditions, each ending in CRLF.
+QByteArray conditionLines(const RequestConditions &conditions);
 QString uploadRedirectText(const QUrl &url, const QString &status, const QUrl &target);
 
 } // namespace Fetch::Detail::Http

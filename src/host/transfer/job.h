@@ -48,7 +48,8 @@ enum Error {
     ErrorNoLocalUrl = 18,         // mostLocalUrl: the URL has no local file
     ErrorUnsupportedAction = 19,  // the handler of the scheme cannot do this operation
     ErrorNetwork = 20,            // other network failure
-    ErrorInternal = 21
+    ErrorInternal = 21,
+    ErrorPreconditionFailed = 22  // the server refused a conditional change (HTTP 412): the document changed
 };
 
 // An asynchronous transfer.

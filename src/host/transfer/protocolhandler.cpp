@@ -23,6 +23,12 @@ ProtocolOperation *ProtocolHandler::put(QIODevice *, const QUrl &url, JobFlags)
                   LocalizedString("lintra6", "Writing to %1 is not supported.").subs(displayUrl(url)).toString());
 }
 
+ProtocolOperation *ProtocolHandler::conditionalPut(QIODevice *source, const QUrl &url, JobFlags flags,
+                                                   const RequestConditions &)
+{
+    return put(source, url, flags);
+}
+
 ProtocolOperation *ProtocolHandler::stat(const QUrl &url)
 {
     return failed(ErrorUnsupportedAction,

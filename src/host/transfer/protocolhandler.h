@@ -2,6 +2,7 @@
 #define LINTRAHOST_PROTOCOLHANDLER_H
 
 #include <LintraHost/job.h>
+#include <LintraHost/requestconditions.h>
 
 #include <QtCore/QString>
 #include <QtCore/QUrl>
@@ -37,6 +38,10 @@ public:
     // Sends all of source (open for reading, at position 0) to url. Without
     // Overwrite in flags an existing document at url is ErrorAlreadyExists.
     virtual ProtocolOperation *put(QIODevice *source, const QUrl &url, JobFlags flags);
+    // put() under conditions. The default ignores them and calls put(), as a
+    // server does that does not know them.
+    virtual ProtocolOperation *conditionalPut(QIODevice *source, const QUrl &url, JobFlags flags,
+                                              const RequestConditions &conditions);
     // Whether url exists, and its size (-1 when unknown).
     virtual ProtocolOperation *stat(const QUrl &url);
     // The local-file URL that url stands for, or ErrorNoLocalUrl.

@@ -15,6 +15,8 @@ public:
     bool exists = false;
     qint64 size = -1;
     QUrl localUrl;
+    QByteArray etag;
+    QDateTime lastModified;
     bool finished = false;
     bool aborted = false;
 };
@@ -26,6 +28,22 @@ ProtocolOperation::ProtocolOperation(QObject *parent)
 }
 
 ProtocolOperation::~ProtocolOperation() = default;
+
+QByteArray ProtocolOperation::etag() const
+{
+    return d->etag;
+}
+
+QDateTime ProtocolOperation::lastModified() const
+{
+    return d->lastModified;
+}
+
+void ProtocolOperation::setValidators(const QByteArray &etag, const QDateTime &lastModified)
+{
+    d->etag = etag;
+    d->lastModified = lastModified;
+}
 
 bool ProtocolOperation::isFinished() const
 {

@@ -3,6 +3,7 @@
 
 #include <LintraHost/lintrahost_export.h>
 
+#include <QtCore/QDateTime>
 #include <QtCore/QObject>
 #include <QtCore/QString>
 #include <QtCore/QUrl>
@@ -47,6 +48,11 @@ public:
     qint64 size() const;
     // Result of mostLocalUrl().
     QUrl localUrl() const;
+    // The entity tag of the document in the server's answer (GET, PUT,
+    // stat()) as sent, weak prefix included; empty when there was none.
+    QByteArray etag() const;
+    // The document's date of change in the answer; invalid when there was none.
+    QDateTime lastModified() const;
 
     // Stops the work; no signal follows. Subclasses stop their I/O and call
     // this base version.
@@ -60,6 +66,8 @@ public:
     void setStatResult(bool exists, qint64 size);
     // Reports the result of mostLocalUrl().
     void setLocalUrl(const QUrl &url);
+    // Reports the validators of the answer.
+    void setValidators(const QByteArray &etag, const QDateTime &lastModified);
     // Ends the operation successfully.
     void finish();
     // Ends the operation with an error code and a text for the user.

@@ -13,14 +13,20 @@ class StatJobPrivate : public JobPrivate
 public:
     QUrl url;
     QUrl localUrl;
+    bool details = false;
+    bool exists = false;
+    qint64 size = -1;
+    QByteArray etag;
+    QDateTime lastModified;
     ProtocolOperation *operation = nullptr;
 };
 
-StatJob::StatJob(const QUrl &url, JobFlags flags)
+StatJob::StatJob(const QUrl &url, bool details, JobFlags flags)
     : Job(*new StatJobPrivate, flags)
 {
     Q_D(StatJob);
     d->url = url;
+    d->details = details;
 }
 
 StatJob::~StatJob() = default;
@@ -34,6 +40,26 @@ QUrl StatJob::mostLocalUrl() const
 {
     const Q_D(StatJob);
     return d->localUrl.isEmpty() ? d->url : d->localUrl;
+}
+
+bool StatJob::exists() const
+{
+    return d_func()->exists;
+}
+
+qint64 StatJob::size() const
+{
+    return d_func()->size;
+}
+
+QByteArray StatJob::etag() const
+{
+    return d_func()->etag;
+}
+
+QDateTime StatJob::lastModified() const
+{
+    return d_func()->lastModified;
 }
 
 void StatJob::start()
@@ -52,7 +78,13 @@ void StatJob::start()
         emitResult();
         return;
     }
-    d->operation = handler->mostLocalUrl(d->url);
+    d->operation = d->details ? handler->stat(d->url) : handler->mostLocalUrl(d->url);
+    if (!d->operation && d->details) {
+        setError(ErrorUnsupportedAction);
+        setErrorText(Detail::unsupportedProtocolText(d->url));
+        emitResult();
+        return;
+    }
     if (!d->operation) {
         setError(ErrorNoLocalUrl);
         setErrorText(Detail::noLocalUrlText(d->url));
@@ -67,6 +99,11 @@ void StatJob::start()
         if (op->error()) {
             setError(op->error());
             setErrorText(op->errorText());
+        } else if (d->details) {
+            d->exists = op->exists();
+            d->size = op->size();
+            d->etag = op->etag();
+            d->lastModified = op->lastModified();
         } else if (op->localUrl().isLocalFile()) {
             d->localUrl = op->localUrl();
         } else {
@@ -90,7 +127,12 @@ bool StatJob::doKill()
 
 StatJob *mostLocalUrl(const QUrl &url, JobFlags flags)
 {
-    return new StatJob(url, flags);
+    return new StatJob(url, false, flags);
+}
+
+StatJob *stat(const QUrl &url, JobFlags flags)
+{
+    return new StatJob(url, true, flags);
 }
 
 } // namespace Fetch
