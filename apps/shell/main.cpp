@@ -223,6 +223,9 @@ int main(int argc, char **argv)
         window.activatePane(window.panes().first());
     if (screenshot && !window.isBusy())
         screenshot->schedule();
+    // Asked once the window is up; a screenshot or a timing run asks nothing.
+    if (!options.quietErrors)
+        QTimer::singleShot(0, &window, &ShellWindow::offerRecovery);
 
     return app.exec();
 }

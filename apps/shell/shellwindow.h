@@ -22,6 +22,7 @@ class JobStatusWidget;
 } // namespace Fetch
 
 namespace Lintra {
+class RecoveryCopy;
 class NavigationExtension;
 class Part;
 class PartManager;
@@ -59,6 +60,11 @@ public:
     // Opens what the user typed or named on the command line: an address or
     // a path, also one relative to the current folder.
     void openAddress(const QString &text);
+    // Offers the documents that a crashed shell left unsaved: recover them
+    // into panes, discard them, or ask again at the next start.
+    void offerRecovery();
+    // Opens copy in a new pane as the modified document under its own URL.
+    bool recoverDocument(const Lintra::RecoveryCopy &copy);
 
     QList<DocumentPane *> panes() const;
     // Makes the pane's part the active one, as a click into it would.

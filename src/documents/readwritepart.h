@@ -79,6 +79,8 @@ protected:
 private:
     // Writes crash-recovery copies through saveToLocalFile().
     friend class RecoveryStore;
+    // Opens a recovery copy under the document's original URL.
+    friend class RecoveryCopy;
     Q_DECLARE_PRIVATE_D(PartBase::d_ptr, ReadWritePart)
     Q_DISABLE_COPY(ReadWritePart)
 };

@@ -29,9 +29,16 @@ namespace {
 
 constexpr int defaultDelaySeconds = 5;
 
+bool isEditingInput(QEvent::Type type)
+{
+    return type == QEvent::KeyPress || type == QEvent::InputMethod || type == QEvent::Drop;
+}
+
+} // namespace
+
 // When the process started, in clock ticks since boot, or 0: with the id it
 // tells the writer of a copy from a later process given the same id.
-qint64 processStartTicks(qint64 pid)
+qint64 RecoveryStore::processStartTicks(qint64 pid)
 {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!stat.open(QIODevice::ReadOnly))
@@ -45,13 +52,6 @@ qint64 processStartTicks(qint64 pid)
     // Field 22 of the line is the 20th after the name.
     return fields.size() > 19 ? fields.at(19).toLongLong() : 0;
 }
-
-bool isEditingInput(QEvent::Type type)
-{
-    return type == QEvent::KeyPress || type == QEvent::InputMethod || type == QEvent::Drop;
-}
-
-} // namespace
 
 RecoveryStore::RecoveryStore(ReadWritePart *part, ReadWritePartPrivate *d)
     : QObject(part)

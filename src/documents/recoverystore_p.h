@@ -28,6 +28,10 @@ public:
     static QString folder();
     // The delay from the user's settings, in milliseconds; 0 when switched off.
     static int delay();
+    // When process pid started, in clock ticks since boot, or 0 when it does
+    // not run: with the id it tells the writer of a copy from a later process
+    // given the same id.
+    static qint64 processStartTicks(qint64 pid);
 
     ~RecoveryStore() override;
 

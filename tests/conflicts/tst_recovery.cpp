@@ -1,4 +1,5 @@
 #include <Lintra/readwritepart.h>
+#include <Lintra/recoverycopy.h>
 
 #include "../documents/testparts.h"
 
@@ -31,6 +32,8 @@ private Q_SLOTS:
     void copyRemoved_data();
     void copyRemoved();
     void copySurvivesKill();
+    void owner_data();
+    void owner();
     void editAndDie();
 
 private:
@@ -177,7 +180,83 @@ void tst_Recovery::copySurvivesKill()
     QCOMPARE(record.value(QLatin1String("pid")).toInteger(), pid);
     QVERIFY(record.value(QLatin1String("processStart")).toInteger() > 0);
     QCOMPARE(record.value(QLatin1String("url")).toString(), QUrl::fromLocalFile(m_path).toString());
-    QVERIFY(QFile::remove(copy) && QFile::remove(recordPath));
+
+    // The dead child's copy is offered; one of this process's live parts is not.
+    QTemporaryDir otherDir;
+    auto *live = new TestEditor;
+    QVERIFY(live->openUrl(QUrl::fromLocalFile(writeFile(otherDir.filePath(QStringLiteral("live.txt")), "live"))));
+    live->edit("live edits");
+    WAIT_FOR(files().size() == 4);
+    const QList<RecoveryCopy> copies = RecoveryCopy::orphaned();
+    QCOMPARE(copies.size(), 1);
+    QCOMPARE(copies.first().filePath(), copy);
+    QCOMPARE(copies.first().url(), QUrl::fromLocalFile(m_path));
+    QVERIFY(qAbs(copies.first().time().secsTo(QDateTime::currentDateTimeUtc())) < 60);
+    delete live;
+
+    // Recovered: the child's edits, modified, under the original URL; the
+    // part's own copy replaces the dead one at once.
+    TestEditor part;
+    SignalLog log(&part);
+    QVERIFY(copies.first().recover(&part));
+    QCOMPARE(part.text, QByteArray("edited in the child"));
+    QVERIFY(part.isModified());
+    QCOMPARE(part.url(), QUrl::fromLocalFile(m_path));
+    QVERIFY(!QFileInfo::exists(copy) && !QFileInfo::exists(recordPath));
+    QCOMPARE(readFile(copyFile()), QByteArray("edited in the child"));
+    QVERIFY(RecoveryCopy::orphaned().isEmpty());
+
+    // The next save goes to the original file, without a question, and the copy goes.
+    QVERIFY(part.save());
+    QCOMPARE(readFile(m_path), QByteArray("edited in the child"));
+    QCOMPARE(part.localFilePath(), m_path);
+    QVERIFY(!part.isModified());
+    QCOMPARE(files(), QStringList());
+}
+
+void tst_Recovery::owner_data()
+{
+    const qint64 self = QCoreApplication::applicationPid();
+    QFile stat(QStringLiteral("/proc/self/stat"));
+    QVERIFY(stat.open(QIODevice::ReadOnly));
+    const QByteArray line = stat.readAll();
+    const qint64 start = line.mid(line.lastIndexOf(')') + 2).split(' ').at(19).toLongLong();
+    QVERIFY(start > 0);
+
+    QTest::addColumn<qint64>("pid");
+    QTest::addColumn<qint64>("start");
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("running writer") << self << start << false;
+    QTest::newRow("writer of unknown start") << self << qint64(0) << false;
+    QTest::newRow("later process with the writer's id") << self << start - 1 << true;
+    QTest::newRow("no such process") << qint64(0x3fffffff) << start << true;
+}
+
+void tst_Recovery::owner()
+{
+    QFETCH(qint64, pid);
+    QFETCH(qint64, start);
+    QFETCH(bool, offered);
+    QVERIFY(QDir().mkpath(m_folder));
+    const QString base = m_folder + QStringLiteral("/made");
+    QJsonObject record{{QStringLiteral("url"), QUrl::fromLocalFile(m_path).toString()},
+                       {QStringLiteral("partId"), QStringLiteral("recoveryeditor")},
+                       {QStringLiteral("pid"), pid},
+                       {QStringLiteral("processStart"), start}};
+    QVERIFY(!writeFile(base + QStringLiteral(".json"), QJsonDocument(record).toJson()).isEmpty());
+    // A record alone is a copy still being written.
+    QVERIFY(RecoveryCopy::orphaned().isEmpty());
+    QVERIFY(!writeFile(base + QStringLiteral(".data"), "made").isEmpty());
+
+    const QList<RecoveryCopy> copies = RecoveryCopy::orphaned();
+    QCOMPARE(copies.size(), offered ? 1 : 0);
+    if (offered) {
+        QCOMPARE(copies.first().partId(), QStringLiteral("recoveryeditor"));
+        QVERIFY(copies.first().discard());
+    } else {
+        QVERIFY(QFile::remove(base + QStringLiteral(".data")) && QFile::remove(base + QStringLiteral(".json")));
+    }
+    QCOMPARE(files(), QStringList());
 }
 
 void tst_Recovery::editAndDie()

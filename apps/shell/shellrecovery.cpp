@@ -1,0 +1,67 @@
+#include "shellwindow.h"
+#include "shellwindow_p.h"
+
+#include <Lintra/partloader.h>
+#include <Lintra/partmanager.h>
+#include <Lintra/readwritepart.h>
+#include <Lintra/recoverycopy.h>
+#include <LintraHost/localizedstring.h>
+#include <LintraHost/messagebox.h>
+
+#include <QtCore/QTimer>
+
+bool ShellWindow::recoverDocument(const Lintra::RecoveryCopy &copy)
+{
+    const PluginMetaData metaData = partById(copy.partId());
+    if (!metaData.isValid())
+        return false;
+    const Lintra::PartLoader::PartResult<Lintra::ReadWritePart> created =
+        Lintra::PartLoader::instantiatePart<Lintra::ReadWritePart>(metaData, m_area, this);
+    if (!created)
+        return false;
+    Lintra::ReadWritePart *part = created.part;
+    DocumentPane *pane = createPane();
+    connectPart(part, pane);
+    pane->setPart(part);
+    m_manager->addPart(part, true);
+    if (!copy.recover(part)) {
+        closePane(pane);
+        return false;
+    }
+    pane->loadState = DocumentPane::LoadState::Loaded;
+    activatePane(pane);
+    return true;
+}
+
+void ShellWindow::offerRecovery()
+{
+    const QList<Lintra::RecoveryCopy> copies = Lintra::RecoveryCopy::orphaned();
+    if (copies.isEmpty())
+        return;
+    QStringList names;
+    for (const Lintra::RecoveryCopy &copy : copies)
+        names.append(copy.url().toDisplayString(QUrl::PreferLocalFile));
+    const QString text =
+        LocalizedString("lintra6", "Unsaved changes to these documents were kept when Lintra Shell last ended "
+                                   "unexpectedly:\n\n%1\n\nDo you want to recover them, discard them, or decide later?")
+            .subs(names.join(QLatin1Char('\n')))
+            .toString();
+    const MessageBox::ButtonCode answer = MessageBox::warningTwoActionsCancel(
+        this, text, LocalizedString::translate("lintra6", "Recover Documents"),
+        GuiItem(LocalizedString::translate("lintra6", "Recover"), QStringLiteral("document-revert")),
+        GuiItem(LocalizedString::translate("lintra6", "Discard"), QStringLiteral("edit-delete")),
+        GuiItem(LocalizedString::translate("lintra6", "Later")));
+    if (answer == MessageBox::Cancel)
+        return;
+    QStringList failed;
+    for (const Lintra::RecoveryCopy &copy : copies) {
+        const bool done = answer == MessageBox::PrimaryAction ? recoverDocument(copy) : copy.discard();
+        if (!done)
+            failed.append(copy.url().toDisplayString(QUrl::PreferLocalFile));
+    }
+    // A copy that could not be recovered stays, to be offered again.
+    if (!failed.isEmpty())
+        showError(LocalizedString("lintra6", "These documents could not be recovered and are offered again at the next start:\n%1")
+                      .subs(failed.join(QLatin1Char('\n')))
+                      .toString());
+}

@@ -1,0 +1,152 @@
+#include "recoverycopy.h"
+
+#include "documentwatcher_p.h"
+#include "partslog_p.h"
+#include "readwritepart.h"
+#include "readwritepart_p.h"
+#include "recoverystore_p.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+
+#include <algorithm>
+
+namespace Lintra {
+
+class RecoveryCopyPrivate
+{
+public:
+    QString base; // the folder and id, without the suffix
+    QUrl url;
+    QString partId;
+    QDateTime time;
+};
+
+namespace {
+
+bool ownedByRunningProcess(qint64 pid, qint64 start)
+{
+    if (pid <= 0)
+        return false;
+    const qint64 running = RecoveryStore::processStartTicks(pid);
+    // A writer whose start time is unknown is taken to be alive while its id is.
+    return running != 0 && (start == 0 || running == start);
+}
+
+} // namespace
+
+RecoveryCopy::RecoveryCopy() = default;
+RecoveryCopy::~RecoveryCopy() = default;
+RecoveryCopy::RecoveryCopy(const RecoveryCopy &other) = default;
+RecoveryCopy &RecoveryCopy::operator=(const RecoveryCopy &other) = default;
+
+QList<RecoveryCopy> RecoveryCopy::orphaned()
+{
+    QList<RecoveryCopy> copies;
+    const QDir dir(RecoveryStore::folder());
+    const QStringList records = dir.entryList({QStringLiteral("*.json")}, QDir::Files);
+    for (const QString &name : records) {
+        const QString base = dir.filePath(name.chopped(5));
+        // A record without its copy is a copy still being written, or half removed.
+        if (!QFileInfo::exists(base + QStringLiteral(".data")))
+            continue;
+        QFile file(base + QStringLiteral(".json"));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QJsonObject record = QJsonDocument::fromJson(file.readAll()).object();
+        const QUrl url(record.value(QStringLiteral("url")).toString());
+        if (!url.isValid() || url.isEmpty()) {
+            qCWarning(LINTRA_LOG) << "Ignoring the unreadable recovery record" << file.fileName();
+            continue;
+        }
+        if (ownedByRunningProcess(record.value(QStringLiteral("pid")).toInteger(),
+                                  record.value(QStringLiteral("processStart")).toInteger()))
+            continue;
+        auto d = QSharedPointer<RecoveryCopyPrivate>::create();
+        d->base = base;
+        d->url = url;
+        d->partId = record.value(QStringLiteral("partId")).toString();
+        d->time = QDateTime::fromString(record.value(QStringLiteral("time")).toString(), Qt::ISODateWithMs);
+        RecoveryCopy copy;
+        copy.d = d;
+        copies.append(copy);
+    }
+    std::stable_sort(copies.begin(), copies.end(),
+                     [](const RecoveryCopy &a, const RecoveryCopy &b) { return a.time() < b.time(); });
+    return copies;
+}
+
+bool RecoveryCopy::isValid() const
+{
+    return !d.isNull();
+}
+
+QUrl RecoveryCopy::url() const
+{
+    return d ? d->url : QUrl();
+}
+
+QString RecoveryCopy::partId() const
+{
+    return d ? d->partId : QString();
+}
+
+QDateTime RecoveryCopy::time() const
+{
+    return d ? d->time : QDateTime();
+}
+
+QString RecoveryCopy::filePath() const
+{
+    return d ? d->base + QStringLiteral(".data") : QString();
+}
+
+bool RecoveryCopy::recover(ReadWritePart *part) const
+{
+    if (!d || !part || !part->isReadWrite())
+        return false;
+    // The part reads the copy like any local file, and then holds it as the
+    // document at the original URL: nothing on the copy's path is kept.
+    if (!part->openUrl(QUrl::fromLocalFile(filePath())))
+        return false;
+    ReadWritePartPrivate *pd = part->d_func();
+    pd->localFilePath.clear();
+    pd->localFileIsTemporary = false;
+    pd->localFileIsCurrent = false;
+    pd->remoteEtag.clear();
+    pd->remoteLastModified = QDateTime();
+    part->setUrl(d->url);
+    // The file there now is the version a save replaces: the user chose to
+    // put the recovered edits over it.
+    if (d->url.isLocalFile())
+        DocumentWatcher::of(part, pd->watcher)->watch(d->url.toLocalFile());
+    else if (pd->watcher)
+        pd->watcher->stop();
+    Q_EMIT part->setWindowCaption(d->url.toDisplayString(QUrl::PreferLocalFile));
+    part->setModified(true);
+
+    // The part's own copy replaces this one; until it is written this one stays.
+    RecoveryStore *store = RecoveryStore::of(part, pd, pd->recovery);
+    store->documentEdited();
+    if (store->write())
+        discard();
+    return true;
+}
+
+bool RecoveryCopy::discard() const
+{
+    if (!d)
+        return false;
+    const QString data = filePath();
+    const QString record = d->base + QStringLiteral(".json");
+    // The record goes last: a copy without one is never offered, but a
+    // record without its copy would be skipped until it is removed.
+    QFile::remove(data);
+    QFile::remove(record);
+    return !QFileInfo::exists(data) && !QFileInfo::exists(record);
+}
+
+} // namespace Lintra

@@ -1,0 +1,105 @@
+#include "shelltestutil.h"
+
+#include <Lintra/readwritepart.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QTest>
+#include <QtWidgets/QPlainTextEdit>
+
+using namespace ShellTest;
+
+// At start the shell offers what a crashed shell left unsaved.
+class tst_ShellRecovery : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void answer_data();
+    void answer();
+
+private:
+    QStringList leftovers() const { return QDir(m_folder).entryList(QDir::Files); }
+
+    QTemporaryDir m_dir;
+    QString m_folder;
+};
+
+void tst_ShellRecovery::initTestCase()
+{
+    isolateUserFolders();
+    QVERIFY(m_dir.isValid());
+    QApplication::setQuitOnLastWindowClosed(false);
+    m_folder = qEnvironmentVariable("XDG_STATE_HOME") + QStringLiteral("/lintra/recovery");
+}
+
+void tst_ShellRecovery::answer_data()
+{
+    QTest::addColumn<QByteArray>("button");
+    QTest::addColumn<bool>("recovered");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("recover") << QByteArray("primaryAction") << true << false;
+    QTest::newRow("discard") << QByteArray("secondaryAction") << false << false;
+    QTest::newRow("later") << QByteArray("cancel") << false << true;
+}
+
+void tst_ShellRecovery::answer()
+{
+    QFETCH(QByteArray, button);
+    QFETCH(bool, recovered);
+    QFETCH(bool, kept);
+    const QString path = m_dir.filePath(QStringLiteral("notes.txt"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("on disk\n") > 0);
+    }
+    // What a killed shell leaves: a copy and a record naming a process that is gone.
+    QVERIFY(QDir().mkpath(m_folder));
+    const QJsonObject record{{QStringLiteral("url"), QUrl::fromLocalFile(path).toString()},
+                             {QStringLiteral("partId"), QStringLiteral("texteditor")},
+                             {QStringLiteral("time"), QStringLiteral("2026-01-01T10:00:00.000Z")},
+                             {QStringLiteral("pid"), 0x3fffffff},
+                             {QStringLiteral("processStart"), 1}};
+    {
+        QFile data(m_folder + QStringLiteral("/dead.data"));
+        QFile json(m_folder + QStringLiteral("/dead.json"));
+        QVERIFY(data.open(QIODevice::WriteOnly) && data.write("on disk\ntyped before the crash\n") > 0);
+        QVERIFY(json.open(QIODevice::WriteOnly) && json.write(QJsonDocument(record).toJson()) > 0);
+    }
+
+    ShellWindow window;
+    window.show();
+    MessageBoxAnswer answer(button.constData());
+    window.offerRecovery();
+    QCOMPARE(answer.count(), 1);
+    QVERIFY(answer.texts().value(0).contains(path));
+    QCOMPARE(window.panes().size(), recovered ? 1 : 0);
+    // Later keeps the copy for the next start; recovering replaces it with
+    // the new part's own, and discarding removes it.
+    QCOMPARE(leftovers().contains(QStringLiteral("dead.data")), kept);
+    QCOMPARE(leftovers().contains(QStringLiteral("dead.json")), kept);
+    if (recovered) {
+        DocumentPane *pane = window.panes().first();
+        auto *part = qobject_cast<Lintra::ReadWritePart *>(pane->part());
+        QVERIFY(part);
+        QVERIFY(part->isModified());
+        QCOMPARE(part->url(), QUrl::fromLocalFile(path));
+        auto *editor = pane->findChild<QPlainTextEdit *>();
+        QVERIFY(editor);
+        QCOMPARE(editor->toPlainText(), QStringLiteral("on disk\ntyped before the crash\n"));
+        QCOMPARE(leftovers().size(), 2);
+        QVERIFY(window.fileSave());
+        QVERIFY(waitIdle(&window));
+        QCOMPARE(readFile(path), QByteArray("on disk\ntyped before the crash\n"));
+        QVERIFY(!part->isModified());
+    }
+    if (kept)
+        QVERIFY(QFile::remove(m_folder + QStringLiteral("/dead.data")) && QFile::remove(m_folder + QStringLiteral("/dead.json")));
+    QCOMPARE(leftovers(), QStringList());
+}
+
+QTEST_MAIN(tst_ShellRecovery)
+#include "tst_shellrecovery.moc"
