@@ -21,14 +21,18 @@ class RecoveryCopyPrivate;
 class LINTRA_EXPORT RecoveryCopy
 {
 public:
+    // An invalid copy.
     RecoveryCopy();
     ~RecoveryCopy();
+    // Copies share their record.
     RecoveryCopy(const RecoveryCopy &other);
+    // Shares other's record.
     RecoveryCopy &operator=(const RecoveryCopy &other);
 
     // The copies that no running process owns, oldest first.
     static QList<RecoveryCopy> orphaned();
 
+    // False for a default-constructed copy.
     bool isValid() const;
     // The document's URL, without a password.
     QUrl url() const;
