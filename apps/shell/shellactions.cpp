@@ -299,8 +299,13 @@ void ShellWindow::showItemMenu(DocumentPane *pane, const QPoint &globalPos, cons
     newPanes->setObjectName(QStringLiteral("openItemsInNewPanes"));
     const QList<QUrl> urls = items.urlList();
     connect(newPanes, &QAction::triggered, this, [this, urls] {
-        for (const QUrl &url : urls)
-            openUrl(url);
+        for (const QUrl &url : urls) {
+            Request request;
+            request.url = url;
+            request.partId = m_options.partId;
+            request.newPane = true;
+            open(request);
+        }
     });
     menu->popup(globalPos);
 }

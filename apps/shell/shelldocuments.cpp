@@ -25,6 +25,32 @@
 
 using namespace ShellWindowHelpers;
 
+namespace {
+
+// What two addresses of one document have in common: the canonical path of a
+// local file (symlinks and relative parts resolved); a remote URL without its
+// password, fragment, default port and trailing slash.
+QUrl documentIdentity(const QUrl &url)
+{
+    if (url.isLocalFile()) {
+        const QFileInfo info(url.toLocalFile());
+        const QString canonical = info.canonicalFilePath();
+        return QUrl::fromLocalFile(canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical);
+    }
+    QUrl identity = url.adjusted(QUrl::RemovePassword | QUrl::RemoveFragment | QUrl::NormalizePathSegments
+                                 | QUrl::StripTrailingSlash);
+    const QString scheme = identity.scheme();
+    const bool secure = scheme == QLatin1String("https") || scheme == QLatin1String("webdavs");
+    const bool web = secure || scheme == QLatin1String("http") || scheme == QLatin1String("webdav");
+    if (web && identity.port() == (secure ? 443 : 80))
+        identity.setPort(-1);
+    if (identity.path().isEmpty())
+        identity.setPath(QStringLiteral("/"));
+    return identity;
+}
+
+} // namespace
+
 void ShellWindow::openUrl(const QUrl &url, const Lintra::OpenUrlArguments &arguments)
 {
     Request request;
@@ -86,6 +112,14 @@ void ShellWindow::open(Request request)
         showError(LocalizedString("lintra6", "The address \"%1\" is not valid.").subs(url.toString(QUrl::RemovePassword)).toString());
         return;
     }
+    if (!request.pane && !request.newPane) {
+        // Two panes on one document would let the stale one's save undo the other's.
+        if (DocumentPane *showing = paneShowing(url)) {
+            activatePane(showing);
+            checkIdle();
+            return;
+        }
+    }
 
     if (request.arguments.mimeType().isEmpty()) {
         QMimeDatabase db;
@@ -132,6 +166,18 @@ void ShellWindow::open(Request request)
         }
     }
     openWithType(request);
+}
+
+DocumentPane *ShellWindow::paneShowing(const QUrl &url) const
+{
+    const QUrl identity = documentIdentity(url);
+    const QList<DocumentPane *> all = m_area->panes();
+    for (DocumentPane *pane : all) {
+        const Lintra::ReadOnlyPart *part = pane->part();
+        if (part && !pane->hasFailure() && !part->url().isEmpty() && documentIdentity(part->url()) == identity)
+            return pane;
+    }
+    return nullptr;
 }
 
 PluginMetaData ShellWindow::partById(const QString &pluginId) const

@@ -116,11 +116,15 @@ private:
         QPointer<DocumentPane> pane;
         History history = History::None;
         QByteArray state;
+        // Shown in a pane of its own even when a pane shows it already.
+        bool newPane = false;
     };
 
     void setupActions();
     void open(Request request);
     void openWithType(Request request);
+    // The pane that shows the document at url already, if any.
+    DocumentPane *paneShowing(const QUrl &url) const;
     bool closeDocumentOf(DocumentPane *pane);
     DocumentPane *createPane();
     void removePane(DocumentPane *pane);

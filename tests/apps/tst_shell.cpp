@@ -7,6 +7,7 @@
 #include <Lintra/readwritepart.h>
 
 #include <QtCore/QMimeData>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QClipboard>
 #include <QtGui/QContextMenuEvent>
@@ -63,7 +64,10 @@ private Q_SLOTS:
     void longStatusMessageKeepsClearOfItems();
     void handbookOpensInAPane();
     void failedSaveShowsMessage();
+    void folderContextMenuOpensEntries_data();
     void folderContextMenuOpensEntries();
+    void openDocumentIsActivatedNotOpenedTwice_data();
+    void openDocumentIsActivatedNotOpenedTwice();
     void droppedFilesOpen();
     void editMenuFollowsTheActivePart();
     void forcedPartOpensEveryDocument();
@@ -477,9 +481,16 @@ void ShellTest_::panesNeverWidenTheWindow()
     ShellWindow &window = *shown;
     const QStringList names{QStringLiteral("notes.txt"), QStringLiteral("sunset.png"), QStringLiteral("index.md"),
                             QStringLiteral("about.md"), QStringLiteral("missing.txt"), QString()};
-    for (int round = 0; round < 2; ++round) {
+    // The second round opens copies: a document already open is not opened twice.
+    const QString copies = sample(QStringLiteral("copies"));
+    QVERIFY(QDir().mkpath(copies));
+    for (const QString &name : names) {
+        if (QFileInfo::exists(sample(name)) && !name.isEmpty())
+            QVERIFY(QFile::copy(sample(name), copies + QLatin1Char('/') + name));
+    }
+    for (const QString &folder : {m_dir.path(), copies}) {
         for (const QString &name : names)
-            window.openUrl(QUrl::fromLocalFile(name.isEmpty() ? m_dir.path() : sample(name)));
+            window.openUrl(QUrl::fromLocalFile(name.isEmpty() ? folder : folder + QLatin1Char('/') + name));
     }
     QVERIFY(waitIdle(&window));
     QCOMPARE(window.panes().size(), 12);
@@ -504,10 +515,22 @@ void ShellTest_::failedSaveShowsMessage()
     QCOMPARE(readFile(path), readFile(QStringLiteral(LINTRA_SOURCE_DIR "/docs/samples/notes.txt")));
 }
 
+void ShellTest_::folderContextMenuOpensEntries_data()
+{
+    QTest::addColumn<bool>("alreadyOpen");
+    QTest::newRow("not open yet") << false;
+    // Asked for explicitly, a document may be shown twice.
+    QTest::newRow("open already") << true;
+}
+
 void ShellTest_::folderContextMenuOpensEntries()
 {
+    QFETCH(bool, alreadyOpen);
     DocumentPane *pane = open(m_dir.path());
     QVERIFY(pane);
+    if (alreadyOpen)
+        QVERIFY(open(sample(QStringLiteral("about.md"))));
+    const int before = m_window->panes().size();
     auto *view = pane->part()->widget()->findChild<QTreeView *>();
     QModelIndex entry;
     for (int row = 0; row < view->model()->rowCount(); ++row) {
@@ -526,9 +549,45 @@ void ShellTest_::folderContextMenuOpensEntries()
     QVERIFY(newPane);
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(newPane).center());
     QVERIFY(waitIdle(m_window));
-    QCOMPARE(m_window->panes().size(), 2);
+    QCOMPARE(m_window->panes().size(), before + 1);
     QCOMPARE(pluginOf(m_window->panes().last()), QStringLiteral("markdownviewer"));
     QCOMPARE(pluginOf(pane), QStringLiteral("folderview"));
+}
+
+void ShellTest_::openDocumentIsActivatedNotOpenedTwice_data()
+{
+    // What the user types or names on the command line; %1 is the folder,
+    // which is also the current one.
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("throughLink");
+    QTest::newRow("same path") << QStringLiteral("%1/notes.txt") << false;
+    QTest::newRow("symlink") << QStringLiteral("%1/link.txt") << true;
+    QTest::newRow("relative path") << QStringLiteral("./sub/../notes.txt") << false;
+    QTest::newRow("file URL") << QStringLiteral("file://%1//notes.txt") << false;
+}
+
+void ShellTest_::openDocumentIsActivatedNotOpenedTwice()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, throughLink);
+    QVERIFY(QDir().mkpath(sample(QStringLiteral("sub"))));
+    if (throughLink)
+        QVERIFY(QFile::link(sample(QStringLiteral("notes.txt")), sample(QStringLiteral("link.txt"))));
+    const QString previousCurrent = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir.path()));
+    const auto restoreCurrent = qScopeGuard([&previousCurrent] { QDir::setCurrent(previousCurrent); });
+
+    DocumentPane *text = open(sample(QStringLiteral("notes.txt")));
+    QVERIFY(text);
+    DocumentPane *page = open(sample(QStringLiteral("index.md")));
+    QVERIFY(page);
+    QCOMPARE(m_window->activePane(), page);
+
+    m_window->openAddress(address.arg(m_dir.path()));
+    QVERIFY(waitIdle(m_window));
+    QCOMPARE(m_window->panes().size(), 2);
+    QCOMPARE(m_window->activePane(), text);
+    QCOMPARE(m_window->partManager()->activePart(), text->part());
 }
 
 void ShellTest_::droppedFilesOpen()

@@ -90,10 +90,20 @@ void ShellRemoteTest::editRemoteDocumentAndSaveBack()
     QVERIFY(!qobject_cast<Lintra::ReadWritePart *>(pane->part())->isModified());
     QCOMPARE(m_nginx.readFile(QStringLiteral("doc.txt")), QByteArray("remote line\ntyped in the shell\n"));
 
-    // Fetched again, in a pane of its own.
+    // Asked for again under another spelling, the open pane is the one shown.
+    QUrl spelledOtherwise = url;
+    spelledOtherwise.setFragment(QStringLiteral("end"));
+    m_window->openUrl(spelledOtherwise);
+    QVERIFY(waitIdle(m_window));
+    QCOMPARE(m_window->panes().size(), 1);
+
+    // Fetched again once closed.
+    m_window->fileClose();
+    QVERIFY(waitIdle(m_window));
+    QCOMPARE(m_window->panes().size(), 0);
     m_window->openUrl(url);
     QVERIFY(waitIdle(m_window));
-    QCOMPARE(m_window->panes().size(), 2);
+    QCOMPARE(m_window->panes().size(), 1);
     QCOMPARE(editorOf(m_window->panes().last())->toPlainText(), QStringLiteral("remote line\ntyped in the shell\n"));
 }
 
