@@ -82,7 +82,7 @@ void FileCopyJobPrivate::run(ProtocolOperation *op, Stage newStage)
     operation = op;
     stage = newStage;
     op->setParent(q);
-    QObject::connect(op, &ProtocolOperation::progress, q, [this, q](qint64 processed, qint64 total) {
+    QObject::connect(op, &ProtocolOperation::progress, q, [q](qint64 processed, qint64 total) {
         if (total >= 0)
             q->setTotalBytes(total);
         q->setProcessedBytes(processed);
