@@ -250,6 +250,7 @@ void TextEditorPart::setModified(bool modified)
     // was on its way is not in that copy.
     if (!modified && m_saveRunning && m_editor->document()->revision() != m_savedRevision)
         modified = true;
+    const bool wasModified = isModified();
     Lintra::ReadWritePart::setModified(modified);
     const bool showModified = isModified();
     if (m_editor->document()->isModified() != showModified) {
@@ -257,6 +258,8 @@ void TextEditorPart::setModified(bool modified)
         m_editor->document()->setModified(showModified);
         m_showingText = false;
     }
+    if (showModified != wasModified)
+        Q_EMIT modifiedChanged(showModified);
 }
 
 void TextEditorPart::showText(const QByteArray &data)

@@ -299,6 +299,9 @@ void tst_ShellFile::newDocument()
     QVERIFY(action("file_reload")->isEnabled());
 
     // A second New is a pane of its own; closed unedited, it asks nothing.
+    // (Keys reach the window's shortcuts once it is active again.)
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
     QTest::keyClick(editorOf(pane), Qt::Key_N, Qt::ControlModifier);
     QVERIFY(waitIdle(m_window));
     QCOMPARE(m_window->panes().size(), 3);
@@ -340,7 +343,7 @@ void tst_ShellFile::reload_data()
     QTest::addColumn<bool>("reloaded");
     QTest::newRow("unmodified") << false << QByteArray() << true;
     QTest::newRow("modified, reload") << true << QByteArray("primaryAction") << true;
-    QTest::newRow("modified, cancel") << true << QByteArray("cancel") << false;
+    QTest::newRow("modified, cancel") << true << QByteArray("secondaryAction") << false;
 }
 
 void tst_ShellFile::reload()
