@@ -1,4 +1,5 @@
 #include "texteditorpart.h"
+#include "documentprinter.h"
 #include "texteditorfind.h"
 #include "texteditornavigation.h"
 #include "texteditorview.h"
@@ -127,6 +128,7 @@ void TextEditorPart::setupActions()
     connect(selectAll, &QAction::triggered, m_editor, &QPlainTextEdit::selectAll);
 
     new TextEditorFind(this, m_editor, actions);
+    new DocumentPrinter(this, m_editor, [this](QPagedPaintDevice *device) { m_editor->print(device); });
 
     m_wordWrap = actions->addAction(QStringLiteral("view_word_wrap"),
                                     new QAction(LocalizedString::translate("lintra6", "&Word Wrap"), this));

@@ -403,8 +403,11 @@ void tst_ShellFile::printToPdf()
     QVERIFY(pdf.trimmed().endsWith("%%EOF"));
     static const QRegularExpression page(QStringLiteral("/Type\\s*/Page\\b(?!s)"));
     QVERIFY(QString::fromLatin1(pdf).count(page) > 0);
-    // Named after the document.
-    QVERIFY(pdf.contains(QFileInfo(name).completeBaseName().toLatin1()) || pdf.contains("FEFF"));
+    // Named after the document (UTF-16 with a byte-order mark).
+    QByteArray title("/Title (\xfe\xff");
+    for (const QChar c : name)
+        title += QByteArray(1, char(c.unicode() >> 8)) + QByteArray(1, char(c.unicode() & 0xff));
+    QVERIFY(pdf.contains(title));
     // Nothing but the PDF beside the samples.
     QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 5);
 }
