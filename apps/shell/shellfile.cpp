@@ -73,6 +73,11 @@ void ShellWindow::setupFileActions()
         if (!action)
             continue;
         QList<QKeySequence> keys = QKeySequence::keyBindings(standard.key);
+        // Some themes go back on Backspace, as browsers do; in the shell it
+        // belongs to the parts (an editor's text, a viewer's previous image).
+        keys.removeIf([](const QKeySequence &key) {
+            return key.count() == 1 && key[0].key() == Qt::Key_Backspace;
+        });
         if (!keys.contains(standard.fallback))
             keys.append(standard.fallback);
         action->setShortcuts(keys);

@@ -31,6 +31,7 @@ private Q_SLOTS:
 
     void shortcuts_data();
     void shortcuts();
+    void noShortcutIsAmbiguous_data();
     void noShortcutIsAmbiguous();
     void modifiedMarker_data();
     void modifiedMarker();
@@ -166,10 +167,20 @@ void tst_ShellFile::shortcuts()
     QVERIFY2(found->shortcuts().contains(key), qPrintable(QKeySequence::listToString(found->shortcuts())));
 }
 
+void tst_ShellFile::noShortcutIsAmbiguous_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("text") << QStringLiteral("notes.txt");
+    QTest::newRow("image") << QStringLiteral("sunset.png");
+    QTest::newRow("markdown") << QStringLiteral("index.md");
+    QTest::newRow("folder") << QString();
+}
+
 void tst_ShellFile::noShortcutIsAmbiguous()
 {
+    QFETCH(QString, name);
     // Two actions on one key and neither runs.
-    QVERIFY(open(sample(QStringLiteral("notes.txt"))));
+    QVERIFY(open(name.isEmpty() ? m_dir.path() : sample(name)));
     QHash<QKeySequence, QString> owners;
     QList<QAction *> all = m_window->actionCollection()->actions();
     all += m_window->activePane()->part()->actionCollection()->actions();
