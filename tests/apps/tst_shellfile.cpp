@@ -95,20 +95,6 @@ private:
         QTest::keyClick(editor, Qt::Key_Home, Qt::ControlModifier);
         QTest::keyClicks(editor, text);
     }
-    // Answers the next file dialog with path (typed as one text).
-    static QPointer<ModalDriver> answerFileDialog(const QString &path)
-    {
-        return ModalDriver::whenShown<QDialog>([path](QDialog *dialog) {
-            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-            if (!name) {
-                dialog->reject();
-                return;
-            }
-            name->setFocus();
-            name->setText(path);
-            QTest::keyClick(name, Qt::Key_Return);
-        });
-    }
     QString sample(const QString &name) const { return m_dir.filePath(name); }
 
     QTemporaryDir m_dir;
