@@ -2,7 +2,7 @@
 #include "loadfailureview.h"
 
 #include <Lintra/navigationextension.h>
-#include <Lintra/readonlypart.h>
+#include <Lintra/readwritepart.h>
 #include <LintraHost/localizedstring.h>
 
 #include <QtCore/QDataStream>
@@ -37,13 +37,28 @@ Lintra::ReadOnlyPart *DocumentPane::part() const
     return m_part;
 }
 
+namespace {
+
+// Editors that tell when their document becomes modified or unmodified have
+// this signal; the library's part classes have none.
+bool tellsModification(const QObject *part)
+{
+    return part && part->metaObject()->indexOfSignal("modifiedChanged(bool)") >= 0;
+}
+
+} // namespace
+
 void DocumentPane::setPart(Lintra::ReadOnlyPart *part)
 {
+    if (tellsModification(m_part))
+        disconnect(m_part, SIGNAL(modifiedChanged(bool)), this, SLOT(updateTitle()));
     if (m_part && m_part->widget()) {
         m_layout->removeWidget(m_part->widget());
         m_part->widget()->hide();
     }
     m_part = part;
+    if (tellsModification(part))
+        connect(part, SIGNAL(modifiedChanged(bool)), this, SLOT(updateTitle()));
     if (part && part->widget()) {
         QWidget *widget = part->widget();
         widget->setParent(this);
@@ -74,12 +89,23 @@ QString DocumentPane::title() const
     return name;
 }
 
+bool DocumentPane::isModified() const
+{
+    const auto *editor = qobject_cast<const Lintra::ReadWritePart *>(m_part.data());
+    return editor && editor->isModified() && !hasFailure();
+}
+
+QString DocumentPane::markedTitle() const
+{
+    return isModified() ? LocalizedString("lintra6", "%1 [modified]").subs(title()).toString() : title();
+}
+
 void DocumentPane::updateTitle()
 {
-    QString text = title();
+    QString text = markedTitle();
     if (!url().isEmpty()) {
         const QString where = url().toDisplayString(QUrl::PreferLocalFile | QUrl::RemovePassword);
-        if (where != text)
+        if (where != title())
             text = LocalizedString("lintra6", "%1 — %2").subs(text).subs(where).toString();
     }
     m_header->setText(text);

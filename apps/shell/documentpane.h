@@ -43,9 +43,12 @@ public:
 
     // The document's file name, for the title line and tabs.
     QString title() const;
+    // The title, marked while the document has unsaved changes.
+    QString markedTitle() const;
+    bool isModified() const;
     // The address of the document shown, or of the one that failed.
     QUrl url() const;
-    void updateTitle();
+    Q_SLOT void updateTitle();
 
     void setActive(bool active);
     bool isActive() const;

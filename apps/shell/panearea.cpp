@@ -108,7 +108,7 @@ void PaneArea::updateTabTitle(DocumentPane *pane)
         return;
     const int index = m_tabs->indexOf(pane);
     if (index >= 0) {
-        m_tabs->setTabText(index, pane->title());
+        m_tabs->setTabText(index, pane->markedTitle());
         m_tabs->setTabToolTip(index, pane->title());
     }
 }

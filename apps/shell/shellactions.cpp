@@ -114,6 +114,8 @@ void ShellWindow::setupActions()
     previous->setShortcuts(back);
     connect(previous, &QAction::triggered, this, [this] { activateNextPane(-1); });
 
+    setupFileActions();
+
     createStandardStatusBarAction();
     createConfigureToolbarsAction();
 }
@@ -199,6 +201,7 @@ void ShellWindow::updateActions()
     actions->action(QStringLiteral("window_previous_pane"))->setEnabled(several);
     for (const char *name : editActions)
         updateEditAction(name);
+    updateFileActions();
 }
 
 QList<PluginMetaData> ShellWindow::partsForActiveDocument() const

@@ -326,6 +326,13 @@ DocumentPane *ShellWindow::createPane()
     auto *pane = new DocumentPane;
     connect(pane, &DocumentPane::retryRequested, this, &ShellWindow::retry);
     connect(pane, &DocumentPane::closeRequested, this, &ShellWindow::closePane);
+    // Also when the document becomes modified or saved.
+    connect(pane, &DocumentPane::titleChanged, this, [this](DocumentPane *changed) {
+        if (changed->part() && changed->part() == m_manager->activePart()) {
+            updateCaption();
+            updateActions();
+        }
+    });
     m_area->addPane(pane);
     return pane;
 }

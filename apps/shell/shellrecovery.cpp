@@ -20,10 +20,7 @@ bool ShellWindow::recoverDocument(const Lintra::RecoveryCopy &copy)
     if (!created)
         return false;
     Lintra::ReadWritePart *part = created.part;
-    DocumentPane *pane = createPane();
-    connectPart(part, pane);
-    pane->setPart(part);
-    m_manager->addPart(part, true);
+    DocumentPane *pane = addPartPane(part);
     if (!copy.recover(part)) {
         closePane(pane);
         return false;

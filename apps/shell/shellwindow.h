@@ -83,12 +83,21 @@ public:
     // The parts that can show the active document, best first.
     QList<PluginMetaData> partsForActiveDocument() const;
 
+    // The active document's caption, marked while it has unsaved changes.
+    void setCaption(const QString &caption) override;
+    using Lintra::MainWindow::setCaption;
+
 public Q_SLOTS:
     void fileOpen();
     void fileOpenLocation();
     bool fileSave();
     bool fileSaveAs();
     void fileClose();
+    // A new, empty text document in a pane of its own; saving it asks for a name.
+    void fileNew();
+    // Reads the active document again from its address; asks first when
+    // that loses edits.
+    void fileReload();
     void goBack();
     void goForward();
     // Shows the active document with the part of that plugin id.
@@ -121,6 +130,12 @@ private:
     };
 
     void setupActions();
+    // New, Reload and the standard keys of the shell's actions.
+    void setupFileActions();
+    void updateFileActions();
+    void updateCaption();
+    // Shows a part made for no document yet in a new pane, active.
+    DocumentPane *addPartPane(Lintra::ReadOnlyPart *part);
     void open(Request request);
     void openWithType(Request request);
     // The pane that shows the document at url already, if any.
@@ -171,6 +186,8 @@ private:
     QMenu *m_openWithMenu = nullptr;
     bool m_closing = false;
     bool m_guiPending = false;
+    // What the active part last asked to show as the window title.
+    QString m_caption;
 };
 
 #endif

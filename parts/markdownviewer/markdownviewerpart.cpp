@@ -1,4 +1,5 @@
 #include "markdownviewerpart.h"
+#include "documentprinter.h"
 #include "markdownnavigation.h"
 #include "markdownview.h"
 
@@ -73,6 +74,8 @@ void MarkdownViewerPart::setupActions()
         m_view->verticalScrollBar()->setValue(0);
         m_view->horizontalScrollBar()->setValue(0);
     });
+
+    new DocumentPrinter(this, m_view, [this](QPagedPaintDevice *device) { m_view->print(device); });
 }
 
 bool MarkdownViewerPart::closeUrl()

@@ -1,4 +1,5 @@
 #include "texteditorpart.h"
+#include "documentprinter.h"
 #include "texteditorfind.h"
 #include "texteditornavigation.h"
 #include "texteditorview.h"
@@ -127,6 +128,7 @@ void TextEditorPart::setupActions()
     connect(selectAll, &QAction::triggered, m_editor, &QPlainTextEdit::selectAll);
 
     new TextEditorFind(this, m_editor, actions);
+    new DocumentPrinter(this, m_editor, [this](QPagedPaintDevice *device) { m_editor->print(device); });
 
     m_wordWrap = actions->addAction(QStringLiteral("view_word_wrap"),
                                     new QAction(LocalizedString::translate("lintra6", "&Word Wrap"), this));
@@ -250,6 +252,7 @@ void TextEditorPart::setModified(bool modified)
     // was on its way is not in that copy.
     if (!modified && m_saveRunning && m_editor->document()->revision() != m_savedRevision)
         modified = true;
+    const bool wasModified = isModified();
     Lintra::ReadWritePart::setModified(modified);
     const bool showModified = isModified();
     if (m_editor->document()->isModified() != showModified) {
@@ -257,6 +260,8 @@ void TextEditorPart::setModified(bool modified)
         m_editor->document()->setModified(showModified);
         m_showingText = false;
     }
+    if (showModified != wasModified)
+        Q_EMIT modifiedChanged(showModified);
 }
 
 void TextEditorPart::showText(const QByteArray &data)

@@ -43,6 +43,11 @@ public:
     void setModified(bool modified) override;
     using Lintra::ReadWritePart::setModified;
 
+Q_SIGNALS:
+    // The document became modified or unmodified (an edit, an undo back to
+    // the saved text, a save, a reload), for the host's modified markers.
+    void modifiedChanged(bool modified);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     bool openFile() override;

@@ -13,6 +13,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 
@@ -132,6 +133,25 @@ inline bool writeFile(const QString &path, const QByteArray &data)
 inline void isolateUserFolders()
 {
     QStandardPaths::setTestModeEnabled(true);
+}
+
+// Answers the next file dialog with path, typed into its name field.
+inline QPointer<ModalDriver> answerFileDialog(const QString &path)
+{
+    return ModalDriver::whenShown<QDialog>([path](QDialog *dialog) {
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (!name)
+            name = dialog->findChild<QLineEdit *>();
+        if (!name) {
+            dialog->reject();
+            return;
+        }
+        // Typed all at once: the completer's pop-up would take a Return
+        // typed after single keys.
+        name->setFocus();
+        name->setText(path);
+        QTest::keyClick(name, Qt::Key_Return);
+    });
 }
 
 // Answers the next message box by clicking the button of that object name

@@ -91,10 +91,18 @@ void tst_ShellRecovery::answer()
         QVERIFY(editor);
         QCOMPARE(editor->toPlainText(), QStringLiteral("on disk\ntyped before the crash\n"));
         QCOMPARE(leftovers().size(), 2);
+        // Marked as modified like any document with unsaved edits.
+        auto *header = pane->findChild<QLabel *>(QStringLiteral("paneTitle"));
+        QVERIFY(header);
+        const QString marker = QStringLiteral("notes.txt [modified]");
+        QVERIFY2(header->text().contains(marker), qPrintable(header->text()));
+        QVERIFY2(window.windowTitle().contains(marker), qPrintable(window.windowTitle()));
         QVERIFY(window.fileSave());
         QVERIFY(waitIdle(&window));
         QCOMPARE(readFile(path), QByteArray("on disk\ntyped before the crash\n"));
         QVERIFY(!part->isModified());
+        QVERIFY(!header->text().contains(marker));
+        QVERIFY(!window.windowTitle().contains(marker));
     }
     if (kept)
         QVERIFY(QFile::remove(m_folder + QStringLiteral("/dead.data")) && QFile::remove(m_folder + QStringLiteral("/dead.json")));
