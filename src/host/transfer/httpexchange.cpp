@@ -1,8 +1,13 @@
 #include "httpexchange_p.h"
 
+#include "hostlog_p.h"
+#include "httpauth_p.h"
 #include "httpconnections_p.h"
 #include "httputil_p.h"
 #include "job.h"
+#include "jobuidelegate.h"
+#include "jobwidgets.h"
+#include "localizedstring.h"
 #include "transfersettings.h"
 
 #include <QtNetwork/QSslConfiguration>
@@ -11,6 +16,11 @@
 namespace Fetch::Detail {
 
 using namespace Http;
+
+namespace {
+// Questions for a password before the exchange fails with the 401.
+constexpr int maxQuestions = 3;
+}
 
 HttpExchange::HttpExchange(const QUrl &url)
     : m_url(url)
@@ -161,19 +171,87 @@ QByteArray HttpExchange::requestHead(const char *method) const
     QByteArray head = method + (' ' + target) + " HTTP/1.1\r\n";
     head += "Host: " + m_current.authority(QUrl::FullyEncoded).toLatin1() + "\r\n";
     head += QByteArray("User-Agent: ") + userAgent + "\r\n";
-    if (!m_authorization.isEmpty())
+    // Credentials go to the server they were given for, never along a redirect.
+    if (!m_authorization.isEmpty() && sameOrigin(m_current, m_authorizationOrigin))
         head += "Authorization: " + m_authorization + "\r\n";
     return head;
 }
 
 bool HttpExchange::takeChallenge()
 {
-    if (m_authorizationTried || (m_user.isEmpty() && m_password.isEmpty()) || !sameOrigin(m_current, m_url)
-        || !m_parser.header("www-authenticate").toLower().startsWith("basic"))
+    QString realm;
+    if (!basicChallenge(m_parser.header("www-authenticate"), &realm))
         return false;
-    m_authorizationTried = true;
-    m_authorization = "Basic " + (m_user + QLatin1Char(':') + m_password).toUtf8().toBase64();
+    const bool sentHere = !m_authorization.isEmpty() && sameOrigin(m_current, m_authorizationOrigin);
+    if (sentHere && m_sentRemembered) {
+        // Refused: they are not offered again, to this or any later job.
+        CredentialCache::remove(m_current, realm, m_sentUser, m_sentPassword);
+        m_sentRemembered = false;
+    }
+    if (!m_urlCredentialsTried && (!m_user.isEmpty() || !m_password.isEmpty()) && sameOrigin(m_current, m_url)) {
+        m_urlCredentialsTried = true;
+        authorize(m_user, m_password, false);
+        resendRequest();
+        return true;
+    }
+    QString user;
+    QString password;
+    if (!m_rememberedTried && CredentialCache::lookup(m_current, realm, &user, &password)) {
+        m_rememberedTried = true;
+        authorize(user, password, true);
+        resendRequest();
+        return true;
+    }
+    if (m_questions >= maxQuestions || !JobWidgets::uiDelegate(qobject_cast<Job *>(parent())))
+        return false;
+    ++m_questions;
+    const QString refusal = sentHere
+        ? LocalizedString::translate("lintra6", "The user name or the password was not accepted.")
+        : QString();
+    const LocalError unauthorized = statusError(m_url, m_parser.status(), QString::fromLatin1(m_parser.reason()));
+    closeSocket();
+    m_watchdog.stop();
+    // Asked from the event loop, outside the socket's signal.
+    QMetaObject::invokeMethod(this, [this, realm, refusal, unauthorized] {
+        askForCredentials(realm, refusal, unauthorized);
+    }, Qt::QueuedConnection);
     return true;
+}
+
+void HttpExchange::askForCredentials(const QString &realm, const QString &refusal, const LocalError &unauthorized)
+{
+    if (isFinished() || isAborted())
+        return;
+    auto *job = qobject_cast<Job *>(parent());
+    JobUiDelegate *delegate = JobWidgets::uiDelegate(job);
+    if (!delegate) {
+        failWith(unauthorized.code, unauthorized.text);
+        return;
+    }
+    qCDebug(LINTRAHOST_LOG) << "Asking for credentials of" << displayUrl(m_current) << "realm" << realm;
+    QString user = m_sentUser.isEmpty() ? m_user : m_sentUser;
+    QString password;
+    QPointer<HttpExchange> self(this);
+    const bool answered = delegate->askCredentials(job, m_current, realm, refusal, &user, &password);
+    // The job may have been killed while the question was open.
+    if (!self || isFinished() || isAborted())
+        return;
+    if (!answered) {
+        failWith(unauthorized.code, unauthorized.text);
+        return;
+    }
+    CredentialCache::store(m_current, realm, user, password);
+    authorize(user, password, true);
+    resendRequest();
+}
+
+void HttpExchange::authorize(const QString &user, const QString &password, bool remembered)
+{
+    m_sentUser = user;
+    m_sentPassword = password;
+    m_sentRemembered = remembered;
+    m_authorizationOrigin = m_current;
+    m_authorization = basicAuthorization(user, password);
 }
 
 void HttpExchange::onReadyRead()

@@ -3,6 +3,7 @@
 
 #include "httpresponseparser_p.h"
 #include "protocoloperation.h"
+#include "transferutil_p.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QPointer>
@@ -17,8 +18,11 @@ namespace Fetch::Detail {
 // from the thread's kept connections when there is one. A kept connection
 // that the server closed meanwhile costs one retry of the request on a
 // fresh one, as long as nothing of an answer arrived (only for requests
-// that may be repeated: GET and PUT). Credentials answer a Basic challenge
-// of the URL's own server, once; the stall watch ends a silent exchange.
+// that may be repeated: GET and PUT). A Basic challenge is answered with
+// the URL's credentials (for the URL's own server only), then with those
+// the user gave earlier in the process, then by asking the job's UI
+// delegate, at most maxQuestions times. The stall watch ends a silent
+// exchange.
 class HttpExchange : public ProtocolOperation
 {
     Q_OBJECT
@@ -42,8 +46,12 @@ protected:
 
     // "GET /path?query HTTP/1.1" and the headers every request has.
     QByteArray requestHead(const char *method) const;
-    // After a 401: whether to send the request again with credentials.
+    // After a 401: true when the request goes again with credentials, at
+    // once or once the user has answered (through resendRequest()); false
+    // when the exchange is to fail with the 401.
     bool takeChallenge();
+    // Sends the request again on a new exchange with the server.
+    virtual void resendRequest() = 0;
 
     virtual void sendRequest() = 0;
     // New bytes of the answer are in m_parser.
@@ -55,10 +63,9 @@ protected:
 
     QUrl m_url;     // as given, for messages
     QUrl m_current; // the request's URL, without user info
-    QString m_user;
-    QString m_password;
+    QString m_user;     // of the URL
+    QString m_password; // of the URL
     QByteArray m_authorization;
-    bool m_authorizationTried = false;
     QPointer<QTcpSocket> m_socket;
     HttpResponseParser m_parser;
     int m_stallTimeout = 0;
@@ -70,6 +77,17 @@ private:
     void onReadyRead();
     void onSocketError(QAbstractSocket::SocketError error);
     void onStallCheck();
+    void authorize(const QString &user, const QString &password, bool remembered);
+    void askForCredentials(const QString &realm, const QString &refusal, const LocalError &unauthorized);
+
+    // The credentials of the Authorization header, sent to m_authorizationOrigin only.
+    QUrl m_authorizationOrigin;
+    QString m_sentUser;
+    QString m_sentPassword;
+    bool m_sentRemembered = false; // they came from the remembered ones
+    bool m_urlCredentialsTried = false;
+    bool m_rememberedTried = false;
+    int m_questions = 0;
 
     bool m_reused = false; // the socket served an earlier request
     bool m_retried = false;

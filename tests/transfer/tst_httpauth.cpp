@@ -1,0 +1,320 @@
+#include "modaldriver.h"
+#include "nginxfixture.h"
+#include "transfertest.h"
+
+#include <LintraHost/jobuidelegate.h>
+#include <LintraHost/jobwidgets.h>
+#include <LintraHost/passworddialog.h>
+#include <LintraHost/transfersettings.h>
+
+#include <QtCore/QLoggingCategory>
+#include <QtCore/QTemporaryDir>
+#include <QtNetwork/QSslCertificate>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+
+using namespace Fetch;
+
+namespace {
+
+// Every line of the "zel.*" categories, debug included.
+QStringList logLines;
+QtMessageHandler previousHandler = nullptr;
+
+void captureLog(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (context.category && QByteArray(context.category).startsWith("zel."))
+        logLines.append(message);
+    previousHandler(type, context, message);
+}
+
+// What one password dialog showed.
+struct Shown {
+    QString title;
+    QString prompt;
+    QString realm;
+    QString refusal;
+    QString user;
+    bool passwordHidden = false;
+    bool overWindow = false;
+};
+
+} // namespace
+
+// The password question of downloads and uploads, with the real dialog,
+// against nginx's Basic authentication.
+class tst_HttpAuth : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void question_data();
+    void question();
+    void urlCredentialsFirst_data();
+    void urlCredentialsFirst();
+    void withoutDelegate_data();
+    void withoutDelegate();
+    void killedWhileAsking();
+
+private:
+    // Starts a download (upload false) or an upload of "upload me" to path
+    // below /auth/.
+    FileCopyJob *startJob(bool upload, const QUrl &url);
+    // Answers each password dialog with the next of answers: a password,
+    // or a null string for Cancel.
+    std::unique_ptr<ModalDriver> answer(const QStringList &answers);
+
+    NginxFixture m_nginx;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<QWidget> m_window;
+    JobUiDelegate m_delegate;
+    QList<Shown> m_shown;
+};
+
+void tst_HttpAuth::initTestCase()
+{
+    QVERIFY2(m_nginx.start(), qPrintable(m_nginx.errorString()));
+    TransferSettings::setAdditionalCaCertificates(QSslCertificate::fromPath(m_nginx.certificatePath()));
+    QVERIFY(m_nginx.writeFile(QStringLiteral("a.txt"), "behind the password\n"));
+    QLoggingCategory::setFilterRules(QStringLiteral("zel.*.debug=true"));
+    previousHandler = qInstallMessageHandler(captureLog);
+}
+
+void tst_HttpAuth::init()
+{
+    JobUiDelegate::forgetCredentials();
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_window = std::make_unique<QWidget>();
+    m_window->setWindowTitle(QStringLiteral("Document window"));
+    m_window->show();
+    m_shown.clear();
+}
+
+void tst_HttpAuth::cleanup()
+{
+    m_window.reset();
+    m_dir.reset();
+    JobWidgets::setDefaultUiDelegate(nullptr);
+}
+
+void tst_HttpAuth::cleanupTestCase()
+{
+    qInstallMessageHandler(previousHandler);
+    // Neither the right password nor a wrong one was ever logged.
+    QVERIFY(!logLines.isEmpty());
+    for (const QString &line : std::as_const(logLines)) {
+        QVERIFY2(!line.contains(m_nginx.password()) && !line.contains(QLatin1String("wrong-one")), qPrintable(line));
+        QVERIFY2(!line.contains(QString::fromLatin1(QByteArray("lintra:" + m_nginx.password().toUtf8()).toBase64())),
+                 qPrintable(line));
+    }
+}
+
+FileCopyJob *tst_HttpAuth::startJob(bool upload, const QUrl &url)
+{
+    FileCopyJob *job;
+    if (upload) {
+        const QString source = m_dir->filePath(QStringLiteral("source.txt"));
+        writeFile(source, "upload me");
+        job = file_copy(QUrl::fromLocalFile(source), url, -1, Overwrite | HideProgressInfo);
+    } else {
+        const QString dest = m_dir->filePath(QStringLiteral("download"));
+        writeFile(dest, QByteArray());
+        job = file_copy(url, QUrl::fromLocalFile(dest), 0600, Overwrite | HideProgressInfo);
+    }
+    JobWidgets::setWindow(job, m_window.get());
+    return job;
+}
+
+std::unique_ptr<ModalDriver> tst_HttpAuth::answer(const QStringList &answers)
+{
+    return std::unique_ptr<ModalDriver>(ModalDriver::whenShown<PasswordDialog>([this, answers](PasswordDialog *dialog) {
+        Shown shown;
+        shown.title = dialog->windowTitle();
+        shown.prompt = dialog->findChild<QLabel *>(QStringLiteral("prompt"))->text();
+        shown.realm = dialog->findChild<QLabel *>(QStringLiteral("realm"))->text();
+        auto *refusal = dialog->findChild<QLabel *>(QStringLiteral("refusal"));
+        shown.refusal = refusal->isVisibleTo(dialog) ? refusal->text() : QString();
+        auto *user = dialog->findChild<QLineEdit *>(QStringLiteral("userName"));
+        auto *password = dialog->findChild<QLineEdit *>(QStringLiteral("password"));
+        shown.user = user->text();
+        shown.passwordHidden = password->echoMode() == QLineEdit::Password;
+        shown.overWindow = dialog->parentWidget() == m_window.get();
+        const int index = int(m_shown.size());
+        m_shown.append(shown);
+        const QString reply = index < answers.size() ? answers.at(index) : QString();
+        if (reply.isNull()) {
+            ModalDriver::click(dialog, "cancel");
+            return;
+        }
+        user->setText(m_nginx.user());
+        password->setText(reply);
+        ModalDriver::click(dialog, "ok");
+    }, true));
+}
+
+void tst_HttpAuth::question_data()
+{
+    QTest::addColumn<bool>("upload");
+    QTest::addColumn<bool>("https");
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<int>("error");
+
+    const QString right = m_nginx.password();
+    const QString wrong = QStringLiteral("wrong-one");
+    const QString cancel;
+    for (const bool upload : {false, true}) {
+        const QByteArray kind = upload ? "upload, " : "download, ";
+        QTest::newRow(kind + "right password") << upload << false << QStringList{right} << 0;
+        QTest::newRow(kind + "right password over https") << upload << true << QStringList{right} << 0;
+        QTest::newRow(kind + "wrong, then right") << upload << false << QStringList{wrong, right} << 0;
+        QTest::newRow(kind + "cancel") << upload << false << QStringList{cancel} << int(ErrorAccessDenied);
+        QTest::newRow(kind + "wrong, then cancel") << upload << false << QStringList{wrong, cancel}
+                                                   << int(ErrorAccessDenied);
+        QTest::newRow(kind + "wrong three times") << upload << false << QStringList{wrong, wrong, wrong}
+                                                  << int(ErrorAccessDenied);
+    }
+}
+
+void tst_HttpAuth::question()
+{
+    QFETCH(bool, upload);
+    QFETCH(bool, https);
+    QFETCH(QStringList, answers);
+    QFETCH(int, error);
+
+    const QString name = upload ? QStringLiteral("up/%1.txt").arg(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'))
+                                : QStringLiteral("a.txt");
+    const QUrl url = m_nginx.url(NginxFixture::Auth, name, https);
+    std::unique_ptr<ModalDriver> driver = answer(answers);
+    FileCopyJob *job = startJob(upload, url);
+    JobWidgets::setUiDelegate(job, &m_delegate);
+    const Outcome outcome = runJob(job);
+
+    QCOMPARE(m_shown.size(), answers.size());
+    QCOMPARE(outcome.error, error);
+    for (int i = 0; i < m_shown.size(); ++i) {
+        const Shown &shown = m_shown.at(i);
+        QCOMPARE(shown.title, QStringLiteral("Authentication Required"));
+        QVERIFY2(shown.prompt.contains(QStringLiteral("127.0.0.1:%1").arg(https ? m_nginx.httpsPort() : m_nginx.port())),
+                 qPrintable(shown.prompt));
+        QCOMPARE(shown.realm, QStringLiteral("Realm: Lintra tests"));
+        QCOMPARE(shown.user, i == 0 ? QString() : m_nginx.user());
+        QCOMPARE(shown.refusal.isEmpty(), i == 0);
+        QVERIFY(shown.passwordHidden);
+        QVERIFY(shown.overWindow);
+        for (const QString &text : {shown.title, shown.prompt, shown.realm, shown.refusal})
+            QVERIFY2(!text.contains(m_nginx.password()) && !text.contains(QLatin1String("wrong-one")), qPrintable(text));
+    }
+    QVERIFY(!outcome.text.contains(m_nginx.password()) && !outcome.text.contains(QLatin1String("wrong-one")));
+    QVERIFY(m_window->windowTitle() == QLatin1String("Document window"));
+    if (error) {
+        QCOMPARE(outcome.text, QStringLiteral("The server answered 401 Unauthorized for %1.").arg(url.toString()));
+        if (upload)
+            QVERIFY(!QFile::exists(m_nginx.root() + QLatin1Char('/') + name));
+        return;
+    }
+    QCOMPARE(upload ? m_nginx.readFile(name) : readFile(m_dir->filePath(QStringLiteral("download"))),
+             upload ? QByteArray("upload me") : m_nginx.readFile(name));
+
+    // The answer holds for the rest of the process: the next jobs of the
+    // realm, either way, do not ask.
+    for (const bool again : {false, true}) {
+        const QUrl next = m_nginx.url(NginxFixture::Auth, again ? QStringLiteral("up/again.txt") : QStringLiteral("a.txt"), https);
+        FileCopyJob *nextJob = startJob(again, next);
+        JobWidgets::setUiDelegate(nextJob, &m_delegate);
+        QCOMPARE(runJob(nextJob).error, 0);
+    }
+    QCOMPARE(m_shown.size(), answers.size());
+    driver.reset();
+
+    // Only for that server: the same realm on the other port asks again.
+    driver = answer({QString()});
+    FileCopyJob *other = startJob(false, m_nginx.url(NginxFixture::Auth, QStringLiteral("a.txt"), !https));
+    JobWidgets::setUiDelegate(other, &m_delegate);
+    QCOMPARE(runJob(other).error, int(ErrorAccessDenied));
+    QCOMPARE(m_shown.size(), answers.size() + 1);
+}
+
+void tst_HttpAuth::urlCredentialsFirst_data()
+{
+    QTest::addColumn<QString>("urlPassword");
+    QTest::addColumn<int>("questions");
+
+    QTest::newRow("right password in the URL") << m_nginx.password() << 0;
+    QTest::newRow("wrong password in the URL") << QStringLiteral("wrong-one") << 1;
+}
+
+void tst_HttpAuth::urlCredentialsFirst()
+{
+    QFETCH(QString, urlPassword);
+    QFETCH(int, questions);
+
+    QUrl url = m_nginx.authUrl(QStringLiteral("a.txt"));
+    url.setPassword(urlPassword);
+    std::unique_ptr<ModalDriver> driver = answer({m_nginx.password()});
+    JobWidgets::setDefaultUiDelegate(&m_delegate);
+    const Outcome outcome = runJob(startJob(false, url));
+    QCOMPARE(outcome.error, 0);
+    QCOMPARE(m_shown.size(), questions);
+    if (questions) // the name of the URL is offered
+        QCOMPARE(m_shown.first().user, m_nginx.user());
+}
+
+void tst_HttpAuth::withoutDelegate_data()
+{
+    QTest::addColumn<bool>("upload");
+    QTest::addColumn<bool>("defaultDelegate"); // set, but the job's own is null
+
+    QTest::newRow("download") << false << false;
+    QTest::newRow("upload") << true << false;
+    QTest::newRow("download, delegate taken away") << false << true;
+}
+
+void tst_HttpAuth::withoutDelegate()
+{
+    QFETCH(bool, upload);
+    QFETCH(bool, defaultDelegate);
+
+    // Batch jobs fail at once, as they always did.
+    std::unique_ptr<ModalDriver> driver = answer({m_nginx.password()});
+    if (defaultDelegate)
+        JobWidgets::setDefaultUiDelegate(&m_delegate);
+    const QUrl url = m_nginx.url(NginxFixture::Auth, upload ? QStringLiteral("up/batch.txt") : QStringLiteral("a.txt"));
+    FileCopyJob *job = startJob(upload, url);
+    if (defaultDelegate)
+        JobWidgets::setUiDelegate(job, nullptr);
+    const Outcome outcome = runJob(job);
+    QCOMPARE(outcome.error, int(ErrorAccessDenied));
+    QCOMPARE(outcome.text, QStringLiteral("The server answered 401 Unauthorized for %1.").arg(url.toString()));
+    QCOMPARE(m_shown.size(), 0);
+}
+
+void tst_HttpAuth::killedWhileAsking()
+{
+    // The question goes with the job; nothing is reported afterwards.
+    FileCopyJob *job = startJob(false, m_nginx.url(NginxFixture::Auth, QStringLiteral("a.txt")));
+    JobWidgets::setUiDelegate(job, &m_delegate);
+    QPointer<FileCopyJob> guard(job);
+    int results = 0;
+    connect(job, &Job::result, this, [&results] { ++results; });
+    QPointer<PasswordDialog> shown;
+    std::unique_ptr<ModalDriver> driver(ModalDriver::whenShown<PasswordDialog>([&shown, guard](PasswordDialog *dialog) {
+        shown = dialog;
+        QVERIFY(guard && guard->kill());
+    }));
+    QTRY_VERIFY_WITH_TIMEOUT(!guard, 30000);
+    QVERIFY(driver->count() == 1);
+    QTRY_VERIFY(!shown);
+    QCoreApplication::processEvents();
+    QCOMPARE(results, 0);
+}
+
+QTEST_MAIN(tst_HttpAuth)
+#include "tst_httpauth.moc"
