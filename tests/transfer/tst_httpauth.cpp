@@ -10,6 +10,8 @@
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QTemporaryDir>
 #include <QtNetwork/QSslCertificate>
+#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -40,6 +42,42 @@ struct Shown {
     bool overWindow = false;
 };
 
+// Answers each request with what reply() makes of its head, then closes.
+// For what nginx does not do: a redirect to another server after the
+// credentials were accepted.
+class ReplyServer : public QTcpServer
+{
+public:
+    explicit ReplyServer(std::function<QByteArray(const QByteArray &head)> reply)
+        : m_reply(std::move(reply))
+    {
+        listen(QHostAddress::LocalHost, 0);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = nextPendingConnection()) {
+                socket->setParent(this);
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    QByteArray &buffer = m_pending[socket];
+                    buffer += socket->readAll();
+                    const qsizetype end = buffer.indexOf("\r\n\r\n");
+                    if (end < 0)
+                        return;
+                    heads.append(buffer.left(end));
+                    socket->write(m_reply(buffer.left(end)));
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+    }
+
+    QUrl url(const QString &path) const { return QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(serverPort()).arg(path)); }
+
+    QList<QByteArray> heads;
+
+private:
+    std::function<QByteArray(const QByteArray &)> m_reply;
+    QHash<QTcpSocket *, QByteArray> m_pending;
+};
+
 } // namespace
 
 // The password question of downloads and uploads, with the real dialog,
@@ -61,6 +99,8 @@ private Q_SLOTS:
     void withoutDelegate_data();
     void withoutDelegate();
     void killedWhileAsking();
+    void redirectDropsCredentials_data();
+    void redirectDropsCredentials();
 
 private:
     // Starts a download (upload false) or an upload of "upload me" to path
@@ -314,6 +354,44 @@ void tst_HttpAuth::killedWhileAsking()
     QTRY_VERIFY(!shown);
     QCoreApplication::processEvents();
     QCOMPARE(results, 0);
+}
+
+void tst_HttpAuth::redirectDropsCredentials_data()
+{
+    QTest::addColumn<bool>("asked"); // else in the URL
+    QTest::newRow("credentials of the URL") << false;
+    QTest::newRow("credentials the user gave") << true;
+}
+
+void tst_HttpAuth::redirectDropsCredentials()
+{
+    QFETCH(bool, asked);
+
+    ReplyServer other([](const QByteArray &) {
+        return QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
+    });
+    ReplyServer first([&other](const QByteArray &head) {
+        if (!head.toLower().contains("\r\nauthorization: basic "))
+            return QByteArray("HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"first\"\r\n"
+                              "Content-Length: 0\r\nConnection: close\r\n\r\n");
+        return "HTTP/1.1 302 Found\r\nLocation: " + other.url(QStringLiteral("moved.txt")).toEncoded()
+            + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    });
+    QVERIFY(first.isListening() && other.isListening());
+    QUrl url = first.url(QStringLiteral("doc.txt"));
+    if (!asked) {
+        url.setUserName(m_nginx.user());
+        url.setPassword(m_nginx.password());
+    }
+    std::unique_ptr<ModalDriver> driver = answer({m_nginx.password()});
+    FileCopyJob *job = startJob(false, url);
+    JobWidgets::setUiDelegate(job, &m_delegate);
+    const Outcome outcome = runJob(job);
+    QCOMPARE(outcome.error, 0);
+    QCOMPARE(m_shown.size(), asked ? 1 : 0);
+    QCOMPARE(first.heads.size(), 2);
+    QCOMPARE(other.heads.size(), 1);
+    QVERIFY2(!other.heads.first().toLower().contains("authorization"), other.heads.first().constData());
 }
 
 QTEST_MAIN(tst_HttpAuth)
