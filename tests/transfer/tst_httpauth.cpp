@@ -99,6 +99,8 @@ private Q_SLOTS:
     void withoutDelegate_data();
     void withoutDelegate();
     void killedWhileAsking();
+    void challengeAmongOthers_data();
+    void challengeAmongOthers();
     void redirectDropsCredentials_data();
     void redirectDropsCredentials();
 
@@ -354,6 +356,41 @@ void tst_HttpAuth::killedWhileAsking()
     QTRY_VERIFY(!shown);
     QCoreApplication::processEvents();
     QCOMPARE(results, 0);
+}
+
+void tst_HttpAuth::challengeAmongOthers_data()
+{
+    QTest::addColumn<QByteArray>("challenges"); // header lines
+    QTest::addColumn<QString>("realm");         // empty: no question
+
+    QTest::newRow("Basic, then another scheme on its own line")
+        << QByteArray("WWW-Authenticate: Basic realm=\"first, \\\"quoted\\\"\"\r\nWWW-Authenticate: Negotiate\r\n")
+        << QStringLiteral("first, \"quoted\"");
+    QTest::newRow("another scheme with parameters, then Basic")
+        << QByteArray("WWW-Authenticate: Newauth realm=\"other\", type=1, Basic charset=\"UTF-8\", realm=\"second\"\r\n")
+        << QStringLiteral("second");
+    QTest::newRow("no Basic challenge") << QByteArray("WWW-Authenticate: Negotiate abc==\r\n") << QString();
+}
+
+void tst_HttpAuth::challengeAmongOthers()
+{
+    QFETCH(QByteArray, challenges);
+    QFETCH(QString, realm);
+
+    ReplyServer server([challenges](const QByteArray &head) {
+        if (!head.toLower().contains("\r\nauthorization: basic "))
+            return "HTTP/1.1 401 Unauthorized\r\n" + challenges + "Content-Length: 0\r\nConnection: close\r\n\r\n";
+        return QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
+    });
+    QVERIFY(server.isListening());
+    std::unique_ptr<ModalDriver> driver = answer({m_nginx.password()});
+    FileCopyJob *job = startJob(false, server.url(QStringLiteral("doc.txt")));
+    JobWidgets::setUiDelegate(job, &m_delegate);
+    const Outcome outcome = runJob(job);
+    QCOMPARE(outcome.error, realm.isEmpty() ? int(ErrorAccessDenied) : 0);
+    QCOMPARE(m_shown.size(), realm.isEmpty() ? 0 : 1);
+    if (!realm.isEmpty())
+        QCOMPARE(m_shown.first().realm, QStringLiteral("Realm: ") + realm);
 }
 
 void tst_HttpAuth::redirectDropsCredentials_data()
