@@ -5,6 +5,7 @@
 #include <LintraHost/jobuidelegate.h>
 #include <LintraHost/jobwidgets.h>
 #include <LintraHost/passworddialog.h>
+#include <LintraHost/statjob.h>
 #include <LintraHost/transfersettings.h>
 
 #include <QtCore/QLoggingCategory>
@@ -273,6 +274,13 @@ void tst_HttpAuth::question()
         JobWidgets::setUiDelegate(nextJob, &m_delegate);
         QCOMPARE(runJob(nextJob).error, 0);
     }
+    // A HEAD, as the checks after an upload make, has them too.
+    auto *stat = Fetch::stat(url, HideProgressInfo);
+    JobWidgets::setUiDelegate(stat, &m_delegate);
+    bool exists = false;
+    connect(stat, &Job::result, this, [&exists](Job *job) { exists = static_cast<StatJob *>(job)->exists(); });
+    QCOMPARE(runJob(stat).error, 0);
+    QVERIFY(exists);
     QCOMPARE(m_shown.size(), answers.size());
     driver.reset();
 
