@@ -8,6 +8,7 @@
 #include <LintraHost/statjob.h>
 #include <LintraHost/transfersettings.h>
 
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QTemporaryDir>
 #include <QtNetwork/QSslCertificate>
@@ -79,6 +80,145 @@ private:
     QHash<QTcpSocket *, QByteArray> m_pending;
 };
 
+// Digest authentication as a server checks it: every request must carry a
+// response to the current nonce made with the right password; anything
+// else gets a new challenge. PUT bodies are stored.
+class DigestServer : public QTcpServer
+{
+public:
+    DigestServer(const QByteArray &challenges, const QByteArray &password)
+        : m_challenges(challenges)
+        , m_password(password)
+    {
+        listen(QHostAddress::LocalHost, 0);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = nextPendingConnection()) {
+                socket->setParent(this);
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { read(socket); });
+            }
+        });
+    }
+
+    QUrl url(const QString &path) const { return QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(serverPort()).arg(path)); }
+
+    QByteArray nonce = "first-nonce";
+    // Answer the next correct response with a new nonce marked stale.
+    bool staleOnce = false;
+    int accepted = 0;
+    int challenged = 0;
+    QByteArray stored;
+    QList<QByteArray> authorizations;
+
+private:
+    static QHash<QByteArray, QByteArray> params(const QByteArray &value)
+    {
+        // Enough for what a client sends: name=token or name="quoted".
+        QHash<QByteArray, QByteArray> out;
+        qsizetype i = value.indexOf(' ');
+        while (i >= 0 && i < value.size()) {
+            while (i < value.size() && (value.at(i) == ' ' || value.at(i) == ','))
+                ++i;
+            const qsizetype eq = value.indexOf('=', i);
+            if (eq < 0)
+                break;
+            const QByteArray name = value.mid(i, eq - i).trimmed();
+            i = eq + 1;
+            QByteArray v;
+            if (i < value.size() && value.at(i) == '"') {
+                for (++i; i < value.size() && value.at(i) != '"'; ++i) {
+                    if (value.at(i) == '\\')
+                        ++i;
+                    v += value.at(i);
+                }
+                ++i;
+            } else {
+                const qsizetype end = value.indexOf(',', i);
+                v = value.mid(i, end < 0 ? -1 : end - i).trimmed();
+                i = end < 0 ? value.size() : end;
+            }
+            out.insert(name, v);
+        }
+        return out;
+    }
+
+    static QByteArray h(const QByteArray &algorithm, const QByteArray &data)
+    {
+        return QCryptographicHash::hash(data, algorithm.startsWith("SHA-256") ? QCryptographicHash::Sha256
+                                                                                : QCryptographicHash::Md5).toHex();
+    }
+
+    bool valid(const QByteArray &method, const QByteArray &target, const QByteArray &authorization) const
+    {
+        if (!authorization.startsWith("Digest "))
+            return false;
+        const auto p = params(authorization);
+        const QByteArray algorithm = p.value("algorithm");
+        if (p.value("username") != "lintra" || p.value("realm") != "digest tests" || p.value("nonce") != nonce
+            || p.value("uri") != target || p.value("qop") != "auth" || p.value("nc").size() != 8
+            || p.value("cnonce").isEmpty() || p.value("opaque") != "opaque-value" || !m_challenges.contains(algorithm))
+            return false;
+        const QByteArray ha1 = h(algorithm, "lintra:digest tests:" + m_password);
+        const QByteArray ha2 = h(algorithm, method + ':' + target);
+        return p.value("response")
+            == h(algorithm, ha1 + ':' + nonce + ':' + p.value("nc") + ':' + p.value("cnonce") + ":auth:" + ha2);
+    }
+
+    void read(QTcpSocket *socket)
+    {
+        QByteArray &buffer = m_pending[socket];
+        buffer += socket->readAll();
+        const qsizetype end = buffer.indexOf("\r\n\r\n");
+        if (end < 0)
+            return;
+        const QList<QByteArray> lines = buffer.left(end).split('\n');
+        const QList<QByteArray> requestLine = lines.first().trimmed().split(' ');
+        QByteArray authorization;
+        qint64 length = 0;
+        for (const QByteArray &line : lines) {
+            const QByteArray lower = line.toLower();
+            if (lower.startsWith("authorization:"))
+                authorization = line.mid(14).trimmed();
+            if (lower.startsWith("content-length:"))
+                length = line.mid(15).trimmed().toLongLong();
+        }
+        if (buffer.size() < end + 4 + length)
+            return; // the body is still coming
+        const QByteArray body = buffer.mid(end + 4, length);
+        authorizations.append(authorization);
+        QByteArray answer;
+        if (valid(requestLine.value(0), requestLine.value(1), authorization) && !staleOnce) {
+            ++accepted;
+            if (requestLine.value(0) == "PUT") {
+                stored = body;
+                answer = "HTTP/1.1 201 Created\r\nContent-Length: 0\r\n";
+            } else {
+                answer = "HTTP/1.1 200 OK\r\nContent-Length: 9\r\n";
+            }
+        } else {
+            QByteArray stale;
+            if (staleOnce && valid(requestLine.value(0), requestLine.value(1), authorization)) {
+                staleOnce = false;
+                nonce = "second-nonce";
+                stale = ", stale=true";
+            }
+            ++challenged;
+            answer = "HTTP/1.1 401 Unauthorized\r\nContent-Length: 0\r\n";
+            for (const QByteArray &algorithm : m_challenges.split(' ')) {
+                answer += "WWW-Authenticate: Digest realm=\"digest tests\", qop=\"auth,auth-int\", algorithm=" + algorithm
+                    + ", nonce=\"" + nonce + "\", opaque=\"opaque-value\"" + stale + "\r\n";
+            }
+            answer += "WWW-Authenticate: Basic realm=\"digest tests\"\r\n";
+        }
+        socket->write(answer + "Connection: close\r\n\r\n" + (answer.startsWith("HTTP/1.1 200") ? "digest ok" : ""));
+        socket->disconnectFromHost();
+        m_pending.remove(socket);
+    }
+
+    QByteArray m_challenges; // algorithms offered, blank-separated
+    QByteArray m_password;
+    QHash<QTcpSocket *, QByteArray> m_pending;
+};
+
 } // namespace
 
 // The password question of downloads and uploads, with the real dialog,
@@ -102,6 +242,8 @@ private Q_SLOTS:
     void killedWhileAsking();
     void challengeAmongOthers_data();
     void challengeAmongOthers();
+    void digest_data();
+    void digest();
     void redirectDropsCredentials_data();
     void redirectDropsCredentials();
 
@@ -399,6 +541,65 @@ void tst_HttpAuth::challengeAmongOthers()
     QCOMPARE(m_shown.size(), realm.isEmpty() ? 0 : 1);
     if (!realm.isEmpty())
         QCOMPARE(m_shown.first().realm, QStringLiteral("Realm: ") + realm);
+}
+
+void tst_HttpAuth::digest_data()
+{
+    QTest::addColumn<bool>("upload");
+    QTest::addColumn<QByteArray>("algorithms"); // offered, blank-separated; the server wants the last
+    QTest::addColumn<bool>("asked");            // else the URL has the password
+    QTest::addColumn<bool>("stale");
+
+    for (const bool upload : {false, true}) {
+        const QByteArray kind = upload ? "upload, " : "download, ";
+        QTest::newRow(kind + "MD5") << upload << QByteArray("MD5") << false << false;
+        QTest::newRow(kind + "SHA-256") << upload << QByteArray("SHA-256") << false << false;
+        QTest::newRow(kind + "SHA-256 over MD5") << upload << QByteArray("MD5 SHA-256") << false << false;
+        QTest::newRow(kind + "asked") << upload << QByteArray("SHA-256") << true << false;
+        QTest::newRow(kind + "stale nonce") << upload << QByteArray("SHA-256") << true << true;
+    }
+}
+
+void tst_HttpAuth::digest()
+{
+    QFETCH(bool, upload);
+    QFETCH(QByteArray, algorithms);
+    QFETCH(bool, asked);
+    QFETCH(bool, stale);
+
+    const QByteArray password = "d1gest:p@ss";
+    DigestServer server(algorithms, password);
+    QVERIFY(server.isListening());
+    QUrl url = server.url(QStringLiteral("dir/doc.txt?x=1"));
+    if (!asked) {
+        url.setUserName(QStringLiteral("lintra"));
+        url.setPassword(QString::fromLatin1(password));
+    }
+    std::unique_ptr<ModalDriver> driver = answer({QString::fromLatin1(password)});
+    FileCopyJob *job = startJob(upload, url);
+    JobWidgets::setUiDelegate(job, &m_delegate);
+    QCOMPARE(runJob(job).error, 0);
+    QCOMPARE(m_shown.size(), asked ? 1 : 0);
+    QCOMPARE(server.accepted, 1);
+    QCOMPARE(server.challenged, 1);
+    QVERIFY(server.authorizations.last().contains(", algorithm=" + algorithms.split(' ').last() + ','));
+    if (upload)
+        QCOMPARE(server.stored, QByteArray("upload me"));
+    else
+        QCOMPARE(readFile(m_dir->filePath(QStringLiteral("download"))), QByteArray("digest ok"));
+    if (!stale)
+        return;
+
+    // A stale nonce is answered with the new one, without a question.
+    server.staleOnce = true;
+    FileCopyJob *next = startJob(upload, server.url(QStringLiteral("dir/doc.txt?x=1")));
+    JobWidgets::setUiDelegate(next, &m_delegate);
+    QCOMPARE(runJob(next).error, 0);
+    QCOMPARE(m_shown.size(), 1);
+    QCOMPARE(server.accepted, 2);
+    QVERIFY(server.authorizations.last().contains("nonce=\"second-nonce\""));
+    for (const QByteArray &sent : std::as_const(server.authorizations))
+        QVERIFY2(!sent.contains(password), sent.constData());
 }
 
 void tst_HttpAuth::redirectDropsCredentials_data()

@@ -1,6 +1,8 @@
 #include "httpauth_p.h"
 
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QHash>
+#include <QtCore/QRandomGenerator>
 #include <QtCore/QMutex>
 
 #include <cstring>
@@ -120,32 +122,122 @@ QHash<QString, Entry> &entries()
 
 } // namespace
 
-bool basicChallenge(const QByteArray &value, QString *realm)
+Challenge pickChallenge(const QByteArray &value)
 {
+    // Each challenge with its parameters, in the order given.
+    struct Offer {
+        QByteArray scheme;
+        QHash<QByteArray, QByteArray> params;
+    };
+    QList<Offer> offers;
     ChallengeReader reader(value);
     QByteArray scheme, name, paramValue;
-    bool inBasic = false;
-    bool found = false;
-    QString basicRealm;
     while (reader.next(&scheme, &name, &paramValue)) {
-        if (!scheme.isEmpty()) {
-            if (found)
-                break; // the parameters of the Basic challenge are over
-            inBasic = scheme == "basic";
-            found = inBasic;
-            continue;
-        }
-        if (inBasic && name == "realm")
-            basicRealm = QString::fromUtf8(paramValue);
+        if (!scheme.isEmpty())
+            offers.append({scheme, {}});
+        else if (!offers.isEmpty())
+            offers.last().params.insert(name, paramValue);
     }
-    if (found)
-        *realm = basicRealm;
-    return found;
+
+    Challenge best;
+    int bestRank = 0;
+    for (const Offer &offer : std::as_const(offers)) {
+        Challenge c;
+        c.realm = QString::fromUtf8(offer.params.value("realm"));
+        int rank = 0;
+        if (offer.scheme == "basic") {
+            c.scheme = Challenge::Basic;
+            rank = 1;
+        } else if (offer.scheme == "digest" && offer.params.contains("nonce")) {
+            c.scheme = Challenge::Digest;
+            c.nonce = offer.params.value("nonce");
+            c.opaque = offer.params.value("opaque");
+            c.algorithm = offer.params.value("algorithm", "MD5");
+            c.stale = offer.params.value("stale").toLower() == "true";
+            c.userhash = offer.params.value("userhash").toLower() == "true";
+            const QList<QByteArray> qops = offer.params.value("qop").split(',');
+            for (const QByteArray &qop : qops)
+                c.qopAuth = c.qopAuth || qop.trimmed().toLower() == "auth";
+            // Without "auth" a qop list asks for what is not done here (auth-int).
+            const bool qopOk = c.qopAuth || !offer.params.contains("qop");
+            const QByteArray algorithm = c.algorithm.toUpper();
+            if (qopOk && (algorithm == "SHA-256" || algorithm == "SHA-256-SESS"))
+                rank = 3;
+            else if (qopOk && (algorithm == "MD5" || algorithm == "MD5-SESS"))
+                rank = 2;
+        }
+        if (rank > bestRank) {
+            best = c;
+            bestRank = rank;
+        }
+    }
+    return best;
 }
 
-QByteArray basicAuthorization(const QString &user, const QString &password)
+namespace {
+
+QByteArray hashHex(const QByteArray &algorithm, const QByteArray &data)
 {
-    return "Basic " + (user + QLatin1Char(':') + password).toUtf8().toBase64();
+    const auto kind = algorithm.toUpper().startsWith("SHA-256") ? QCryptographicHash::Sha256 : QCryptographicHash::Md5;
+    return QCryptographicHash::hash(data, kind).toHex();
+}
+
+QByteArray quoted(const QByteArray &value)
+{
+    QByteArray out = "\"";
+    for (const char c : value) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out + '"';
+}
+
+} // namespace
+
+void Authorization::set(const Challenge &challenge, const QString &user, const QString &password)
+{
+    m_challenge = challenge;
+    m_user = user;
+    m_password = password;
+    m_count = 0;
+}
+
+void Authorization::renew(const Challenge &challenge)
+{
+    m_challenge = challenge;
+    m_count = 0;
+}
+
+QByteArray Authorization::value(const QByteArray &method, const QByteArray &target)
+{
+    if (m_challenge.scheme == Challenge::Basic)
+        return "Basic " + (m_user + QLatin1Char(':') + m_password).toUtf8().toBase64();
+
+    const Challenge &c = m_challenge;
+    const QByteArray user = m_user.toUtf8();
+    const QByteArray realm = c.realm.toUtf8();
+    const QByteArray cnonce = QByteArray::number(QRandomGenerator::system()->generate64(), 16)
+        + QByteArray::number(QRandomGenerator::system()->generate64(), 16);
+    const QByteArray count = QByteArray::number(++m_count, 16).rightJustified(8, '0');
+    QByteArray ha1 = hashHex(c.algorithm, user + ':' + realm + ':' + m_password.toUtf8());
+    if (c.algorithm.toUpper().endsWith("-SESS"))
+        ha1 = hashHex(c.algorithm, ha1 + ':' + c.nonce + ':' + cnonce);
+    const QByteArray ha2 = hashHex(c.algorithm, method + ':' + target);
+    const QByteArray response = c.qopAuth
+        ? hashHex(c.algorithm, ha1 + ':' + c.nonce + ':' + count + ':' + cnonce + ":auth:" + ha2)
+        : hashHex(c.algorithm, ha1 + ':' + c.nonce + ':' + ha2);
+
+    QByteArray out = "Digest username=" + quoted(c.userhash ? hashHex(c.algorithm, user + ':' + realm) : user);
+    out += ", realm=" + quoted(realm) + ", nonce=" + quoted(c.nonce) + ", uri=" + quoted(target);
+    out += ", algorithm=" + c.algorithm + ", response=" + quoted(response);
+    if (!c.opaque.isEmpty())
+        out += ", opaque=" + quoted(c.opaque);
+    if (c.qopAuth)
+        out += ", qop=auth, nc=" + count + ", cnonce=" + quoted(cnonce);
+    if (c.userhash)
+        out += ", userhash=true";
+    return out;
 }
 
 namespace CredentialCache {

@@ -20,6 +20,8 @@ using namespace Http;
 namespace {
 // Questions for a password before the exchange fails with the 401.
 constexpr int maxQuestions = 3;
+// New nonces taken in one exchange (a server that calls every nonce stale).
+constexpr int maxStaleNonces = 3;
 }
 
 HttpExchange::HttpExchange(const QUrl &url)
@@ -161,7 +163,7 @@ void HttpExchange::attachSocket(QTcpSocket *socket)
     connect(socket, &QAbstractSocket::errorOccurred, this, &HttpExchange::onSocketError);
 }
 
-QByteArray HttpExchange::requestHead(const char *method) const
+QByteArray HttpExchange::requestHead(const char *method)
 {
     QByteArray target = m_current.path(QUrl::FullyEncoded).toLatin1();
     if (target.isEmpty())
@@ -172,25 +174,34 @@ QByteArray HttpExchange::requestHead(const char *method) const
     head += "Host: " + m_current.authority(QUrl::FullyEncoded).toLatin1() + "\r\n";
     head += QByteArray("User-Agent: ") + userAgent + "\r\n";
     // Credentials go to the server they were given for, never along a redirect.
-    if (!m_authorization.isEmpty() && sameOrigin(m_current, m_authorizationOrigin))
-        head += "Authorization: " + m_authorization + "\r\n";
+    if (m_authorization.isSet() && sameOrigin(m_current, m_authorizationOrigin))
+        head += "Authorization: " + m_authorization.value(method, target) + "\r\n";
     return head;
 }
 
 bool HttpExchange::takeChallenge()
 {
-    QString realm;
-    if (!basicChallenge(m_parser.header("www-authenticate"), &realm))
+    const Challenge challenge = pickChallenge(m_parser.header("www-authenticate"));
+    if (challenge.scheme == Challenge::None)
         return false;
-    const bool sentHere = !m_authorization.isEmpty() && sameOrigin(m_current, m_authorizationOrigin);
+    const QString &realm = challenge.realm;
+    const bool sentHere = m_authorization.isSet() && sameOrigin(m_current, m_authorizationOrigin);
+    if (sentHere && challenge.stale && m_authorization.challenge().scheme == Challenge::Digest
+        && m_staleNonces < maxStaleNonces) {
+        // Only the server's nonce ran out; the credentials were right.
+        ++m_staleNonces;
+        m_authorization.renew(challenge);
+        resendRequest();
+        return true;
+    }
     if (sentHere && m_sentRemembered) {
         // Refused: they are not offered again, to this or any later job.
-        CredentialCache::remove(m_current, realm, m_sentUser, m_sentPassword);
+        CredentialCache::remove(m_current, realm, m_authorization.user(), m_authorization.password());
         m_sentRemembered = false;
     }
     if (!m_urlCredentialsTried && (!m_user.isEmpty() || !m_password.isEmpty()) && sameOrigin(m_current, m_url)) {
         m_urlCredentialsTried = true;
-        authorize(m_user, m_password, false);
+        authorize(challenge, m_user, m_password, false);
         resendRequest();
         return true;
     }
@@ -198,7 +209,7 @@ bool HttpExchange::takeChallenge()
     QString password;
     if (!m_rememberedTried && CredentialCache::lookup(m_current, realm, &user, &password)) {
         m_rememberedTried = true;
-        authorize(user, password, true);
+        authorize(challenge, user, password, true);
         resendRequest();
         return true;
     }
@@ -212,13 +223,13 @@ bool HttpExchange::takeChallenge()
     closeSocket();
     m_watchdog.stop();
     // Asked from the event loop, outside the socket's signal.
-    QMetaObject::invokeMethod(this, [this, realm, refusal, unauthorized] {
-        askForCredentials(realm, refusal, unauthorized);
+    QMetaObject::invokeMethod(this, [this, challenge, refusal, unauthorized] {
+        askForCredentials(challenge, refusal, unauthorized);
     }, Qt::QueuedConnection);
     return true;
 }
 
-void HttpExchange::askForCredentials(const QString &realm, const QString &refusal, const LocalError &unauthorized)
+void HttpExchange::askForCredentials(const Challenge &challenge, const QString &refusal, const LocalError &unauthorized)
 {
     if (isFinished() || isAborted())
         return;
@@ -228,11 +239,11 @@ void HttpExchange::askForCredentials(const QString &realm, const QString &refusa
         failWith(unauthorized.code, unauthorized.text);
         return;
     }
-    qCDebug(LINTRAHOST_LOG) << "Asking for credentials of" << displayUrl(m_current) << "realm" << realm;
-    QString user = m_sentUser.isEmpty() ? m_user : m_sentUser;
+    qCDebug(LINTRAHOST_LOG) << "Asking for credentials of" << displayUrl(m_current) << "realm" << challenge.realm;
+    QString user = m_authorization.isSet() ? m_authorization.user() : m_user;
     QString password;
     QPointer<HttpExchange> self(this);
-    const bool answered = delegate->askCredentials(job, m_current, realm, refusal, &user, &password);
+    const bool answered = delegate->askCredentials(job, m_current, challenge.realm, refusal, &user, &password);
     // The job may have been killed while the question was open.
     if (!self || isFinished() || isAborted())
         return;
@@ -240,18 +251,16 @@ void HttpExchange::askForCredentials(const QString &realm, const QString &refusa
         failWith(unauthorized.code, unauthorized.text);
         return;
     }
-    CredentialCache::store(m_current, realm, user, password);
-    authorize(user, password, true);
+    CredentialCache::store(m_current, challenge.realm, user, password);
+    authorize(challenge, user, password, true);
     resendRequest();
 }
 
-void HttpExchange::authorize(const QString &user, const QString &password, bool remembered)
+void HttpExchange::authorize(const Challenge &challenge, const QString &user, const QString &password, bool remembered)
 {
-    m_sentUser = user;
-    m_sentPassword = password;
     m_sentRemembered = remembered;
     m_authorizationOrigin = m_current;
-    m_authorization = basicAuthorization(user, password);
+    m_authorization.set(challenge, user, password);
 }
 
 void HttpExchange::onReadyRead()

@@ -1,6 +1,7 @@
 #ifndef LINTRAHOST_HTTPEXCHANGE_P_H
 #define LINTRAHOST_HTTPEXCHANGE_P_H
 
+#include "httpauth_p.h"
 #include "httpresponseparser_p.h"
 #include "protocoloperation.h"
 #include "transferutil_p.h"
@@ -18,7 +19,7 @@ namespace Fetch::Detail {
 // from the thread's kept connections when there is one. A kept connection
 // that the server closed meanwhile costs one retry of the request on a
 // fresh one, as long as nothing of an answer arrived (only for requests
-// that may be repeated: GET and PUT). A Basic challenge is answered with
+// that may be repeated: GET and PUT). A Digest or Basic challenge is answered with
 // the URL's credentials (for the URL's own server only), then with those
 // the user gave earlier in the process, then by asking the job's UI
 // delegate, at most maxQuestions times. The stall watch ends a silent
@@ -45,7 +46,7 @@ protected:
     void touch() { m_lastActivity.restart(); }
 
     // "GET /path?query HTTP/1.1" and the headers every request has.
-    QByteArray requestHead(const char *method) const;
+    QByteArray requestHead(const char *method);
     // After a 401: true when the request goes again with credentials, at
     // once or once the user has answered (through resendRequest()); false
     // when the exchange is to fail with the 401.
@@ -65,7 +66,7 @@ protected:
     QUrl m_current; // the request's URL, without user info
     QString m_user;     // of the URL
     QString m_password; // of the URL
-    QByteArray m_authorization;
+    Http::Authorization m_authorization;
     QPointer<QTcpSocket> m_socket;
     HttpResponseParser m_parser;
     int m_stallTimeout = 0;
@@ -77,17 +78,16 @@ private:
     void onReadyRead();
     void onSocketError(QAbstractSocket::SocketError error);
     void onStallCheck();
-    void authorize(const QString &user, const QString &password, bool remembered);
-    void askForCredentials(const QString &realm, const QString &refusal, const LocalError &unauthorized);
+    void authorize(const Http::Challenge &challenge, const QString &user, const QString &password, bool remembered);
+    void askForCredentials(const Http::Challenge &challenge, const QString &refusal, const LocalError &unauthorized);
 
     // The credentials of the Authorization header, sent to m_authorizationOrigin only.
     QUrl m_authorizationOrigin;
-    QString m_sentUser;
-    QString m_sentPassword;
     bool m_sentRemembered = false; // they came from the remembered ones
     bool m_urlCredentialsTried = false;
     bool m_rememberedTried = false;
     int m_questions = 0;
+    int m_staleNonces = 0;
 
     bool m_reused = false; // the socket served an earlier request
     bool m_retried = false;
