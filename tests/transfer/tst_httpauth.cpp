@@ -240,6 +240,8 @@ private Q_SLOTS:
     void withoutDelegate_data();
     void withoutDelegate();
     void killedWhileAsking();
+    void oneQuestionForJobsAtOnce_data();
+    void oneQuestionForJobsAtOnce();
     void challengeAmongOthers_data();
     void challengeAmongOthers();
     void digest_data();
@@ -506,6 +508,46 @@ void tst_HttpAuth::killedWhileAsking()
     QTRY_VERIFY(!shown);
     QCoreApplication::processEvents();
     QCOMPARE(results, 0);
+}
+
+void tst_HttpAuth::oneQuestionForJobsAtOnce_data()
+{
+    QTest::addColumn<bool>("upload");
+    QTest::newRow("downloads") << false;
+    QTest::newRow("uploads") << true;
+}
+
+void tst_HttpAuth::oneQuestionForJobsAtOnce()
+{
+    QFETCH(bool, upload);
+
+    // Documents opened together from one server: the answer to the first
+    // question serves them all.
+    std::unique_ptr<ModalDriver> driver = answer({m_nginx.password(), m_nginx.password(), m_nginx.password()});
+    QList<QPointer<FileCopyJob>> jobs;
+    int failures = 0;
+    int results = 0;
+    for (int i = 0; i < 3; ++i) {
+        const QString dest = m_dir->filePath(QStringLiteral("download-%1").arg(i));
+        const QString source = m_dir->filePath(QStringLiteral("source-%1").arg(i));
+        writeFile(dest, QByteArray());
+        writeFile(source, "upload me");
+        FileCopyJob *job = upload
+            ? file_copy(QUrl::fromLocalFile(source), m_nginx.url(NginxFixture::Auth, QStringLiteral("up/together-%1.txt").arg(i)),
+                        -1, Overwrite | HideProgressInfo)
+            : file_copy(m_nginx.url(NginxFixture::Auth, QStringLiteral("a.txt")), QUrl::fromLocalFile(dest), 0600,
+                        Overwrite | HideProgressInfo);
+        JobWidgets::setUiDelegate(job, &m_delegate);
+        connect(job, &Job::result, this, [&failures, &results](Job *j) {
+            ++results;
+            failures += j->error() ? 1 : 0;
+        });
+        jobs.append(job);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(results, 3, 60000);
+    QCOMPARE(failures, 0);
+    QCOMPARE(m_shown.size(), 1);
+    QTRY_VERIFY(std::all_of(jobs.cbegin(), jobs.cend(), [](const QPointer<FileCopyJob> &job) { return job.isNull(); }));
 }
 
 void tst_HttpAuth::challengeAmongOthers_data()

@@ -20,6 +20,9 @@ using namespace Http;
 namespace {
 // Questions for a password before the exchange fails with the 401.
 constexpr int maxQuestions = 3;
+// Questions open on this thread; the others wait for their answer.
+thread_local int questionsOpen = 0;
+constexpr int questionPollMsecs = 20;
 // New nonces taken in one exchange (a server that calls every nonce stale).
 constexpr int maxStaleNonces = 3;
 }
@@ -239,11 +242,29 @@ void HttpExchange::askForCredentials(const Challenge &challenge, const QString &
         failWith(unauthorized.code, unauthorized.text);
         return;
     }
-    qCDebug(LINTRAHOST_LOG) << "Asking for credentials of" << displayUrl(m_current) << "realm" << challenge.realm;
-    QString user = m_authorization.isSet() ? m_authorization.user() : m_user;
+    if (questionsOpen > 0) {
+        // One question at a time: its answer may do for this exchange too.
+        QTimer::singleShot(questionPollMsecs, this, [this, challenge, refusal, unauthorized] {
+            askForCredentials(challenge, refusal, unauthorized);
+        });
+        return;
+    }
+    QString user;
     QString password;
+    if (CredentialCache::lookup(m_current, challenge.realm, &user, &password)
+        && !(m_authorization.isSet() && m_authorization.user() == user && m_authorization.password() == password)) {
+        // Given meanwhile, in the question of another exchange.
+        authorize(challenge, user, password, true);
+        resendRequest();
+        return;
+    }
+    qCDebug(LINTRAHOST_LOG) << "Asking for credentials of" << displayUrl(m_current) << "realm" << challenge.realm;
+    user = m_authorization.isSet() ? m_authorization.user() : m_user;
+    password.clear();
     QPointer<HttpExchange> self(this);
+    ++questionsOpen;
     const bool answered = delegate->askCredentials(job, m_current, challenge.realm, refusal, &user, &password);
+    --questionsOpen;
     // The job may have been killed while the question was open.
     if (!self || isFinished() || isAborted())
         return;
