@@ -5,6 +5,7 @@
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QMutex>
 
+#include <algorithm>
 #include <cstring>
 
 namespace Fetch::Detail::Http {
@@ -142,6 +143,13 @@ Challenge pickChallenge(const QByteArray &value)
     Challenge best;
     int bestRank = 0;
     for (const Offer &offer : std::as_const(offers)) {
+        // Parameters go back into a request header and into the dialog: a
+        // control character could break the header's lines.
+        const bool clean = std::none_of(offer.params.cbegin(), offer.params.cend(), [](const QByteArray &v) {
+            return std::any_of(v.cbegin(), v.cend(), [](char ch) { return uchar(ch) < 0x20 || uchar(ch) == 0x7f; });
+        });
+        if (!clean)
+            continue;
         Challenge c;
         c.realm = QString::fromUtf8(offer.params.value("realm"));
         int rank = 0;
@@ -228,7 +236,14 @@ QByteArray Authorization::value(const QByteArray &method, const QByteArray &targ
         ? hashHex(c.algorithm, ha1 + ':' + c.nonce + ':' + count + ':' + cnonce + ":auth:" + ha2)
         : hashHex(c.algorithm, ha1 + ':' + c.nonce + ':' + ha2);
 
-    QByteArray out = "Digest username=" + quoted(c.userhash ? hashHex(c.algorithm, user + ':' + realm) : user);
+    QByteArray out = "Digest ";
+    const bool plainUser = std::all_of(user.cbegin(), user.cend(), [](char ch) { return ch >= 0x20 && ch < 0x7f; });
+    if (c.userhash)
+        out += "username=" + quoted(hashHex(c.algorithm, user + ':' + realm));
+    else if (plainUser)
+        out += "username=" + quoted(user);
+    else // never raw: a line break in a name from a URL would end the header
+        out += "username*=UTF-8''" + user.toPercentEncoding();
     out += ", realm=" + quoted(realm) + ", nonce=" + quoted(c.nonce) + ", uri=" + quoted(target);
     out += ", algorithm=" + c.algorithm + ", response=" + quoted(response);
     if (!c.opaque.isEmpty())
