@@ -10,6 +10,8 @@
 #include <LintraHost/actioncollection.h>
 #include <LintraHost/configgroup.h>
 #include <LintraHost/jobstatuswidget.h>
+#include <LintraHost/jobuidelegate.h>
+#include <LintraHost/jobwidgets.h>
 #include <LintraHost/sharedconfig.h>
 #include <LintraHost/localizedstring.h>
 
@@ -42,6 +44,10 @@ ShellWindow::ShellWindow(const Options &options, QWidget *parent)
     setCentralWidget(m_area);
     setAcceptDrops(true);
     statusBar()->addPermanentWidget(m_jobs);
+    // A server that wants a password asks the user when opening and saving;
+    // an unattended run fails instead, with nobody there to answer.
+    if (!options.quietErrors && !JobWidgets::defaultUiDelegate())
+        JobWidgets::setDefaultUiDelegate(new Fetch::JobUiDelegate(QCoreApplication::instance()));
     connect(statusBar(), &QStatusBar::messageChanged, this, [this](const QString &text) {
         if (text.isEmpty())
             statusBar()->setToolTip(QString());

@@ -5,11 +5,15 @@
 #include <Lintra/readwritepart.h>
 #include <LintraHost/actioncollection.h>
 #include <LintraHost/jobstatuswidget.h>
+#include <LintraHost/jobuidelegate.h>
+#include <LintraHost/passworddialog.h>
 
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 
 #include <QtTest/QTest>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
@@ -31,6 +35,7 @@ private Q_SLOTS:
 
     void editRemoteDocumentAndSaveBack();
     void editDuringUploadStaysModified();
+    void passwordForOpenAndSave();
     void failedDownloadShowsRetry_data();
     void failedDownloadShowsRetry();
     void remoteTypeFromTheServer();
@@ -125,6 +130,74 @@ void ShellRemoteTest::editDuringUploadStaysModified()
     QCOMPARE(m_nginx.readFile(QStringLiteral("busy.txt")), QByteArray("first\nsaved"));
     QVERIFY2(qobject_cast<Lintra::ReadWritePart *>(pane->part())->isModified(),
              "the edit made during the upload is not on the server yet");
+}
+
+void ShellRemoteTest::passwordForOpenAndSave()
+{
+    Fetch::JobUiDelegate::forgetCredentials();
+    QVERIFY(m_nginx.writeFile(QStringLiteral("private.txt"), "private line\n"));
+    const QUrl url = m_nginx.url(NginxFixture::Auth, QStringLiteral("private.txt"));
+    // Each password question gets the next answer (null: Cancel); message
+    // boxes are confirmed and their texts kept.
+    QStringList answers{QStringLiteral("wrong-one"), m_nginx.password()};
+    int asked = 0;
+    QStringList shownTexts;
+    std::unique_ptr<ModalDriver> driver(ModalDriver::whenShown<QDialog>([&](QDialog *dialog) {
+        shownTexts.append(dialog->windowTitle());
+        const QList<QLabel *> labels = dialog->findChildren<QLabel *>();
+        for (QLabel *label : labels)
+            shownTexts.append(label->text());
+        if (qobject_cast<PasswordDialog *>(dialog)) {
+            const QString reply = asked < answers.size() ? answers.at(asked) : QString();
+            ++asked;
+            if (reply.isNull()) {
+                ModalDriver::click(dialog, "cancel");
+                return;
+            }
+            dialog->findChild<QLineEdit *>(QStringLiteral("userName"))->setText(m_nginx.user());
+            dialog->findChild<QLineEdit *>(QStringLiteral("password"))->setText(reply);
+        }
+        ModalDriver::click(dialog, "ok");
+    }, true));
+
+    m_window->openUrl(url);
+    QVERIFY(waitIdle(m_window));
+    QCOMPARE(asked, 2);
+    QCOMPARE(m_window->panes().size(), 1);
+    DocumentPane *pane = m_window->panes().first();
+    QCOMPARE(pane->loadState, DocumentPane::LoadState::Loaded);
+    QPlainTextEdit *editor = editorOf(pane);
+    QCOMPARE(editor->toPlainText(), QStringLiteral("private line\n"));
+
+    // Saving back does not ask again.
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    QTest::mouseClick(editor->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
+    QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(editor, "saved");
+    QTest::keySequence(editor, QKeySequence::Save);
+    QVERIFY(waitIdle(m_window));
+    QCOMPARE(asked, 2);
+    auto *part = qobject_cast<Lintra::ReadWritePart *>(pane->part());
+    QVERIFY2(!part->isModified(), qPrintable(shownTexts.join(QLatin1Char('\n'))));
+    QCOMPARE(m_nginx.readFile(QStringLiteral("private.txt")), QByteArray("private line\nsaved"));
+
+    // Once the password is forgotten, a cancelled question fails the save
+    // with the server's answer, and the edit stays unsaved.
+    Fetch::JobUiDelegate::forgetCredentials();
+    answers.append(QString());
+    QTest::keyClicks(editor, " again");
+    QTest::keySequence(editor, QKeySequence::Save);
+    QVERIFY(waitIdle(m_window));
+    QCOMPARE(asked, 3);
+    QVERIFY(part->isModified());
+    QCOMPARE(m_nginx.readFile(QStringLiteral("private.txt")), QByteArray("private line\nsaved"));
+    QVERIFY2(shownTexts.join(QLatin1Char('\n')).contains(
+                 QStringLiteral("The server answered 401 Unauthorized for %1.").arg(url.toString())),
+             qPrintable(shownTexts.join(QLatin1Char('\n'))));
+    shownTexts.append(m_window->windowTitle());
+    for (const QString &text : std::as_const(shownTexts))
+        QVERIFY2(!text.contains(m_nginx.password()) && !text.contains(QLatin1String("wrong-one")), qPrintable(text));
 }
 
 namespace {

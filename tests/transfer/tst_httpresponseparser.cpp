@@ -63,6 +63,8 @@ void tst_HttpResponseParser::parse_data()
         {"status not a number", "HTTP/1.1 2x1 Created\r\n\r\n", false, "Error", 0, false, false, "not an HTTP answer"},
         {"two lengths", "HTTP/1.1 200 OK\r\nContent-Length: 5, 6\r\n\r\n", false, "Error", 200, false, false,
          "an invalid Content-Length"},
+        {"lengths on two lines", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: 6\r\n\r\n", false, "Error", 200,
+         false, false, "an invalid Content-Length"},
         {"negative length", "HTTP/1.1 200 OK\r\nContent-Length: -1\r\n\r\n", false, "Error", 200, false, false,
          "an invalid Content-Length"},
         {"bad chunk size", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n", false, "Head Error", 200, true,

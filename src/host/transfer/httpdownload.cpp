@@ -97,11 +97,8 @@ bool HttpDownload::handleHead()
     const int status = m_parser.status();
     if (isRedirect(status) && m_parser.headers().contains("location"))
         return followRedirect();
-    if (status == 401 && takeChallenge()) {
-        closeSocket();
-        openConnection();
+    if (status == 401 && takeChallenge())
         return false;
-    }
     if (status < 200 || status >= 300) {
         const LocalError error = statusError(m_url, status, QString::fromLatin1(m_parser.reason()));
         failWith(error.code, error.text);
@@ -116,6 +113,12 @@ bool HttpDownload::handleHead()
     const QString type = QString::fromLatin1(m_parser.header("content-type"));
     setMimeType(type.section(QLatin1Char(';'), 0, 0).trimmed().toLower());
     return true;
+}
+
+void HttpDownload::resendRequest()
+{
+    closeSocket();
+    openConnection();
 }
 
 bool HttpDownload::followRedirect()

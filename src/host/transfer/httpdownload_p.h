@@ -29,6 +29,7 @@ public:
 
 private:
     void sendRequest() override;
+    void resendRequest() override;
     void readAnswer() override;
     bool answerCut() override;
     bool handleHead();

@@ -1,8 +1,13 @@
 #include "httpexchange_p.h"
 
+#include "hostlog_p.h"
+#include "httpauth_p.h"
 #include "httpconnections_p.h"
 #include "httputil_p.h"
 #include "job.h"
+#include "jobuidelegate.h"
+#include "jobwidgets.h"
+#include "localizedstring.h"
 #include "transfersettings.h"
 
 #include <QtNetwork/QSslConfiguration>
@@ -11,6 +16,16 @@
 namespace Fetch::Detail {
 
 using namespace Http;
+
+namespace {
+// Questions for a password before the exchange fails with the 401.
+constexpr int maxQuestions = 3;
+// Questions open on this thread; the others wait for their answer.
+thread_local int questionsOpen = 0;
+constexpr int questionPollMsecs = 20;
+// New nonces taken in one exchange (a server that calls every nonce stale).
+constexpr int maxStaleNonces = 3;
+}
 
 HttpExchange::HttpExchange(const QUrl &url)
     : m_url(url)
@@ -151,7 +166,7 @@ void HttpExchange::attachSocket(QTcpSocket *socket)
     connect(socket, &QAbstractSocket::errorOccurred, this, &HttpExchange::onSocketError);
 }
 
-QByteArray HttpExchange::requestHead(const char *method) const
+QByteArray HttpExchange::requestHead(const char *method)
 {
     QByteArray target = m_current.path(QUrl::FullyEncoded).toLatin1();
     if (target.isEmpty())
@@ -161,19 +176,112 @@ QByteArray HttpExchange::requestHead(const char *method) const
     QByteArray head = method + (' ' + target) + " HTTP/1.1\r\n";
     head += "Host: " + m_current.authority(QUrl::FullyEncoded).toLatin1() + "\r\n";
     head += QByteArray("User-Agent: ") + userAgent + "\r\n";
-    if (!m_authorization.isEmpty())
-        head += "Authorization: " + m_authorization + "\r\n";
+    // Credentials go to the server they were given for, never along a redirect.
+    if (m_authorization.isSet() && sameOrigin(m_current, m_authorizationOrigin))
+        head += "Authorization: " + m_authorization.value(method, target) + "\r\n";
     return head;
 }
 
 bool HttpExchange::takeChallenge()
 {
-    if (m_authorizationTried || (m_user.isEmpty() && m_password.isEmpty()) || !sameOrigin(m_current, m_url)
-        || !m_parser.header("www-authenticate").toLower().startsWith("basic"))
+    const Challenge challenge = pickChallenge(m_parser.header("www-authenticate"));
+    if (challenge.scheme == Challenge::None)
         return false;
-    m_authorizationTried = true;
-    m_authorization = "Basic " + (m_user + QLatin1Char(':') + m_password).toUtf8().toBase64();
+    const QString &realm = challenge.realm;
+    const bool sentHere = m_authorization.isSet() && sameOrigin(m_current, m_authorizationOrigin);
+    if (sentHere && challenge.stale && m_authorization.challenge().scheme == Challenge::Digest
+        && m_staleNonces < maxStaleNonces) {
+        // Only the server's nonce ran out; the credentials were right.
+        ++m_staleNonces;
+        m_authorization.renew(challenge);
+        resendRequest();
+        return true;
+    }
+    if (sentHere && m_sentRemembered) {
+        // Refused: they are not offered again, to this or any later job.
+        CredentialCache::remove(m_current, realm, m_authorization.user(), m_authorization.password());
+        m_sentRemembered = false;
+    }
+    if (!m_urlCredentialsTried && (!m_user.isEmpty() || !m_password.isEmpty()) && sameOrigin(m_current, m_url)) {
+        m_urlCredentialsTried = true;
+        authorize(challenge, m_user, m_password, false);
+        resendRequest();
+        return true;
+    }
+    QString user;
+    QString password;
+    if (!m_rememberedTried && CredentialCache::lookup(m_current, realm, &user, &password)) {
+        m_rememberedTried = true;
+        authorize(challenge, user, password, true);
+        resendRequest();
+        return true;
+    }
+    if (m_questions >= maxQuestions || !JobWidgets::uiDelegate(qobject_cast<Job *>(parent())))
+        return false;
+    ++m_questions;
+    const QString refusal = sentHere
+        ? LocalizedString::translate("lintra6", "The user name or the password was not accepted.")
+        : QString();
+    const LocalError unauthorized = statusError(m_url, m_parser.status(), QString::fromLatin1(m_parser.reason()));
+    closeSocket();
+    m_watchdog.stop();
+    // Asked from the event loop, outside the socket's signal.
+    QMetaObject::invokeMethod(this, [this, challenge, refusal, unauthorized] {
+        askForCredentials(challenge, refusal, unauthorized);
+    }, Qt::QueuedConnection);
     return true;
+}
+
+void HttpExchange::askForCredentials(const Challenge &challenge, const QString &refusal, const LocalError &unauthorized)
+{
+    if (isFinished() || isAborted())
+        return;
+    auto *job = qobject_cast<Job *>(parent());
+    JobUiDelegate *delegate = JobWidgets::uiDelegate(job);
+    if (!delegate) {
+        failWith(unauthorized.code, unauthorized.text);
+        return;
+    }
+    if (questionsOpen > 0) {
+        // One question at a time: its answer may do for this exchange too.
+        QTimer::singleShot(questionPollMsecs, this, [this, challenge, refusal, unauthorized] {
+            askForCredentials(challenge, refusal, unauthorized);
+        });
+        return;
+    }
+    QString user;
+    QString password;
+    if (CredentialCache::lookup(m_current, challenge.realm, &user, &password)
+        && !(m_authorization.isSet() && m_authorization.user() == user && m_authorization.password() == password)) {
+        // Given meanwhile, in the question of another exchange.
+        authorize(challenge, user, password, true);
+        resendRequest();
+        return;
+    }
+    qCDebug(LINTRAHOST_LOG) << "Asking for credentials of" << displayUrl(m_current) << "realm" << challenge.realm;
+    user = m_authorization.isSet() ? m_authorization.user() : m_user;
+    password.clear();
+    QPointer<HttpExchange> self(this);
+    ++questionsOpen;
+    const bool answered = delegate->askCredentials(job, m_current, challenge.realm, refusal, &user, &password);
+    --questionsOpen;
+    // The job may have been killed while the question was open.
+    if (!self || isFinished() || isAborted())
+        return;
+    if (!answered) {
+        failWith(unauthorized.code, unauthorized.text);
+        return;
+    }
+    CredentialCache::store(m_current, challenge.realm, user, password);
+    authorize(challenge, user, password, true);
+    resendRequest();
+}
+
+void HttpExchange::authorize(const Challenge &challenge, const QString &user, const QString &password, bool remembered)
+{
+    m_sentRemembered = remembered;
+    m_authorizationOrigin = m_current;
+    m_authorization.set(challenge, user, password);
 }
 
 void HttpExchange::onReadyRead()

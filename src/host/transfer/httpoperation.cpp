@@ -1,5 +1,6 @@
 #include "httpoperation_p.h"
 
+#include "httpauth_p.h"
 #include "httpconnections_p.h"
 #include "httputil_p.h"
 #include "localizedstring.h"
@@ -247,15 +248,20 @@ void HttpOperation::onStallCheck()
 
 void HttpOperation::onAuthentication(QNetworkReply *reply, QAuthenticator *authenticator)
 {
-    // Answer once, and only the server the credentials were given for; a
-    // second request means they were refused, and Qt then reports 401.
-    if (reply != m_reply || m_credentialsOffered || (m_user.isEmpty() && m_password.isEmpty()))
+    // Answer once, with the URL's credentials for the URL's own server, else
+    // with those the user gave for the server and realm earlier; a second
+    // request means they were refused, and Qt then reports 401.
+    if (reply != m_reply || m_credentialsOffered)
         return;
-    if (!sameOrigin(reply->url(), m_url))
-        return;
+    QString user = m_user;
+    QString password = m_password;
+    if ((user.isEmpty() && password.isEmpty()) || !sameOrigin(reply->url(), m_url)) {
+        if (!CredentialCache::lookup(reply->url(), authenticator->realm(), &user, &password))
+            return;
+    }
     m_credentialsOffered = true;
-    authenticator->setUser(m_user);
-    authenticator->setPassword(m_password);
+    authenticator->setUser(user);
+    authenticator->setPassword(password);
 }
 
 } // namespace Fetch::Detail

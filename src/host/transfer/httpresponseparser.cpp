@@ -104,8 +104,14 @@ HttpResponseParser::Event HttpResponseParser::parseHead(qsizetype end)
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QByteArray line = lines.at(i).trimmed();
         const qsizetype colon = line.indexOf(':');
-        if (colon > 0)
-            m_headers.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
+        if (colon <= 0)
+            continue;
+        // Repeated fields are one list, so that none of them goes unseen
+        // (two challenges, two different lengths).
+        QByteArray &value = m_headers[line.left(colon).trimmed().toLower()];
+        if (!value.isEmpty())
+            value += ", ";
+        value += line.mid(colon + 1).trimmed();
     }
 
     if (m_status < 200) {

@@ -84,6 +84,11 @@ void HttpUpload::connectToServer()
     openConnection();
 }
 
+void HttpUpload::resendRequest()
+{
+    connectToServer();
+}
+
 void HttpUpload::sendRequest()
 {
     touch();
@@ -222,10 +227,8 @@ void HttpUpload::handleResponse()
         succeed();
         return;
     }
-    if (status == 401 && takeChallenge()) {
-        connectToServer();
+    if (status == 401 && takeChallenge())
         return;
-    }
     if (status == 417 && !m_expectRefused) {
         // A server or proxy that does not know "Expect": send without it.
         m_expectRefused = true;

@@ -38,6 +38,7 @@ private:
     void connectToServer();
     qint64 queuedBytes() const;
     void sendRequest() override;
+    void resendRequest() override;
     void readAnswer() override;
     bool answerCut() override;
     void socketWritten() override { sendBody(); }

@@ -2,6 +2,7 @@
 #define LINTRAHOST_JOB_P_H
 
 #include "job.h"
+#include "jobuidelegate.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QPointer>
@@ -26,6 +27,8 @@ public:
     int error = 0;
     QString errorText;
     QPointer<QWidget> window;
+    QPointer<JobUiDelegate> uiDelegate;
+    bool uiDelegateSet = false; // setUiDelegate() was called, perhaps with null
     QString description;
     qint64 totalBytes = -1;
     qint64 processedBytes = 0;

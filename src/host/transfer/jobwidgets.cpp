@@ -2,6 +2,7 @@
 
 #include "job_p.h"
 #include "jobtracker.h"
+#include "jobuidelegate.h"
 
 #include <QtCore/QCoreApplication>
 
@@ -16,6 +17,41 @@ void setWindow(Fetch::Job *job, QWidget *window)
 QWidget *window(Fetch::Job *job)
 {
     return job ? Fetch::JobPrivate::get(job)->window.data() : nullptr;
+}
+
+namespace {
+QPointer<Fetch::JobUiDelegate> defaultDelegate;
+}
+
+void setUiDelegate(Fetch::Job *job, Fetch::JobUiDelegate *delegate)
+{
+    if (!job)
+        return;
+    Fetch::JobPrivate *d = Fetch::JobPrivate::get(job);
+    d->uiDelegate = delegate;
+    d->uiDelegateSet = true;
+}
+
+Fetch::JobUiDelegate *uiDelegate(Fetch::Job *job)
+{
+    if (!job)
+        return nullptr;
+    Fetch::JobPrivate *d = Fetch::JobPrivate::get(job);
+    if (d->uiDelegateSet)
+        return d->uiDelegate.data();
+    Fetch::JobUiDelegate *fallback = defaultDelegate.data();
+    // A delegate shows dialogs on its own thread only.
+    return fallback && fallback->thread() == job->thread() ? fallback : nullptr;
+}
+
+void setDefaultUiDelegate(Fetch::JobUiDelegate *delegate)
+{
+    defaultDelegate = delegate;
+}
+
+Fetch::JobUiDelegate *defaultUiDelegate()
+{
+    return defaultDelegate.data();
 }
 
 Fetch::JobTracker *tracker()

@@ -8,6 +8,7 @@ class QWidget;
 namespace Fetch {
 class Job;
 class JobTracker;
+class JobUiDelegate;
 }
 
 namespace JobWidgets {
@@ -16,6 +17,19 @@ namespace JobWidgets {
 // forgets the window when it is destroyed.
 LINTRAHOST_EXPORT void setWindow(Fetch::Job *job, QWidget *window);
 LINTRAHOST_EXPORT QWidget *window(Fetch::Job *job);
+
+// The delegate that asks the user on behalf of the job (a password for a
+// server, say), or null: then the job asks nothing. The job does not own it.
+// A job gets the default delegate unless one is set here, null included.
+LINTRAHOST_EXPORT void setUiDelegate(Fetch::Job *job, Fetch::JobUiDelegate *delegate);
+// The job's delegate; the default one when none was set; null when neither.
+LINTRAHOST_EXPORT Fetch::JobUiDelegate *uiDelegate(Fetch::Job *job);
+// The delegate of every job that was given none, for jobs on the delegate's
+// thread; null (the default) for none. Interactive applications set one at
+// start; the application does not hand over ownership.
+LINTRAHOST_EXPORT void setDefaultUiDelegate(Fetch::JobUiDelegate *delegate);
+// The delegate set with setDefaultUiDelegate(), or null.
+LINTRAHOST_EXPORT Fetch::JobUiDelegate *defaultUiDelegate();
 
 // The process's tracker: every job created without HideProgressInfo reports
 // to it. Lives as long as the application object.
