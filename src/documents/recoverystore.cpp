@@ -212,6 +212,14 @@ bool RecoveryStore::writeRecord() const
     record.insert(QStringLiteral("url"), m_part->url().toString(QUrl::RemovePassword));
     record.insert(QStringLiteral("partId"), m_part->metaData().pluginId());
     record.insert(QStringLiteral("time"), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
+    // The server's version the edits are based on: the first save after a
+    // crash replaces that version only, not one written meanwhile.
+    if (!m_part->url().isLocalFile()) {
+        if (!m_d->remoteEtag.isEmpty())
+            record.insert(QStringLiteral("etag"), QString::fromLatin1(m_d->remoteEtag));
+        else if (m_d->remoteLastModified.isValid())
+            record.insert(QStringLiteral("lastModified"), m_d->remoteLastModified.toUTC().toString(Qt::ISODateWithMs));
+    }
     const qint64 pid = QCoreApplication::applicationPid();
     record.insert(QStringLiteral("pid"), pid);
     record.insert(QStringLiteral("processStart"), processStartTicks(pid));
