@@ -1,4 +1,5 @@
 #include <Lintra/readwritepart.h>
+#include <Lintra/recoverycopy.h>
 
 #include <LintraHost/filecopyjob.h>
 
@@ -7,7 +8,12 @@
 #include "nginxfixture.h"
 #include "testparts.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
 #include <QtCore/QTemporaryDir>
+#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialogButtonBox>
@@ -68,6 +74,83 @@ bool putElsewhere(const QUrl &url, const QByteArray &data, const QString &scratc
     return QTest::qWaitFor([&error] { return error >= 0; }, 60000) && error == 0;
 }
 
+// A server that dates its documents but gives them no entity tag, which
+// Apache cannot be made to do. It keeps the head of every PUT and answers
+// them with the statuses queued in putAnswers (204 when none is left).
+class DatingServer : public QObject
+{
+public:
+    DatingServer()
+    {
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection())
+                serve(socket);
+        });
+    }
+
+    bool listen() { return m_server.listen(QHostAddress::LocalHost, 0); }
+    QUrl url(const QString &path) const
+    {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(m_server.serverPort()).arg(path));
+    }
+
+    QByteArray content = "served";
+    QByteArray lastModified = "Tue, 01 Dec 2026 10:00:00 GMT";
+    QList<QByteArray> putAnswers;
+    // The request line and headers of each PUT, in lower case.
+    QList<QByteArray> puts;
+
+private:
+    void serve(QTcpSocket *socket)
+    {
+        auto buffer = std::make_shared<QByteArray>();
+        auto head = std::make_shared<QByteArray>();
+        auto bodyLength = std::make_shared<qint64>(-1);
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QTcpSocket::readyRead, this, [=] {
+            buffer->append(socket->readAll());
+            if (*bodyLength < 0) {
+                const qsizetype end = buffer->indexOf("\r\n\r\n");
+                if (end < 0)
+                    return;
+                *head = buffer->left(end).toLower();
+                buffer->remove(0, end + 4);
+                if (head->startsWith("get ") || head->startsWith("head ")) {
+                    answer(socket, "200 OK", head->startsWith("get ") ? content : QByteArray(), content.size());
+                    return;
+                }
+                *bodyLength = 0;
+                for (const QByteArray &line : head->split('\n')) {
+                    if (line.startsWith("content-length:"))
+                        *bodyLength = line.mid(15).trimmed().toLongLong();
+                }
+                if (head->contains("expect: 100-continue"))
+                    socket->write("HTTP/1.1 100 Continue\r\n\r\n");
+            }
+            if (buffer->size() < *bodyLength)
+                return;
+            puts.append(*head);
+            const QByteArray status = putAnswers.isEmpty() ? QByteArray("204 No Content") : putAnswers.takeFirst();
+            if (status.startsWith("2")) {
+                content = buffer->left(*bodyLength);
+                lastModified = "Tue, 01 Dec 2026 11:00:00 GMT";
+            }
+            *bodyLength = -1;
+            buffer->clear();
+            answer(socket, status, QByteArray(), 0);
+        });
+    }
+
+    void answer(QTcpSocket *socket, const QByteArray &status, const QByteArray &body, qint64 length)
+    {
+        socket->write("HTTP/1.1 " + status + "\r\nLast-Modified: " + lastModified + "\r\nContent-Length: "
+                      + QByteArray::number(length) + "\r\nConnection: close\r\n\r\n" + body);
+        socket->disconnectFromHost();
+    }
+
+    QTcpServer m_server;
+};
+
 } // namespace
 
 // Saves of remote documents that someone else changed, against a server
@@ -83,6 +166,8 @@ private Q_SLOTS:
     void savesWithinASecondAreNoConflict();
     void serverIgnoringConditions_data();
     void serverIgnoringConditions();
+    void unmodifiedSince_data();
+    void unmodifiedSince();
 
 private:
     bool openAndEdit(TestEditor *part, const QUrl &url);
@@ -226,6 +311,76 @@ void tst_RemoteConflicts::serverIgnoringConditions()
     QCOMPARE(question.shown, 0);
     QCOMPARE(m_nginx.readFile(name), QByteArray("ours"));
     QVERIFY(!part.isModified());
+}
+
+void tst_RemoteConflicts::unmodifiedSince_data()
+{
+    QTest::addColumn<bool>("recovered");
+    QTest::addColumn<QByteArray>("putAnswer");
+    QTest::addColumn<QByteArray>("button");
+    QTest::addColumn<int>("questions");
+    QTest::addColumn<QByteArray>("onServer");
+    QTest::newRow("unchanged") << false << QByteArray("204 No Content") << QByteArray("cancel") << 0 << QByteArray("ours");
+    QTest::newRow("changed, cancel") << false << QByteArray("412 Precondition Failed") << QByteArray("cancel") << 1
+                                     << QByteArray("served");
+    QTest::newRow("changed, overwrite") << false << QByteArray("412 Precondition Failed") << QByteArray("primaryAction")
+                                        << 1 << QByteArray("ours");
+    QTest::newRow("recovered, unchanged") << true << QByteArray("204 No Content") << QByteArray("cancel") << 0
+                                          << QByteArray("ours");
+    QTest::newRow("recovered, changed") << true << QByteArray("412 Precondition Failed") << QByteArray("cancel") << 1
+                                        << QByteArray("served");
+}
+
+void tst_RemoteConflicts::unmodifiedSince()
+{
+    // Without an entity tag the date of the loaded version is the condition.
+    QFETCH(bool, recovered);
+    QFETCH(QByteArray, putAnswer);
+    QFETCH(QByteArray, button);
+    QFETCH(int, questions);
+    QFETCH(QByteArray, onServer);
+    DatingServer server;
+    QVERIFY(server.listen());
+    server.putAnswers.append(putAnswer);
+    const QUrl url = server.url(QStringLiteral("dated.txt"));
+    TestEditor part;
+    if (recovered) {
+        // What a shell killed while editing the document leaves behind.
+        const QString folder = qEnvironmentVariable("XDG_STATE_HOME") + QStringLiteral("/lintra/recovery");
+        QVERIFY(QDir().mkpath(folder));
+        const QJsonObject record{{QStringLiteral("url"), url.toString()},
+                                 {QStringLiteral("partId"), QStringLiteral("testeditor")},
+                                 {QStringLiteral("time"), QStringLiteral("2026-12-01T10:30:00.000Z")},
+                                 {QStringLiteral("lastModified"), QStringLiteral("2026-12-01T10:00:00.000Z")},
+                                 {QStringLiteral("pid"), 0x3fffffff}};
+        QVERIFY(!writeFile(folder + QStringLiteral("/dated.json"), QJsonDocument(record).toJson()).isEmpty());
+        QVERIFY(!writeFile(folder + QStringLiteral("/dated.data"), "ours").isEmpty());
+        const QList<RecoveryCopy> copies = RecoveryCopy::orphaned();
+        QCOMPARE(copies.size(), 1);
+        QVERIFY(copies.first().recover(&part));
+        QVERIFY(QDir(folder).removeRecursively());
+    } else {
+        QVERIFY(openAndEdit(&part, url));
+    }
+
+    Question question;
+    auto driver = answerQuestions(&question, button.constData());
+    QVERIFY(part.save());
+    QCOMPARE(part.waitSaveComplete(), onServer == "ours");
+    delete driver;
+    QCOMPARE(question.shown, questions);
+    QCOMPARE(server.content, onServer);
+    QCOMPARE(part.isModified(), onServer != "ours");
+    QVERIFY(!server.puts.isEmpty());
+    QVERIFY2(server.puts.first().contains("\r\nif-unmodified-since: tue, 01 dec 2026 10:00:00 gmt"),
+             server.puts.first().constData());
+    QVERIFY(!server.puts.first().contains("if-match"));
+    // Overwriting sends the document again without the condition.
+    QCOMPARE(server.puts.size(), button == "primaryAction" ? 2 : 1);
+    if (server.puts.size() == 2)
+        QVERIFY(!server.puts.last().contains("if-unmodified-since"));
+    if (part.isModified())
+        part.setModified(false);
 }
 
 QTEST_MAIN(tst_RemoteConflicts)
