@@ -1,3 +1,4 @@
+#include "apachefixture.h"
 #include "nginxfixture.h"
 
 #include <QtCore/QDir>
@@ -28,8 +29,9 @@ private Q_SLOTS:
 private:
     // Runs xdotool; its output, or a null array when it failed.
     QByteArray xdotool(const QStringList &arguments) const;
-    // The visible window of the running shell whose title matches pattern.
-    QString waitForWindow(const QString &pattern) const;
+    // The visible window of the running shell whose title matches pattern;
+    // empty when none shows up within timeout.
+    QString waitForWindow(const QString &pattern, int timeout = 30000) const;
     bool startShell(const QStringList &arguments);
     void killShell();
     QStringList recoveryFiles() const { return QDir(m_folder).entryList(QDir::Files, QDir::Name); }
@@ -39,6 +41,7 @@ private:
     QString m_folder;
     std::unique_ptr<QProcess> m_shell;
     std::unique_ptr<NginxFixture> m_nginx;
+    std::unique_ptr<ApacheFixture> m_apache;
 };
 
 void tst_ShellCrash::initTestCase()
@@ -56,6 +59,8 @@ void tst_ShellCrash::initTestCase()
     QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("tmp"))));
     m_nginx = std::make_unique<NginxFixture>();
     QVERIFY2(m_nginx->start(), qPrintable(m_nginx->errorString()));
+    m_apache = std::make_unique<ApacheFixture>();
+    QVERIFY2(m_apache->start(), qPrintable(m_apache->errorString()));
 }
 
 void tst_ShellCrash::cleanup()
@@ -82,10 +87,9 @@ QByteArray tst_ShellCrash::xdotool(const QStringList &arguments) const
     return output.isNull() ? QByteArray("") : output;
 }
 
-QString tst_ShellCrash::waitForWindow(const QString &pattern) const
+QString tst_ShellCrash::waitForWindow(const QString &pattern, int timeout) const
 {
     QString window;
-    // Empty when it does not show up in time.
     (void)QTest::qWaitFor(
         [&] {
             const QByteArray found = xdotool({QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
@@ -94,7 +98,7 @@ QString tst_ShellCrash::waitForWindow(const QString &pattern) const
             window = QString::fromLatin1(found.trimmed()).section(QLatin1Char('\n'), 0, 0);
             return !window.isEmpty();
         },
-        30000);
+        timeout);
     return window;
 }
 
@@ -129,24 +133,35 @@ QByteArray tst_ShellCrash::recoveryCopy() const
 
 void tst_ShellCrash::killAndRecover_data()
 {
-    QTest::addColumn<bool>("remote");
-    QTest::newRow("local file") << false;
-    QTest::newRow("remote document") << true;
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<bool>("changedMeanwhile");
+    QTest::newRow("local file") << QString() << false;
+    QTest::newRow("remote document") << QStringLiteral("nginx") << false;
+    // A server that honours If-Match refuses to let the recovered edits
+    // replace what someone else uploaded while the shell was gone.
+    QTest::newRow("remote document changed meanwhile") << QStringLiteral("apache") << true;
 }
 
 void tst_ShellCrash::killAndRecover()
 {
-    QFETCH(bool, remote);
+    QFETCH(QString, server);
+    QFETCH(bool, changedMeanwhile);
     const QByteArray original("on disk\n");
     const QByteArray typed("typed before the crash ");
+    const QByteArray theirs("uploaded by someone else\n");
+    const QString name = QStringLiteral("crash.txt");
     QString document;
     QString stored;
-    if (remote) {
-        QVERIFY(m_nginx->writeFile(QStringLiteral("crash.txt"), original));
-        document = m_nginx->url(NginxFixture::WebDav, QStringLiteral("crash.txt")).toString();
-        stored = m_nginx->localPath(QStringLiteral("crash.txt"));
+    if (server == QLatin1String("nginx")) {
+        QVERIFY(m_nginx->writeFile(name, original));
+        document = m_nginx->url(NginxFixture::WebDav, name).toString();
+        stored = m_nginx->localPath(name);
+    } else if (server == QLatin1String("apache")) {
+        QVERIFY(m_apache->writeFile(name, original));
+        document = m_apache->url(name).toString();
+        stored = m_apache->localPath(name);
     } else {
-        stored = m_dir.filePath(QStringLiteral("crash.txt"));
+        stored = m_dir.filePath(name);
         QFile file(stored);
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write(original) == original.size());
         document = stored;
@@ -176,6 +191,14 @@ void tst_ShellCrash::killAndRecover()
     QVERIFY(QTest::qWaitFor([&] { return recoveryCopy() == typed + original; }, 10000));
     killShell();
     QCOMPARE(storedContent(), original);
+    if (changedMeanwhile) {
+        QProcess curl;
+        curl.start(QStringLiteral("curl"), {QStringLiteral("-sf"), QStringLiteral("-T"), QStringLiteral("-"), document});
+        curl.write(theirs);
+        curl.closeWriteChannel();
+        QVERIFY(curl.waitForFinished(30000) && curl.exitCode() == 0);
+        QCOMPARE(storedContent(), theirs);
+    }
 
     // Started again as a user would, the shell asks; the default answer recovers.
     QVERIFY(startShell({}));
@@ -198,10 +221,22 @@ void tst_ShellCrash::killAndRecover()
                 == m_shell->processId();
         },
         10000));
-    QCOMPARE(storedContent(), original);
+    QCOMPARE(storedContent(), changedMeanwhile ? theirs : original);
 
     QVERIFY(!xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}).isNull());
     QVERIFY(!xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}).isNull());
+    if (changedMeanwhile) {
+        // The user is asked, and cancels: their version stays, and so do our
+        // unsaved edits with their copy.
+        const QString conflict = waitForWindow(QStringLiteral("^Save Conflict"));
+        QVERIFY(!conflict.isEmpty());
+        QVERIFY(!xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), conflict}).isNull());
+        QVERIFY(!xdotool({QStringLiteral("key"), QStringLiteral("Escape")}).isNull());
+        QTRY_VERIFY(waitForWindow(QStringLiteral("^Save Conflict"), 0).isEmpty());
+        QCOMPARE(storedContent(), theirs);
+        QCOMPARE(recoveryCopy(), typed + original);
+        return;
+    }
     QVERIFY(QTest::qWaitFor([&] { return storedContent() == typed + original; }, 10000));
     QTRY_COMPARE(recoveryFiles(), QStringList());
 
