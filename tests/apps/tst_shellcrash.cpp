@@ -181,14 +181,24 @@ void tst_ShellCrash::killAndRecover()
     QVERIFY(QTest::qWaitFor(
         [&] {
             return !xdotool({QStringLiteral("type"), first}).isNull()
-                && QTest::qWaitFor([&] { return recoveryCopy() == typed.left(1) + original; }, 1500);
+                && QTest::qWaitFor([&] { return recoveryCopy().endsWith(original); }, 3000);
         },
         30000));
     QVERIFY(!xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
                       QString::fromLatin1(typed.mid(1))})
                  .isNull());
-    // Past the delay the copy holds every key typed.
-    QVERIFY(QTest::qWaitFor([&] { return recoveryCopy() == typed + original; }, 10000));
+    // Past the delay the copy holds every key typed (a slow copy may have
+    // made the first one typed twice, and that is the user's text too).
+    const QByteArray rest = typed.mid(1) + original;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            const QByteArray copy = recoveryCopy();
+            const QByteArray probed = copy.chopped(qMin(copy.size(), rest.size()));
+            return copy.endsWith(rest) && !probed.isEmpty() && probed.count(typed.at(0)) == probed.size();
+        },
+        10000));
+    const QByteArray edited = recoveryCopy();
+    QVERIFY(edited.startsWith(typed));
     killShell();
     QCOMPARE(storedContent(), original);
     if (changedMeanwhile) {
@@ -213,7 +223,7 @@ void tst_ShellCrash::killAndRecover()
     QVERIFY(QTest::qWaitFor(
         [&] {
             const QStringList records = QDir(m_folder).entryList({QStringLiteral("*.json")}, QDir::Files);
-            if (records.size() != 1 || recoveryCopy() != typed + original)
+            if (records.size() != 1 || recoveryCopy() != edited)
                 return false;
             QFile file(m_folder + QLatin1Char('/') + records.first());
             return file.open(QIODevice::ReadOnly)
@@ -234,10 +244,10 @@ void tst_ShellCrash::killAndRecover()
         QVERIFY(!xdotool({QStringLiteral("key"), QStringLiteral("Escape")}).isNull());
         QTRY_VERIFY(waitForWindow(QStringLiteral("^Save Conflict"), 0).isEmpty());
         QCOMPARE(storedContent(), theirs);
-        QCOMPARE(recoveryCopy(), typed + original);
+        QCOMPARE(recoveryCopy(), edited);
         return;
     }
-    QVERIFY(QTest::qWaitFor([&] { return storedContent() == typed + original; }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return storedContent() == edited; }, 10000));
     QTRY_COMPARE(recoveryFiles(), QStringList());
 
     // Saved, the document lets the shell quit without a question.
