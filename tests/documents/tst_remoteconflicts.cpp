@@ -6,14 +6,13 @@
 #include "apachefixture.h"
 #include "modaldriver.h"
 #include "nginxfixture.h"
+#include "scriptedputserver.h"
 #include "testparts.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QTemporaryDir>
-#include <QtNetwork/QTcpServer>
-#include <QtNetwork/QTcpSocket>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialogButtonBox>
@@ -73,83 +72,6 @@ bool putElsewhere(const QUrl &url, const QByteArray &data, const QString &scratc
     QObject::connect(job, &Fetch::Job::result, job, [&error](Fetch::Job *j) { error = j->error(); });
     return QTest::qWaitFor([&error] { return error >= 0; }, 60000) && error == 0;
 }
-
-// A server that dates its documents but gives them no entity tag, which
-// Apache cannot be made to do. It keeps the head of every PUT and answers
-// them with the statuses queued in putAnswers (204 when none is left).
-class DatingServer : public QObject
-{
-public:
-    DatingServer()
-    {
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *socket = m_server.nextPendingConnection())
-                serve(socket);
-        });
-    }
-
-    bool listen() { return m_server.listen(QHostAddress::LocalHost, 0); }
-    QUrl url(const QString &path) const
-    {
-        return QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(m_server.serverPort()).arg(path));
-    }
-
-    QByteArray content = "served";
-    QByteArray lastModified = "Tue, 01 Dec 2026 10:00:00 GMT";
-    QList<QByteArray> putAnswers;
-    // The request line and headers of each PUT, in lower case.
-    QList<QByteArray> puts;
-
-private:
-    void serve(QTcpSocket *socket)
-    {
-        auto buffer = std::make_shared<QByteArray>();
-        auto head = std::make_shared<QByteArray>();
-        auto bodyLength = std::make_shared<qint64>(-1);
-        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QTcpSocket::readyRead, this, [=] {
-            buffer->append(socket->readAll());
-            if (*bodyLength < 0) {
-                const qsizetype end = buffer->indexOf("\r\n\r\n");
-                if (end < 0)
-                    return;
-                *head = buffer->left(end).toLower();
-                buffer->remove(0, end + 4);
-                if (head->startsWith("get ") || head->startsWith("head ")) {
-                    answer(socket, "200 OK", head->startsWith("get ") ? content : QByteArray(), content.size());
-                    return;
-                }
-                *bodyLength = 0;
-                for (const QByteArray &line : head->split('\n')) {
-                    if (line.startsWith("content-length:"))
-                        *bodyLength = line.mid(15).trimmed().toLongLong();
-                }
-                if (head->contains("expect: 100-continue"))
-                    socket->write("HTTP/1.1 100 Continue\r\n\r\n");
-            }
-            if (buffer->size() < *bodyLength)
-                return;
-            puts.append(*head);
-            const QByteArray status = putAnswers.isEmpty() ? QByteArray("204 No Content") : putAnswers.takeFirst();
-            if (status.startsWith("2")) {
-                content = buffer->left(*bodyLength);
-                lastModified = "Tue, 01 Dec 2026 11:00:00 GMT";
-            }
-            *bodyLength = -1;
-            buffer->clear();
-            answer(socket, status, QByteArray(), 0);
-        });
-    }
-
-    void answer(QTcpSocket *socket, const QByteArray &status, const QByteArray &body, qint64 length)
-    {
-        socket->write("HTTP/1.1 " + status + "\r\nLast-Modified: " + lastModified + "\r\nContent-Length: "
-                      + QByteArray::number(length) + "\r\nConnection: close\r\n\r\n" + body);
-        socket->disconnectFromHost();
-    }
-
-    QTcpServer m_server;
-};
 
 } // namespace
 
@@ -322,13 +244,13 @@ void tst_RemoteConflicts::unmodifiedSince_data()
     QTest::addColumn<QByteArray>("onServer");
     QTest::newRow("unchanged") << false << QByteArray("204 No Content") << QByteArray("cancel") << 0 << QByteArray("ours");
     QTest::newRow("changed, cancel") << false << QByteArray("412 Precondition Failed") << QByteArray("cancel") << 1
-                                     << QByteArray("served");
+                                     << QByteArray("as served");
     QTest::newRow("changed, overwrite") << false << QByteArray("412 Precondition Failed") << QByteArray("primaryAction")
                                         << 1 << QByteArray("ours");
     QTest::newRow("recovered, unchanged") << true << QByteArray("204 No Content") << QByteArray("cancel") << 0
                                           << QByteArray("ours");
     QTest::newRow("recovered, changed") << true << QByteArray("412 Precondition Failed") << QByteArray("cancel") << 1
-                                        << QByteArray("served");
+                                        << QByteArray("as served");
 }
 
 void tst_RemoteConflicts::unmodifiedSince()
@@ -339,8 +261,11 @@ void tst_RemoteConflicts::unmodifiedSince()
     QFETCH(QByteArray, button);
     QFETCH(int, questions);
     QFETCH(QByteArray, onServer);
-    DatingServer server;
+    // A server that dates its documents but gives them no entity tag, which
+    // Apache cannot be made to do.
+    ScriptedPutServer server(ScriptedPutServer::AnswerAsQueued);
     QVERIFY(server.listen());
+    server.lastModified = "Tue, 01 Dec 2026 10:00:00 GMT";
     server.putAnswers.append(putAnswer);
     const QUrl url = server.url(QStringLiteral("dated.txt"));
     TestEditor part;
@@ -369,16 +294,16 @@ void tst_RemoteConflicts::unmodifiedSince()
     QCOMPARE(part.waitSaveComplete(), onServer == "ours");
     delete driver;
     QCOMPARE(question.shown, questions);
-    QCOMPARE(server.content, onServer);
+    QCOMPARE(server.committed.isNull() ? server.served : server.committed, onServer);
     QCOMPARE(part.isModified(), onServer != "ours");
-    QVERIFY(!server.puts.isEmpty());
-    QVERIFY2(server.puts.first().contains("\r\nif-unmodified-since: tue, 01 dec 2026 10:00:00 gmt"),
-             server.puts.first().constData());
-    QVERIFY(!server.puts.first().contains("if-match"));
+    QVERIFY(!server.putHeads.isEmpty());
+    QVERIFY2(server.putHeads.first().contains("\r\nif-unmodified-since: tue, 01 dec 2026 10:00:00 gmt"),
+             server.putHeads.first().constData());
+    QVERIFY(!server.putHeads.first().contains("if-match"));
     // Overwriting sends the document again without the condition.
-    QCOMPARE(server.puts.size(), button == "primaryAction" ? 2 : 1);
-    if (server.puts.size() == 2)
-        QVERIFY(!server.puts.last().contains("if-unmodified-since"));
+    QCOMPARE(server.putHeads.size(), button == "primaryAction" ? 2 : 1);
+    if (server.putHeads.size() == 2)
+        QVERIFY(!server.putHeads.last().contains("if-unmodified-since"));
     if (part.isModified())
         part.setModified(false);
 }
