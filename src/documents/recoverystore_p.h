@@ -19,9 +19,9 @@ class ReadWritePartPrivate;
 // a remote one the server's version it is based on ("etag", else
 // "lastModified"), the part's plugin id, the time of the copy and the
 // writing process (its id and start time, so that a later process with the
-// same id is no owner). Both are
-// removed when the document is saved, discarded or closed, and when the part
-// goes away; only a process that dies leaves them behind.
+// same id is no owner). Both are removed when the document is saved,
+// discarded or closed, and when the part goes away; only a process that dies
+// leaves them behind.
 class RecoveryStore : public QObject
 {
 public:

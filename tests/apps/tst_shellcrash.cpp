@@ -92,8 +92,8 @@ QString tst_ShellCrash::waitForWindow(const QString &pattern, int timeout) const
     QString window;
     (void)QTest::qWaitFor(
         [&] {
-            const QByteArray found = xdotool({QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
-                                              QStringLiteral("--pid"), QString::number(m_shell->processId()),
+            const QByteArray found = xdotool({QStringLiteral("search"), QStringLiteral("--all"),
+                                              QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(m_shell->processId()),
                                               QStringLiteral("--name"), pattern});
             window = QString::fromLatin1(found.trimmed()).section(QLatin1Char('\n'), 0, 0);
             return !window.isEmpty();
@@ -203,7 +203,8 @@ void tst_ShellCrash::killAndRecover()
     QCOMPARE(storedContent(), original);
     if (changedMeanwhile) {
         QProcess curl;
-        curl.start(QStringLiteral("curl"), {QStringLiteral("-sf"), QStringLiteral("-T"), QStringLiteral("-"), document});
+        curl.start(QStringLiteral("curl"),
+                   {QStringLiteral("-sf"), QStringLiteral("-T"), QStringLiteral("-"), document});
         curl.write(theirs);
         curl.closeWriteChannel();
         QVERIFY(curl.waitForFinished(30000) && curl.exitCode() == 0);

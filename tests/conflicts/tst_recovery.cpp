@@ -315,7 +315,8 @@ void tst_Recovery::recoveredRemoteDocument()
         m_apache = std::make_unique<ApacheFixture>();
         QVERIFY2(m_apache->start(), qPrintable(m_apache->errorString()));
     }
-    const QString name = QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression(QStringLiteral("\\W+")), QStringLiteral("-"))
+    const QString name = QString::fromLatin1(QTest::currentDataTag())
+                             .replace(QRegularExpression(QStringLiteral("\\W+")), QStringLiteral("-"))
         + QStringLiteral(".txt");
     QVERIFY(m_apache->writeFile(name, "original"));
     const QUrl url = m_apache->url(name);
@@ -332,7 +333,8 @@ void tst_Recovery::recoveredRemoteDocument()
     if (changedElsewhere) {
         // Someone else's upload while the shell was gone.
         QProcess curl;
-        curl.start(QStringLiteral("curl"), {QStringLiteral("-sf"), QStringLiteral("-T"), QStringLiteral("-"), url.toString()});
+        curl.start(QStringLiteral("curl"),
+                   {QStringLiteral("-sf"), QStringLiteral("-T"), QStringLiteral("-"), url.toString()});
         curl.write("theirs");
         curl.closeWriteChannel();
         QVERIFY(curl.waitForFinished(30000) && curl.exitCode() == 0);
@@ -348,7 +350,8 @@ void tst_Recovery::recoveredRemoteDocument()
     QCOMPARE(part.url(), url);
 
     // A change made meanwhile is a conflict for the user, never overwritten unasked.
-    auto driver = ModalDriver::whenShown<QDialog>([button](QDialog *dialog) { ModalDriver::click(dialog, button.constData()); }, true);
+    auto driver = ModalDriver::whenShown<QDialog>(
+        [button](QDialog *dialog) { ModalDriver::click(dialog, button.constData()); }, true);
     QVERIFY(part.save());
     QCOMPARE(part.waitSaveComplete(), onServer == "edited in the child");
     QCOMPARE(driver->count(), questions);
