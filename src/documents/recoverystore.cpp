@@ -49,6 +49,9 @@ qint64 RecoveryStore::processStartTicks(qint64 pid)
     if (close < 0)
         return 0;
     const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+    // A process killed but not yet reaped by its parent runs no more.
+    if (fields.isEmpty() || fields.first() == "Z" || fields.first() == "X")
+        return 0;
     // Field 22 of the line is the 20th after the name.
     return fields.size() > 19 ? fields.at(19).toLongLong() : 0;
 }

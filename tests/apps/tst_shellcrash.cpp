@@ -117,7 +117,7 @@ bool tst_ShellCrash::startShell(const QStringList &arguments)
 void tst_ShellCrash::killShell()
 {
     ::kill(pid_t(m_shell->processId()), SIGKILL);
-    // Reaped here: a zombie would still count as the owner of its copies.
+    // Reaped at once, as a parent that waits for its child does.
     m_shell->waitForFinished();
     m_shell.reset();
 }

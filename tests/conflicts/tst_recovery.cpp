@@ -18,6 +18,7 @@
 
 #include <csignal>
 #include <memory>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace Lintra;
@@ -54,6 +55,8 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<ApacheFixture> m_apache;
+    // A child of owner_data() that has ended and is not reaped yet.
+    qint64 m_zombie = 0;
     QString m_folder;
     QString m_path;
 };
@@ -260,6 +263,22 @@ void tst_Recovery::owner_data()
     QTest::newRow("writer of unknown start") << self << qint64(0) << false;
     QTest::newRow("later process with the writer's id") << self << start - 1 << true;
     QTest::newRow("no such process") << qint64(0x3fffffff) << start << true;
+
+    // A killed writer whose parent has not reaped it yet still has an entry
+    // in /proc, but owns nothing any more.
+    const pid_t zombie = ::fork();
+    if (zombie == 0)
+        ::_exit(0);
+    QVERIFY(zombie > 0);
+    m_zombie = zombie;
+    QByteArray zombieLine;
+    QVERIFY(QTest::qWaitFor([&] {
+        QFile zombieStat(QStringLiteral("/proc/%1/stat").arg(zombie));
+        zombieLine = zombieStat.open(QIODevice::ReadOnly) ? zombieStat.readAll() : QByteArray();
+        return zombieLine.mid(zombieLine.lastIndexOf(')') + 2).startsWith('Z');
+    }));
+    const qint64 zombieStart = zombieLine.mid(zombieLine.lastIndexOf(')') + 2).split(' ').at(19).toLongLong();
+    QTest::newRow("writer dead, not yet reaped") << qint64(zombie) << zombieStart << true;
 }
 
 void tst_Recovery::owner()
@@ -287,6 +306,10 @@ void tst_Recovery::owner()
         QVERIFY(QFile::remove(base + QStringLiteral(".data")) && QFile::remove(base + QStringLiteral(".json")));
     }
     QCOMPARE(files(), QStringList());
+    if (pid == m_zombie) {
+        ::waitpid(pid_t(m_zombie), nullptr, 0);
+        m_zombie = 0;
+    }
 }
 
 void tst_Recovery::recoveredRemoteDocument_data()
