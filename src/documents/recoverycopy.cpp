@@ -23,6 +23,9 @@ public:
     QUrl url;
     QString partId;
     QDateTime time;
+    // The server's version the copy is based on; empty in older records.
+    QByteArray etag;
+    QDateTime lastModified;
 };
 
 namespace {
@@ -70,6 +73,9 @@ QList<RecoveryCopy> RecoveryCopy::orphaned()
         d->url = url;
         d->partId = record.value(QStringLiteral("partId")).toString();
         d->time = QDateTime::fromString(record.value(QStringLiteral("time")).toString(), Qt::ISODateWithMs);
+        d->etag = record.value(QStringLiteral("etag")).toString().toLatin1();
+        d->lastModified =
+            QDateTime::fromString(record.value(QStringLiteral("lastModified")).toString(), Qt::ISODateWithMs);
         RecoveryCopy copy;
         copy.d = d;
         copies.append(copy);
@@ -116,8 +122,11 @@ bool RecoveryCopy::recover(ReadWritePart *part) const
     pd->localFilePath.clear();
     pd->localFileIsTemporary = false;
     pd->localFileIsCurrent = false;
-    pd->remoteEtag.clear();
-    pd->remoteLastModified = QDateTime();
+    // The first save replaces only the version the edits were based on; a
+    // record without one (written by an older version) puts them over
+    // whatever is there.
+    pd->remoteEtag = d->url.isLocalFile() ? QByteArray() : d->etag;
+    pd->remoteLastModified = d->url.isLocalFile() ? QDateTime() : d->lastModified;
     part->setUrl(d->url);
     // The file there now is the version a save replaces: the user chose to
     // put the recovered edits over it.

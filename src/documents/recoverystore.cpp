@@ -49,6 +49,9 @@ qint64 RecoveryStore::processStartTicks(qint64 pid)
     if (close < 0)
         return 0;
     const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+    // A process killed but not yet reaped by its parent runs no more.
+    if (fields.isEmpty() || fields.first() == "Z" || fields.first() == "X")
+        return 0;
     // Field 22 of the line is the 20th after the name.
     return fields.size() > 19 ? fields.at(19).toLongLong() : 0;
 }
@@ -212,6 +215,14 @@ bool RecoveryStore::writeRecord() const
     record.insert(QStringLiteral("url"), m_part->url().toString(QUrl::RemovePassword));
     record.insert(QStringLiteral("partId"), m_part->metaData().pluginId());
     record.insert(QStringLiteral("time"), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
+    // The server's version the edits are based on: the first save after a
+    // crash replaces that version only, not one written meanwhile.
+    if (!m_part->url().isLocalFile()) {
+        if (!m_d->remoteEtag.isEmpty())
+            record.insert(QStringLiteral("etag"), QString::fromLatin1(m_d->remoteEtag));
+        else if (m_d->remoteLastModified.isValid())
+            record.insert(QStringLiteral("lastModified"), m_d->remoteLastModified.toUTC().toString(Qt::ISODateWithMs));
+    }
     const qint64 pid = QCoreApplication::applicationPid();
     record.insert(QStringLiteral("pid"), pid);
     record.insert(QStringLiteral("processStart"), processStartTicks(pid));

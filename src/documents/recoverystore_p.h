@@ -15,11 +15,13 @@ class ReadWritePartPrivate;
 // seconds of work. The copy is written by the part's own saveToLocalFile()
 // a few seconds after the first edit since the last copy (group "Recovery",
 // key "SaveDelay" of "lintrarc", in seconds, default 5; 0 switches it off).
-// Beside each copy "<id>.data" lies "<id>.json" with the document's URL, the
-// part's plugin id, the time of the copy and the writing process (its id and
-// start time, so that a later process with the same id is no owner). Both are
-// removed when the document is saved, discarded or closed, and when the part
-// goes away; only a process that dies leaves them behind.
+// Beside each copy "<id>.data" lies "<id>.json" with the document's URL, for
+// a remote one the server's version it is based on ("etag", else
+// "lastModified"), the part's plugin id, the time of the copy and the
+// writing process (its id and start time, so that a later process with the
+// same id is no owner). Both are removed when the document is saved,
+// discarded or closed, and when the part goes away; only a process that dies
+// leaves them behind.
 class RecoveryStore : public QObject
 {
 public:

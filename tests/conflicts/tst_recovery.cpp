@@ -2,11 +2,14 @@
 #include <Lintra/recoverycopy.h>
 
 #include "../documents/testparts.h"
+#include "apachefixture.h"
+#include "modaldriver.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QSignalSpy>
@@ -15,6 +18,7 @@
 
 #include <csignal>
 #include <memory>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace Lintra;
@@ -27,6 +31,7 @@ class tst_Recovery : public QObject
 private Q_SLOTS:
     void initTestCase();
     void init();
+    void cleanup();
     void copyOfEdits();
     void failedCopy();
     void copyRemoved_data();
@@ -34,9 +39,13 @@ private Q_SLOTS:
     void copySurvivesKill();
     void owner_data();
     void owner();
+    void recoveredRemoteDocument_data();
+    void recoveredRemoteDocument();
     void editAndDie();
 
 private:
+    // Runs this binary's editAndDie() on document and returns the copy it left.
+    QString copyOfKilledChild(const QString &document);
     QStringList files() const { return QDir(m_folder).entryList(QDir::Files, QDir::Name); }
     QString copyFile() const
     {
@@ -45,6 +54,9 @@ private:
     }
 
     std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<ApacheFixture> m_apache;
+    // A child of owner_data() that has ended and is not reaped yet.
+    qint64 m_zombie = 0;
     QString m_folder;
     QString m_path;
 };
@@ -74,6 +86,15 @@ void tst_Recovery::init()
     m_path = m_dir->filePath(QString::fromLatin1(QTest::currentTestFunction()) + QStringLiteral(".txt"));
     QVERIFY(!writeFile(m_path, "original").isEmpty());
     QVERIFY(files().isEmpty());
+}
+
+void tst_Recovery::cleanup()
+{
+    // What a failed test left would fail the next ones too.
+    if (m_dir && QTest::currentTestFailed()) {
+        for (const QString &name : files())
+            QFile::remove(m_folder + QLatin1Char('/') + name);
+    }
 }
 
 void tst_Recovery::copyOfEdits()
@@ -159,25 +180,37 @@ void tst_Recovery::copyRemoved()
         delete part;
 }
 
-void tst_Recovery::copySurvivesKill()
+QString tst_Recovery::copyOfKilledChild(const QString &document)
 {
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QLatin1String(childVariable), m_path);
+    environment.insert(QLatin1String(childVariable), document);
+    // The download of a remote document that the killed child leaves is gone with m_dir.
+    const QString childTemp = m_dir->filePath(QStringLiteral("child-tmp"));
+    QDir().mkpath(childTemp);
+    environment.insert(QStringLiteral("TMPDIR"), childTemp);
     child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("editAndDie")});
-    QVERIFY(child.waitForStarted());
+    if (!child.waitForStarted())
+        return QString();
     const qint64 pid = child.processId();
-    QVERIFY(child.waitForFinished(60000));
-    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
-
+    if (!child.waitForFinished(60000) || child.exitStatus() != QProcess::CrashExit)
+        return QString();
     const QString copy = copyFile();
-    QVERIFY2(!copy.isEmpty(), child.readAll().constData());
+    const QJsonObject record =
+        QJsonDocument::fromJson(readFile(copy.left(copy.size() - 5) + QStringLiteral(".json"))).object();
+    return record.value(QLatin1String("pid")).toInteger() == pid ? copy : QString();
+}
+
+void tst_Recovery::copySurvivesKill()
+{
+    const QString copy = copyOfKilledChild(m_path);
+    QVERIFY(!copy.isEmpty());
     QCOMPARE(readFile(copy), QByteArray("edited in the child"));
     QCOMPARE(readFile(m_path), QByteArray("original"));
     const QString recordPath = copy.left(copy.size() - 5) + QStringLiteral(".json");
     const QJsonObject record = QJsonDocument::fromJson(readFile(recordPath)).object();
-    QCOMPARE(record.value(QLatin1String("pid")).toInteger(), pid);
     QVERIFY(record.value(QLatin1String("processStart")).toInteger() > 0);
     QCOMPARE(record.value(QLatin1String("url")).toString(), QUrl::fromLocalFile(m_path).toString());
 
@@ -230,6 +263,22 @@ void tst_Recovery::owner_data()
     QTest::newRow("writer of unknown start") << self << qint64(0) << false;
     QTest::newRow("later process with the writer's id") << self << start - 1 << true;
     QTest::newRow("no such process") << qint64(0x3fffffff) << start << true;
+
+    // A killed writer whose parent has not reaped it yet still has an entry
+    // in /proc, but owns nothing any more.
+    const pid_t zombie = ::fork();
+    if (zombie == 0)
+        ::_exit(0);
+    QVERIFY(zombie > 0);
+    m_zombie = zombie;
+    QByteArray zombieLine;
+    QVERIFY(QTest::qWaitFor([&] {
+        QFile zombieStat(QStringLiteral("/proc/%1/stat").arg(zombie));
+        zombieLine = zombieStat.open(QIODevice::ReadOnly) ? zombieStat.readAll() : QByteArray();
+        return zombieLine.mid(zombieLine.lastIndexOf(')') + 2).startsWith('Z');
+    }));
+    const qint64 zombieStart = zombieLine.mid(zombieLine.lastIndexOf(')') + 2).split(' ').at(19).toLongLong();
+    QTest::newRow("writer dead, not yet reaped") << qint64(zombie) << zombieStart << true;
 }
 
 void tst_Recovery::owner()
@@ -257,15 +306,95 @@ void tst_Recovery::owner()
         QVERIFY(QFile::remove(base + QStringLiteral(".data")) && QFile::remove(base + QStringLiteral(".json")));
     }
     QCOMPARE(files(), QStringList());
+    if (pid == m_zombie) {
+        ::waitpid(pid_t(m_zombie), nullptr, 0);
+        m_zombie = 0;
+    }
+}
+
+void tst_Recovery::recoveredRemoteDocument_data()
+{
+    QTest::addColumn<bool>("changedElsewhere");
+    QTest::addColumn<bool>("olderRecord");
+    QTest::addColumn<QByteArray>("button");
+    QTest::addColumn<int>("questions");
+    QTest::addColumn<QByteArray>("onServer");
+    const QByteArray ours("edited in the child");
+    QTest::newRow("unchanged") << false << false << QByteArray("cancel") << 0 << ours;
+    QTest::newRow("changed elsewhere, cancel") << true << false << QByteArray("cancel") << 1 << QByteArray("theirs");
+    QTest::newRow("changed elsewhere, overwrite") << true << false << QByteArray("primaryAction") << 1 << ours;
+    // Records written before they held the version recover as they always did.
+    QTest::newRow("older record without a version") << true << true << QByteArray("cancel") << 0 << ours;
+}
+
+void tst_Recovery::recoveredRemoteDocument()
+{
+    QFETCH(bool, changedElsewhere);
+    QFETCH(bool, olderRecord);
+    QFETCH(QByteArray, button);
+    QFETCH(int, questions);
+    QFETCH(QByteArray, onServer);
+    if (!m_apache) {
+        m_apache = std::make_unique<ApacheFixture>();
+        QVERIFY2(m_apache->start(), qPrintable(m_apache->errorString()));
+    }
+    const QString name = QString::fromLatin1(QTest::currentDataTag())
+                             .replace(QRegularExpression(QStringLiteral("\\W+")), QStringLiteral("-"))
+        + QStringLiteral(".txt");
+    QVERIFY(m_apache->writeFile(name, "original"));
+    const QUrl url = m_apache->url(name);
+    const QString copy = copyOfKilledChild(url.toString());
+    QVERIFY(!copy.isEmpty());
+    const QString recordPath = copy.left(copy.size() - 5) + QStringLiteral(".json");
+    QJsonObject record = QJsonDocument::fromJson(readFile(recordPath)).object();
+    QVERIFY(record.contains(QLatin1String("etag")) || record.contains(QLatin1String("lastModified")));
+    if (olderRecord) {
+        record.remove(QStringLiteral("etag"));
+        record.remove(QStringLiteral("lastModified"));
+        QVERIFY(!writeFile(recordPath, QJsonDocument(record).toJson()).isEmpty());
+    }
+    if (changedElsewhere) {
+        // Someone else's upload while the shell was gone.
+        QProcess curl;
+        curl.start(QStringLiteral("curl"),
+                   {QStringLiteral("-sf"), QStringLiteral("-T"), QStringLiteral("-"), url.toString()});
+        curl.write("theirs");
+        curl.closeWriteChannel();
+        QVERIFY(curl.waitForFinished(30000) && curl.exitCode() == 0);
+        QCOMPARE(m_apache->readFile(name), QByteArray("theirs"));
+    }
+
+    const QList<RecoveryCopy> copies = RecoveryCopy::orphaned();
+    QCOMPARE(copies.size(), 1);
+    TestEditor part;
+    QVERIFY(copies.first().recover(&part));
+    QCOMPARE(part.text, QByteArray("edited in the child"));
+    QVERIFY(part.isModified());
+    QCOMPARE(part.url(), url);
+
+    // A change made meanwhile is a conflict for the user, never overwritten unasked.
+    auto driver = ModalDriver::whenShown<QDialog>(
+        [button](QDialog *dialog) { ModalDriver::click(dialog, button.constData()); }, true);
+    QVERIFY(part.save());
+    QCOMPARE(part.waitSaveComplete(), onServer == "edited in the child");
+    QCOMPARE(driver->count(), questions);
+    delete driver;
+    QCOMPARE(m_apache->readFile(name), onServer);
+    QCOMPARE(part.isModified(), onServer != "edited in the child");
+    if (part.isModified())
+        part.setModified(false);
+    QCOMPARE(files(), QStringList());
 }
 
 void tst_Recovery::editAndDie()
 {
-    const QString path = qEnvironmentVariable(childVariable);
-    if (path.isEmpty())
+    const QString document = qEnvironmentVariable(childVariable);
+    if (document.isEmpty())
         QSKIP("the child of copySurvivesKill");
     auto *part = new TestEditor;
-    QVERIFY(part->openUrl(QUrl::fromLocalFile(path)));
+    SignalLog log(part);
+    QVERIFY(part->openUrl(document.contains(QLatin1String("://")) ? QUrl(document) : QUrl::fromLocalFile(document)));
+    QTRY_VERIFY_WITH_TIMEOUT(log.finished(), 30000);
     part->edit("edited in the child");
     QTRY_VERIFY_WITH_TIMEOUT(!copyFile().isEmpty(), 30000);
     ::kill(::getpid(), SIGKILL);

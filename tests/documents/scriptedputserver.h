@@ -8,17 +8,20 @@
 #include <QtNetwork/QTcpSocket>
 
 // An HTTP server on 127.0.0.1 for what a real server cannot be made to do on
-// purpose. GET serves `served`, HEAD answers without validators; a PUT is handled as the behaviour says:
+// purpose. GET serves `served`, HEAD answers without an entity tag (both
+// with `lastModified` when it is set); a PUT is handled as the behaviour says:
 //
 //   CommitFirstLate  the first body is committed and answered lateMsecs after
 //                    it has arrived, even when the client has gone away by
 //                    then (as a busy server does); later ones at once
 //   CutMidBody       the connection is dropped once part of the body is in
 //   Stall            the body is read, and no answer ever comes
+//   AnswerAsQueued   each body is answered at once with the next status of
+//                    putAnswers (204 when none is left), and committed on 2xx
 class ScriptedPutServer : public QObject
 {
 public:
-    enum Behaviour { CommitFirstLate, CutMidBody, Stall };
+    enum Behaviour { CommitFirstLate, CutMidBody, Stall, AnswerAsQueued };
 
     explicit ScriptedPutServer(Behaviour behaviour)
         : m_behaviour(behaviour)
@@ -36,7 +39,12 @@ public:
     }
 
     QByteArray served = "as served";
+    // An HTTP date, such as "Tue, 01 Dec 2026 10:00:00 GMT".
+    QByteArray lastModified;
     int lateMsecs = 1500;
+    QList<QByteArray> putAnswers;
+    // The request line and headers of each PUT whose body arrived, in lower case.
+    QList<QByteArray> putHeads;
 
     // The last body committed; null while none was.
     QByteArray committed;
@@ -49,6 +57,7 @@ private:
     void serve(QTcpSocket *socket)
     {
         auto buffer = std::make_shared<QByteArray>();
+        auto head = std::make_shared<QByteArray>();
         auto bodyLength = std::make_shared<qint64>(-1);
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QTcpSocket::readyRead, this, [=] {
@@ -57,27 +66,27 @@ private:
                 const qsizetype end = buffer->indexOf("\r\n\r\n");
                 if (end < 0)
                     return;
-                const QByteArray head = buffer->left(end).toLower();
+                *head = buffer->left(end).toLower();
                 buffer->remove(0, end + 4);
-                if (head.startsWith("get ")) {
+                if (head->startsWith("get ")) {
                     answer(socket, "200 OK", served);
                     return;
                 }
-                if (head.startsWith("head ")) {
-                    // The client asks for the validators after an upload; there are none.
-                    socket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(committed.size())
-                                  + "\r\nConnection: close\r\n\r\n");
+                if (head->startsWith("head ")) {
+                    // The client asks for the validators after an upload; there is no tag.
+                    socket->write("HTTP/1.1 200 OK\r\n" + dateLine() + "Content-Length: "
+                                  + QByteArray::number(committed.size()) + "\r\nConnection: close\r\n\r\n");
                     socket->disconnectFromHost();
                     return;
                 }
                 if (commitsPending > 0)
                     overlapped = true;
                 *bodyLength = 0;
-                for (const QByteArray &line : head.split('\n')) {
+                for (const QByteArray &line : head->split('\n')) {
                     if (line.startsWith("content-length:"))
                         *bodyLength = line.mid(15).trimmed().toLongLong();
                 }
-                if (head.contains("expect: 100-continue"))
+                if (head->contains("expect: 100-continue"))
                     socket->write("HTTP/1.1 100 Continue\r\n\r\n");
             }
             if (m_behaviour == CutMidBody && !buffer->isEmpty()) {
@@ -90,8 +99,16 @@ private:
             buffer->clear();
             *bodyLength = -1;
             ++bodiesReceived;
+            putHeads.append(*head);
             if (m_behaviour == Stall)
                 return;
+            if (m_behaviour == AnswerAsQueued) {
+                const QByteArray status = putAnswers.isEmpty() ? QByteArray("204 No Content") : putAnswers.takeFirst();
+                if (status.startsWith('2'))
+                    committed = body;
+                answer(socket, status, QByteArray());
+                return;
+            }
             if (bodiesReceived == 1) {
                 ++commitsPending;
                 QPointer<QTcpSocket> guard(socket);
@@ -108,10 +125,15 @@ private:
         });
     }
 
-    static void answer(QTcpSocket *socket, const char *status, const QByteArray &body)
+    QByteArray dateLine() const
     {
-        socket->write(QByteArray("HTTP/1.1 ") + status + "\r\nContent-Length: " + QByteArray::number(body.size())
-                      + "\r\nConnection: close\r\n\r\n" + body);
+        return lastModified.isEmpty() ? QByteArray() : "Last-Modified: " + lastModified + "\r\n";
+    }
+
+    void answer(QTcpSocket *socket, const QByteArray &status, const QByteArray &body) const
+    {
+        socket->write("HTTP/1.1 " + status + "\r\n" + dateLine() + "Content-Length: "
+                      + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
         socket->disconnectFromHost();
     }
 

@@ -1,12 +1,17 @@
 #include <Lintra/readwritepart.h>
+#include <Lintra/recoverycopy.h>
 
 #include <LintraHost/filecopyjob.h>
 
 #include "apachefixture.h"
 #include "modaldriver.h"
 #include "nginxfixture.h"
+#include "scriptedputserver.h"
 #include "testparts.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -83,6 +88,8 @@ private Q_SLOTS:
     void savesWithinASecondAreNoConflict();
     void serverIgnoringConditions_data();
     void serverIgnoringConditions();
+    void unmodifiedSince_data();
+    void unmodifiedSince();
 
 private:
     bool openAndEdit(TestEditor *part, const QUrl &url);
@@ -226,6 +233,79 @@ void tst_RemoteConflicts::serverIgnoringConditions()
     QCOMPARE(question.shown, 0);
     QCOMPARE(m_nginx.readFile(name), QByteArray("ours"));
     QVERIFY(!part.isModified());
+}
+
+void tst_RemoteConflicts::unmodifiedSince_data()
+{
+    QTest::addColumn<bool>("recovered");
+    QTest::addColumn<QByteArray>("putAnswer");
+    QTest::addColumn<QByteArray>("button");
+    QTest::addColumn<int>("questions");
+    QTest::addColumn<QByteArray>("onServer");
+    QTest::newRow("unchanged") << false << QByteArray("204 No Content") << QByteArray("cancel") << 0 << QByteArray("ours");
+    QTest::newRow("changed, cancel") << false << QByteArray("412 Precondition Failed") << QByteArray("cancel") << 1
+                                     << QByteArray("as served");
+    QTest::newRow("changed, overwrite") << false << QByteArray("412 Precondition Failed") << QByteArray("primaryAction")
+                                        << 1 << QByteArray("ours");
+    QTest::newRow("recovered, unchanged") << true << QByteArray("204 No Content") << QByteArray("cancel") << 0
+                                          << QByteArray("ours");
+    QTest::newRow("recovered, changed") << true << QByteArray("412 Precondition Failed") << QByteArray("cancel") << 1
+                                        << QByteArray("as served");
+}
+
+void tst_RemoteConflicts::unmodifiedSince()
+{
+    // Without an entity tag the date of the loaded version is the condition.
+    QFETCH(bool, recovered);
+    QFETCH(QByteArray, putAnswer);
+    QFETCH(QByteArray, button);
+    QFETCH(int, questions);
+    QFETCH(QByteArray, onServer);
+    // A server that dates its documents but gives them no entity tag, which
+    // Apache cannot be made to do.
+    ScriptedPutServer server(ScriptedPutServer::AnswerAsQueued);
+    QVERIFY(server.listen());
+    server.lastModified = "Tue, 01 Dec 2026 10:00:00 GMT";
+    server.putAnswers.append(putAnswer);
+    const QUrl url = server.url(QStringLiteral("dated.txt"));
+    TestEditor part;
+    if (recovered) {
+        // What a shell killed while editing the document leaves behind.
+        const QString folder = qEnvironmentVariable("XDG_STATE_HOME") + QStringLiteral("/lintra/recovery");
+        QVERIFY(QDir().mkpath(folder));
+        const QJsonObject record{{QStringLiteral("url"), url.toString()},
+                                 {QStringLiteral("partId"), QStringLiteral("testeditor")},
+                                 {QStringLiteral("time"), QStringLiteral("2026-12-01T10:30:00.000Z")},
+                                 {QStringLiteral("lastModified"), QStringLiteral("2026-12-01T10:00:00.000Z")},
+                                 {QStringLiteral("pid"), 0x3fffffff}};
+        QVERIFY(!writeFile(folder + QStringLiteral("/dated.json"), QJsonDocument(record).toJson()).isEmpty());
+        QVERIFY(!writeFile(folder + QStringLiteral("/dated.data"), "ours").isEmpty());
+        const QList<RecoveryCopy> copies = RecoveryCopy::orphaned();
+        QCOMPARE(copies.size(), 1);
+        QVERIFY(copies.first().recover(&part));
+        QVERIFY(QDir(folder).removeRecursively());
+    } else {
+        QVERIFY(openAndEdit(&part, url));
+    }
+
+    Question question;
+    auto driver = answerQuestions(&question, button.constData());
+    QVERIFY(part.save());
+    QCOMPARE(part.waitSaveComplete(), onServer == "ours");
+    delete driver;
+    QCOMPARE(question.shown, questions);
+    QCOMPARE(server.committed.isNull() ? server.served : server.committed, onServer);
+    QCOMPARE(part.isModified(), onServer != "ours");
+    QVERIFY(!server.putHeads.isEmpty());
+    QVERIFY2(server.putHeads.first().contains("\r\nif-unmodified-since: tue, 01 dec 2026 10:00:00 gmt"),
+             server.putHeads.first().constData());
+    QVERIFY(!server.putHeads.first().contains("if-match"));
+    // Overwriting sends the document again without the condition.
+    QCOMPARE(server.putHeads.size(), button == "primaryAction" ? 2 : 1);
+    if (server.putHeads.size() == 2)
+        QVERIFY(!server.putHeads.last().contains("if-unmodified-since"));
+    if (part.isModified())
+        part.setModified(false);
 }
 
 QTEST_MAIN(tst_RemoteConflicts)
