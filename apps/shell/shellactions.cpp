@@ -199,6 +199,7 @@ void ShellWindow::updateActions()
     actions->action(QStringLiteral("window_previous_pane"))->setEnabled(several);
     for (const char *name : editActions)
         updateEditAction(name);
+    updateStateActions();
 }
 
 QList<PluginMetaData> ShellWindow::partsForActiveDocument() const

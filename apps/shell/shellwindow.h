@@ -15,6 +15,7 @@
 
 class MimeTypeProbe;
 class QMenu;
+class RecentDocuments;
 
 namespace Fetch {
 class Job;
@@ -49,6 +50,9 @@ public:
         // The window's size, layout and bars come back as the user left
         // them (off for unattended runs, which want the same window each time).
         bool rememberWindow = false;
+        // Documents opened and saved go into the desktop's list of recent
+        // documents (off for unattended runs and tests that do not look).
+        bool recordRecent = false;
     };
 
     explicit ShellWindow(QWidget *parent = nullptr);
@@ -95,6 +99,9 @@ public Q_SLOTS:
     void openActiveWith(const QString &pluginId);
     // Shows the user's handbook in a pane (the one that shows it already).
     void showHandbook();
+    // Writes the active document to a local file the user names, leaving
+    // the document as it is.
+    void fileSaveCopy();
 
 Q_SIGNALS:
     // Nothing is being loaded or saved any more.
@@ -121,6 +128,12 @@ private:
     };
 
     void setupActions();
+    // File > Open Recent and File > Save a Copy.
+    void setupStateActions();
+    void updateRecentMenu();
+    void rememberDocument(const Lintra::ReadOnlyPart *part);
+    bool saveCopy(DocumentPane *pane, const QString &path);
+    void updateStateActions();
     void open(Request request);
     void openWithType(Request request);
     // The pane that shows the document at url already, if any.
@@ -169,6 +182,11 @@ private:
     // The last open request of each pane, for Retry.
     QHash<DocumentPane *, Request> m_loads;
     QMenu *m_openWithMenu = nullptr;
+    RecentDocuments *m_recent = nullptr;
+    QMenu *m_recentMenu = nullptr;
+    // The pane whose document saveCopy() is writing, and why it failed.
+    QPointer<DocumentPane> m_copying;
+    QString m_copyError;
     bool m_closing = false;
     bool m_guiPending = false;
 };

@@ -328,13 +328,13 @@ bool TextEditorPart::saveToLocalFile()
     // A remote document's local copy may be linked to an upload in flight.
     file.setWriteThroughHardLinks(url().isLocalFile() || url().isEmpty());
     if (!file.open() || !file.write(data) || !file.commit()) {
-        const QString shown = url().isLocalFile() || url().isEmpty()
+        const QString shown = isWritingCopy() || url().isLocalFile() || url().isEmpty()
             ? path
             : url().toDisplayString(QUrl::RemovePassword | QUrl::PreferLocalFile);
         return fail(LocalizedString("lintra6", "Could not save %1: %2").subs(shown).subs(file.errorString()).toString());
     }
-    // A recovery copy is no save of the document.
-    if (!isWritingRecoveryCopy()) {
+    // A copy is no save of the document.
+    if (!isWritingCopy()) {
         m_format = format;
         m_savedRevision = m_editor->document()->revision();
         m_saveRunning = true;

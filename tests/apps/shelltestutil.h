@@ -13,6 +13,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 
@@ -164,6 +165,25 @@ private:
     QPointer<ModalDriver> m_driver;
     QStringList m_texts;
 };
+
+// Types into the file name field of the next file dialog and accepts it.
+inline QPointer<ModalDriver> answerFileDialog(const QString &path)
+{
+    return ModalDriver::whenShown<QDialog>([path](QDialog *dialog) {
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (!name)
+            name = dialog->findChild<QLineEdit *>();
+        if (!name) {
+            dialog->reject();
+            return;
+        }
+        // Typed all at once: the completer's pop-up would take a Return
+        // typed after single keys.
+        name->setFocus();
+        name->setText(path);
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+}
 
 } // namespace ShellTest
 

@@ -659,25 +659,6 @@ void ShellTest_::forcedPartOpensEveryDocument()
     QCOMPARE(pluginOf(window.panes().at(1)), QStringLiteral("texteditor"));
 }
 
-// Types into the file name field of the next file dialog and accepts it.
-static QPointer<ModalDriver> answerFileDialog(const QString &path)
-{
-    return ModalDriver::whenShown<QDialog>([path](QDialog *dialog) {
-        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        if (!name)
-            name = dialog->findChild<QLineEdit *>();
-        if (!name) {
-            dialog->reject();
-            return;
-        }
-        // Typed all at once: the completer's pop-up would take a Return
-        // typed after single keys.
-        name->setFocus();
-        name->setText(path);
-        QTest::keyClick(name, Qt::Key_Return);
-    });
-}
-
 void ShellTest_::openAndSaveAsThroughDialogs()
 {
     {
