@@ -7,6 +7,7 @@
 #include <Lintra/partmanager.h>
 #include <Lintra/readwritepart.h>
 #include <LintraHost/actioncollection.h>
+#include <LintraHost/configgroup.h>
 #include <LintraHost/localizedstring.h>
 #include <LintraHost/safesavefile.h>
 
@@ -150,4 +151,37 @@ bool ShellWindow::saveCopy(DocumentPane *pane, const QString &path)
     if (!out.commit())
         return fail(out.errorString());
     return true;
+}
+
+void ShellWindow::applyMainWindowSettings(const ConfigGroup &config)
+{
+    Lintra::MainWindow::applyMainWindowSettings(config);
+    QMap<int, QList<int>> sizes;
+    const QStringList keys = config.keyList();
+    const QLatin1String prefix("Pane Sizes ");
+    for (const QString &key : keys) {
+        if (!key.startsWith(prefix))
+            continue;
+        bool ok = false;
+        const int count = key.mid(prefix.size()).toInt(&ok);
+        QList<int> values;
+        const QStringList list = config.readEntry(key, QStringList());
+        for (const QString &value : list)
+            values.append(ok ? value.toInt(&ok) : 0);
+        if (ok && count > 1)
+            sizes.insert(count, values);
+    }
+    m_area->setPaneSizes(sizes);
+}
+
+void ShellWindow::saveMainWindowSettings(ConfigGroup &config)
+{
+    Lintra::MainWindow::saveMainWindowSettings(config);
+    const QMap<int, QList<int>> sizes = m_area->paneSizes();
+    for (auto it = sizes.cbegin(); it != sizes.cend(); ++it) {
+        QStringList values;
+        for (int size : it.value())
+            values.append(QString::number(size));
+        config.writeEntry(QStringLiteral("Pane Sizes %1").arg(it.key()), values);
+    }
 }

@@ -87,6 +87,10 @@ public:
     // The parts that can show the active document, best first.
     QList<PluginMetaData> partsForActiveDocument() const;
 
+    // The window's settings with the sizes of the pane area's splitters.
+    void applyMainWindowSettings(const ConfigGroup &config) override;
+    void saveMainWindowSettings(ConfigGroup &config) override;
+
 public Q_SLOTS:
     void fileOpen();
     void fileOpenLocation();

@@ -6,6 +6,7 @@
 
 #include <Lintra/statusbarextension.h>
 #include <LintraHost/actioncollection.h>
+#include <LintraHost/configgroup.h>
 #include <LintraHost/guiitem.h>
 #include <LintraHost/job.h>
 #include <LintraHost/localizedstring.h>
@@ -13,6 +14,7 @@
 #include <LintraHost/standardguiitem.h>
 #include <LintraHost/pluginfactory.h>
 #include <LintraHost/safesavefile.h>
+#include <LintraHost/sharedconfig.h>
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
@@ -32,6 +34,12 @@ namespace {
 
 const int minimumFontSize = 4;
 const int maximumFontSize = 72;
+
+// How the user last set up the view, for every editor after it.
+ConfigGroup viewSettings()
+{
+    return ConfigGroup(SharedConfig::openConfig(QStringLiteral("lintratexteditorrc")), QStringLiteral("View"));
+}
 
 // A file that nobody may write counts as read-only even for a user (root)
 // whom the system would let replace it.
@@ -54,7 +62,8 @@ TextEditorPart::TextEditorPart(QWidget *parentWidget, QObject *parent, const Plu
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     if (font.pointSize() > 0)
         m_defaultFontSize = font.pointSize();
-    font.setPointSize(m_defaultFontSize);
+    font.setPointSize(qBound(minimumFontSize, viewSettings().readEntry(QStringLiteral("Font Size"), m_defaultFontSize),
+                             maximumFontSize));
     m_editor->setFont(font);
     m_editor->setFocusPolicy(Qt::StrongFocus);
     m_editor->installEventFilter(this);
@@ -135,6 +144,12 @@ void TextEditorPart::setupActions()
     connect(m_wordWrap, &QAction::toggled, this, [this](bool wrap) {
         m_editor->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
     });
+    m_wordWrap->setChecked(viewSettings().readEntry(QStringLiteral("Word Wrap"), true));
+    connect(m_wordWrap, &QAction::triggered, this, [](bool wrap) {
+        ConfigGroup settings = viewSettings();
+        settings.writeEntry(QStringLiteral("Word Wrap"), wrap);
+        settings.sync();
+    });
 
     QAction *larger = actions->addAction(QStringLiteral("view_font_larger"),
                                          new QAction(LocalizedString::translate("lintra6", "&Larger Font"), this));
@@ -159,6 +174,13 @@ void TextEditorPart::setFontSize(int pointSize)
     QFont font = m_editor->font();
     font.setPointSize(qBound(minimumFontSize, pointSize, maximumFontSize));
     m_editor->setFont(font);
+    ConfigGroup settings = viewSettings();
+    // The normal size follows the system's.
+    if (font.pointSize() == m_defaultFontSize)
+        settings.deleteEntry(QStringLiteral("Font Size"));
+    else
+        settings.writeEntry(QStringLiteral("Font Size"), font.pointSize());
+    settings.sync();
 }
 
 void TextEditorPart::updateEditActions()

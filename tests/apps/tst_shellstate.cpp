@@ -9,6 +9,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 #include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QSplitter>
 
 #include <memory>
 
@@ -25,6 +26,7 @@ private Q_SLOTS:
     void openRecentIsSharedWithTheDesktop();
     void saveCopyWritesTheDocumentAsItIs_data();
     void saveCopyWritesTheDocumentAsItIs();
+    void settingsComeBackInTheNextWindow();
 
 private:
     std::unique_ptr<ShellWindow> showWindow(const ShellWindow::Options &options = {})
@@ -195,6 +197,67 @@ void ShellStateTest::saveCopyWritesTheDocumentAsItIs()
     QCOMPARE(remote ? m_nginx.readFile(document) : readFile(sample(document)), original);
     if (!typed.isEmpty())
         qobject_cast<Lintra::ReadWritePart *>(pane->part())->setModified(false);
+}
+
+// The splitter that holds the panes of the first row, side by side.
+static QSplitter *firstRow(ShellWindow *window)
+{
+    auto *rows = window->findChild<QSplitter *>(QStringLiteral("paneRows"));
+    return rows && rows->count() > 0 ? qobject_cast<QSplitter *>(rows->widget(0)) : nullptr;
+}
+
+void ShellStateTest::settingsComeBackInTheNextWindow()
+{
+    ShellWindow::Options options;
+    options.rememberWindow = true;
+    const QList<QUrl> documents{QUrl::fromLocalFile(sample(QStringLiteral("notes.txt"))),
+                                QUrl::fromLocalFile(sample(QStringLiteral("sunset.png")))};
+    int fontSize = 0;
+    QList<int> widths;
+    {
+        const std::unique_ptr<ShellWindow> window = showWindow(options);
+        QVERIFY(window);
+        for (const QUrl &url : documents)
+            window->openUrl(url);
+        window->activatePane(window->panes().first());
+        QVERIFY(waitIdle(window.get()));
+        auto *editor = qobject_cast<QPlainTextEdit *>(window->panes().first()->part()->widget());
+        QVERIFY(editor);
+        fontSize = editor->font().pointSize();
+        QVERIFY(clickMenu(window.get(), {QStringLiteral("View"), QStringLiteral("Larger Font")}));
+        QVERIFY(clickMenu(window.get(), {QStringLiteral("View"), QStringLiteral("Larger Font")}));
+        QVERIFY(clickMenu(window.get(), {QStringLiteral("View"), QStringLiteral("Word Wrap")}));
+        QCOMPARE(editor->font().pointSize(), fontSize + 2);
+        QCOMPARE(editor->lineWrapMode(), QPlainTextEdit::NoWrap);
+
+        // The handle between the two panes, dragged to the left.
+        QSplitter *row = firstRow(window.get());
+        QVERIFY(row);
+        QCOMPARE(row->count(), 2);
+        const QList<int> before = row->sizes();
+        QSplitterHandle *handle = row->handle(1);
+        const QPoint center = handle->rect().center();
+        QTest::mousePress(handle, Qt::LeftButton, {}, center);
+        QTest::mouseMove(handle, center - QPoint(200, 0));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, center - QPoint(200, 0));
+        widths = row->sizes();
+        QVERIFY2(widths.first() < before.first() - 100, qPrintable(QStringLiteral("%1 -> %2").arg(before.first()).arg(widths.first())));
+        QVERIFY(window->close());
+    }
+
+    const std::unique_ptr<ShellWindow> window = showWindow(options);
+    QVERIFY(window);
+    for (const QUrl &url : documents)
+        window->openUrl(url);
+    QVERIFY(waitIdle(window.get()));
+    auto *editor = qobject_cast<QPlainTextEdit *>(window->panes().first()->part()->widget());
+    QVERIFY(editor);
+    QCOMPARE(editor->font().pointSize(), fontSize + 2);
+    QCOMPARE(editor->lineWrapMode(), QPlainTextEdit::NoWrap);
+    QSplitter *row = firstRow(window.get());
+    QVERIFY(row);
+    QTRY_VERIFY2(qAbs(row->sizes().first() - widths.first()) <= 2,
+                 qPrintable(QStringLiteral("%1 vs %2").arg(row->sizes().first()).arg(widths.first())));
 }
 
 QTEST_MAIN(ShellStateTest)
