@@ -68,6 +68,11 @@ void ShellWindow::rememberDocument(const Lintra::ReadOnlyPart *part)
 {
     if (!m_options.recordRecent || !part || part->url().isEmpty())
         return;
+    // Folders looked into are no documents used.
+    const QUrl url = part->url();
+    if (part->arguments().mimeType() == QLatin1String("inode/directory")
+        || (url.isLocalFile() && QFileInfo(url.toLocalFile()).isDir()))
+        return;
     m_recent->add(part->url(), part->arguments().mimeType());
 }
 

@@ -106,6 +106,8 @@ void ShellStateTest::openRecentIsSharedWithTheDesktop()
     {
         const std::unique_ptr<ShellWindow> window = showWindow(options);
         QVERIFY(window);
+        // A folder looked into is no document used.
+        window->openUrl(QUrl::fromLocalFile(m_dir.path()));
         window->openUrl(QUrl::fromLocalFile(notes));
         QVERIFY(waitIdle(window.get()));
         QTRY_VERIFY(readFile(recentFile).contains("notes.txt"));
@@ -121,6 +123,7 @@ void ShellStateTest::openRecentIsSharedWithTheDesktop()
     const QStringList texts = recentMenuTexts(window.get());
     QCOMPARE(texts.mid(0, 2), (QStringList{notes, sample(QStringLiteral("sunset.png"))}));
     QVERIFY(!texts.join(QLatin1Char('\n')).contains(QLatin1String("gone.txt")));
+    QVERIFY(!texts.contains(m_dir.path()));
     QCOMPARE(window->panes().size(), 1);
     QCOMPARE(window->panes().first()->part()->url(), QUrl::fromLocalFile(notes));
     QCOMPARE(pluginOf(window->panes().first()), QStringLiteral("texteditor"));
