@@ -29,16 +29,6 @@ private Q_SLOTS:
     void settingsComeBackInTheNextWindow();
 
 private:
-    std::unique_ptr<ShellWindow> showWindow(const ShellWindow::Options &options = {})
-    {
-        auto window = std::make_unique<ShellWindow>(options);
-        window->resize(1000, 700);
-        window->show();
-        window->activateWindow();
-        if (!QTest::qWaitForWindowActive(window.get()))
-            return nullptr;
-        return window;
-    }
     QString sample(const QString &name) const { return m_dir.filePath(name); }
     static QStringList recentMenuTexts(ShellWindow *window)
     {
