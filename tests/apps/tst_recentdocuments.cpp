@@ -105,7 +105,7 @@ const QByteArray glibStyle = R"(<?xml version="1.0" encoding="UTF-8"?>
       xmlns:mime="http://www.freedesktop.org/standards/shared-mime-info"
 >
   <bookmark href="file:///home/u/Dokumente/Br%C3%BCcke%20%F0%9F%98%80.odt" added="2026-12-01T10:00:00.123456Z" modified="2026-12-01T10:00:00.123456Z" visited="2026-12-01T10:00:00.123456Z">
-    <title>Brücke &amp; Steg</title>
+    <title>Brücke &amp; Steg 🌉</title>
     <info>
       <metadata owner="http://freedesktop.org">
         <mime:mime-type type="application/vnd.oasis.opendocument.text"/>
@@ -279,7 +279,7 @@ void RecentDocumentsTest::sharedBookmarkUpdated_data()
         << QByteArrayList{"<bookmark:application name=\"LibreOffice\" exec=\"&apos;soffice %u&apos;\" "
                           "modified=\"2026-12-01T10:00:00.123456Z\" count=\"3\"/>",
                           "<metadata owner=\"http://example.org/other\">kept &amp; sound</metadata>",
-                          "<bookmark:group>Office</bookmark:group>", "<title>Brücke &amp; Steg</title>"}
+                          "<bookmark:group>Office</bookmark:group>", "<title>Brücke &amp; Steg 🌉</title>"}
         << true;
     QTest::newRow("other prefixes") << otherPrefixes << QStringLiteral("file:///srv/a.txt")
                                     << QByteArrayList{"<bm:application name=\"gedit\""} << true;
