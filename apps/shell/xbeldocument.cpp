@@ -159,6 +159,7 @@ bool XbelDocument::scan()
     };
 
     m_bookmarks.clear();
+    m_unscanned.clear();
     m_rootTagEnd = m_rootClose = -1;
     m_rootEmpty = false;
     m_rootNamespaces.clear();
@@ -269,8 +270,19 @@ bool XbelDocument::scan()
     return true;
 }
 
+void XbelDocument::scanIfNeeded()
+{
+    if (!m_unscanned.isEmpty())
+        scan();
+}
+
 QList<XbelBookmark> XbelDocument::bookmarks() const
 {
+    if (!m_unscanned.isEmpty()) {
+        XbelDocument scanned = *this;
+        scanned.scan();
+        return scanned.bookmarks();
+    }
     QList<XbelBookmark> list;
     list.reserve(m_bookmarks.size());
     for (const Bookmark &bookmark : m_bookmarks)
@@ -331,6 +343,8 @@ void XbelDocument::addUse(const QUrl &url, const QString &mimeType, const QStrin
         infoBlock.append(QStringLiteral("  ") + line);
     infoBlock.append(QStringLiteral("</info>"));
 
+    if (m_unscanned.contains(url))
+        scan();
     const auto found = std::find_if(m_bookmarks.cbegin(), m_bookmarks.cend(),
                                     [&url](const Bookmark &bookmark) { return bookmark.shown.url == url; });
     if (found == m_bookmarks.cend()) {
@@ -350,7 +364,10 @@ void XbelDocument::addUse(const QUrl &url, const QString &mimeType, const QStrin
             if (at > 0 && m_text.at(at - 1) != QLatin1Char('\n'))
                 block.prepend(QLatin1Char('\n'));
             m_text.insert(at, block);
-            scan();
+            // Many documents used at once are added without reading the
+            // whole file again for each.
+            m_rootClose += block.size();
+            m_unscanned.append(url);
         }
         return;
     }
@@ -404,6 +421,7 @@ void XbelDocument::addUse(const QUrl &url, const QString &mimeType, const QStrin
 
 void XbelDocument::removeApplication(const QString &application)
 {
+    scanIfNeeded();
     struct Cut
     {
         qsizetype from;

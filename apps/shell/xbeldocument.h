@@ -79,6 +79,7 @@ private:
     };
 
     bool scan();
+    void scanIfNeeded();
     QString prefixFor(const QString &namespaceUri);
     QString applicationElement(const QString &prefix, const QString &name, const QString &exec,
                                const QDateTime &time, int count) const;
@@ -94,6 +95,9 @@ private:
     qsizetype m_rootClose = -1;
     bool m_rootEmpty = false;
     QList<QPair<QString, QString>> m_rootNamespaces;
+    // Bookmarks added before the root's end since the last scan(); every
+    // other position still holds.
+    QList<QUrl> m_unscanned;
 };
 
 #endif
