@@ -40,6 +40,22 @@ QString escaped(const QString &text)
     return out;
 }
 
+// A local file is named as the other programs of the desktop name it, so
+// that they find the entry for it: everything but the unreserved characters
+// and "!$&'()*+,:=@" escaped.
+QString hrefOf(const QUrl &url)
+{
+    if (url.isLocalFile() && url.host().isEmpty())
+        return QLatin1String("file://") + QString::fromLatin1(QUrl::toPercentEncoding(url.toLocalFile(), "/!$&'()*+,:=@"));
+    return QString::fromLatin1(url.toEncoded());
+}
+
+// One document under two spellings of its URL.
+QUrl normalized(const QUrl &url)
+{
+    return url.isLocalFile() && url.host().isEmpty() ? QUrl::fromLocalFile(url.toLocalFile()) : url;
+}
+
 QString stamp(const QDateTime &time)
 {
     return time.toUTC().toString(Qt::ISODateWithMs);
@@ -197,7 +213,7 @@ bool XbelDocument::scan()
                 kind = BookmarkElement;
                 bookmark = Bookmark();
                 const QString href = element.attributes.value(QLatin1String("href")).toString();
-                bookmark.shown.url = QUrl(href);
+                bookmark.shown.url = normalized(QUrl(href));
                 for (const char *attribute : {"added", "modified", "visited"}) {
                     const QDateTime time = parseStamp(element.attributes.value(QLatin1String(attribute)).toString());
                     if (time.isValid() && (!bookmark.shown.lastUsed.isValid() || time > bookmark.shown.lastUsed))
@@ -343,12 +359,13 @@ void XbelDocument::addUse(const QUrl &url, const QString &mimeType, const QStrin
         infoBlock.append(QStringLiteral("  ") + line);
     infoBlock.append(QStringLiteral("</info>"));
 
-    if (m_unscanned.contains(url))
+    const QUrl document = normalized(url);
+    if (m_unscanned.contains(document))
         scan();
     const auto found = std::find_if(m_bookmarks.cbegin(), m_bookmarks.cend(),
-                                    [&url](const Bookmark &bookmark) { return bookmark.shown.url == url; });
+                                    [&document](const Bookmark &bookmark) { return bookmark.shown.url == document; });
     if (found == m_bookmarks.cend()) {
-        QStringList lines{QLatin1String("<bookmark href=\"") + escaped(QString::fromLatin1(url.toEncoded()))
+        QStringList lines{QLatin1String("<bookmark href=\"") + escaped(hrefOf(url))
                           + QLatin1String("\" added=\"") + when + QLatin1String("\" modified=\"") + when
                           + QLatin1String("\" visited=\"") + when + QLatin1String("\">")};
         for (const QString &line : std::as_const(infoBlock))
@@ -367,7 +384,7 @@ void XbelDocument::addUse(const QUrl &url, const QString &mimeType, const QStrin
             // Many documents used at once are added without reading the
             // whole file again for each.
             m_rootClose += block.size();
-            m_unscanned.append(url);
+            m_unscanned.append(document);
         }
         return;
     }

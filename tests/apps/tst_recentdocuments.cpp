@@ -169,6 +169,8 @@ private Q_SLOTS:
     void foreignEntriesKept();
     void sharedBookmarkUpdated_data();
     void sharedBookmarkUpdated();
+    void localFilesNamedAsGLibNamesThem_data();
+    void localFilesNamedAsGLibNamesThem();
     void readsWhatGLibWrites();
     void listedLatestFirst();
     void unreadableFileLeftAlone_data();
@@ -335,6 +337,47 @@ void RecentDocumentsTest::sharedBookmarkUpdated()
     QCOMPARE(glibUris(afterClear.get()).size(), bookmarkStays ? count : count - 1);
     if (bookmarkStays)
         QCOMPARE(glibApplications(afterClear.get(), uri), expected.mid(0, expected.size() - 1));
+}
+
+void RecentDocumentsTest::localFilesNamedAsGLibNamesThem_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("brackets and signs") << QStringLiteral("/srv/a[b] c&d#e;f?g=h.txt");
+    QTest::newRow("beyond ASCII") << QStringLiteral("/srv/Übersicht 😀.txt");
+    QTest::newRow("percent and quotes") << QStringLiteral("/srv/100% \"sure\" 'so'.txt");
+}
+
+void RecentDocumentsTest::localFilesNamedAsGLibNamesThem()
+{
+    QFETCH(QString, path);
+    gchar *uri = g_filename_to_uri(QFile::encodeName(path).constData(), nullptr, nullptr);
+    QVERIFY(uri);
+    const QString glibUri = QString::fromUtf8(uri);
+    g_free(uri);
+
+    // The same file recorded by another program first: one bookmark for both.
+    BookmarkFile other(g_bookmark_file_new());
+    g_bookmark_file_add_application(other.get(), glibUri.toUtf8().constData(), "gedit", "'gedit %u'");
+    gsize length = 0;
+    gchar *data = g_bookmark_file_to_data(other.get(), &length, nullptr);
+    XbelDocument shared;
+    QVERIFY(shared.parse(QByteArray(data, qsizetype(length))));
+    g_free(data);
+    shared.addUse(QUrl::fromLocalFile(path), QStringLiteral("text/plain"), QLatin1String(ourName),
+                  QStringLiteral("'lintra-test %u'"), QDateTime::currentDateTimeUtc());
+    const BookmarkFile both = glibLoad(shared.toByteArray());
+    QVERIFY(both);
+    QCOMPARE(glibUris(both.get()), QStringList{glibUri});
+    QCOMPARE(glibApplications(both.get(), glibUri), (QStringList{QStringLiteral("gedit"), QLatin1String(ourName)}));
+
+    // Recorded first here, it has the name that other programs look for.
+    XbelDocument mine;
+    mine.addUse(QUrl::fromLocalFile(path), QStringLiteral("text/plain"), QLatin1String(ourName),
+                QStringLiteral("'lintra-test %u'"), QDateTime::currentDateTimeUtc());
+    const BookmarkFile read = glibLoad(mine.toByteArray());
+    QVERIFY(read);
+    QCOMPARE(glibUris(read.get()), QStringList{glibUri});
+    QCOMPARE(mine.bookmarks().first().url, QUrl::fromLocalFile(path));
 }
 
 void RecentDocumentsTest::readsWhatGLibWrites()
