@@ -10,6 +10,9 @@
 
 #include <algorithm>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 RecentDocuments::RecentDocuments(const QString &application, QObject *parent)
     : RecentDocuments(application, defaultPath(), parent)
 {
@@ -134,6 +137,11 @@ bool RecentDocuments::update(bool clear)
         document.removeApplication(m_application);
 
     QDir().mkpath(QFileInfo(m_path).absolutePath());
+    // Which documents the user had open is the user's business alone; a
+    // replaced file keeps the mode of the one it replaces.
+    const int fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        ::close(fd);
     QString error;
     if (!SafeSaveFile::writeFile(m_path, document.toByteArray(), &error)) {
         qCWarning(SHELL_LOG).noquote() << "Cannot write the recent documents to" << m_path << ":" << error;

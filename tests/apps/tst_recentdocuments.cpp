@@ -449,6 +449,8 @@ void RecentDocumentsTest::listedLatestFirst()
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }();
     QVERIFY(!written.contains("secret"));
+    // A new file is the user's alone.
+    QCOMPARE(QFileInfo(path).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
     QVERIFY(glibLoad(written));
 
     RecentDocuments again(QLatin1String(ourName), path);
