@@ -137,6 +137,25 @@ inline void isolateUserFolders()
     QStandardPaths::setTestModeEnabled(true);
 }
 
+// Answers the next file dialog with path, typed into its name field.
+inline QPointer<ModalDriver> answerFileDialog(const QString &path)
+{
+    return ModalDriver::whenShown<QDialog>([path](QDialog *dialog) {
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (!name)
+            name = dialog->findChild<QLineEdit *>();
+        if (!name) {
+            dialog->reject();
+            return;
+        }
+        // Typed all at once: the completer's pop-up would take a Return
+        // typed after single keys.
+        name->setFocus();
+        name->setText(path);
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+}
+
 // Answers the next message box by clicking the button of that object name
 // with the mouse, and keeps the box's text.
 class MessageBoxAnswer
@@ -178,25 +197,6 @@ inline std::unique_ptr<ShellWindow> showWindow(const ShellWindow::Options &optio
     if (!QTest::qWaitForWindowActive(window.get()))
         return nullptr;
     return window;
-}
-
-// Types into the file name field of the next file dialog and accepts it.
-inline QPointer<ModalDriver> answerFileDialog(const QString &path)
-{
-    return ModalDriver::whenShown<QDialog>([path](QDialog *dialog) {
-        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        if (!name)
-            name = dialog->findChild<QLineEdit *>();
-        if (!name) {
-            dialog->reject();
-            return;
-        }
-        // Typed all at once: the completer's pop-up would take a Return
-        // typed after single keys.
-        name->setFocus();
-        name->setText(path);
-        QTest::keyClick(name, Qt::Key_Return);
-    });
 }
 
 } // namespace ShellTest

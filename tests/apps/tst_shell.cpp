@@ -653,6 +653,7 @@ void ShellTest_::forcedPartOpensEveryDocument()
     QCOMPARE(pluginOf(window.panes().at(1)), QStringLiteral("texteditor"));
 }
 
+// Types into the file name field of the next file dialog and accepts it.
 void ShellTest_::openAndSaveAsThroughDialogs()
 {
     {
