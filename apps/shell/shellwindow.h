@@ -80,6 +80,9 @@ public:
 
     // A size of the window from an earlier run was applied.
     bool isWindowSizeRemembered() const;
+    // The window's settings with the sizes of the pane area's splitters.
+    void applyMainWindowSettings(const ConfigGroup &config) override;
+    void saveMainWindowSettings(ConfigGroup &config) override;
 
     // True while a document is being found, loaded or saved.
     bool isBusy() const;
@@ -87,9 +90,6 @@ public:
     // The parts that can show the active document, best first.
     QList<PluginMetaData> partsForActiveDocument() const;
 
-    // The window's settings with the sizes of the pane area's splitters.
-    void applyMainWindowSettings(const ConfigGroup &config) override;
-    void saveMainWindowSettings(ConfigGroup &config) override;
 
 public Q_SLOTS:
     void fileOpen();
@@ -132,12 +132,6 @@ private:
     };
 
     void setupActions();
-    // File > Open Recent and File > Save a Copy.
-    void setupStateActions();
-    void updateRecentMenu();
-    void rememberDocument(const Lintra::ReadOnlyPart *part);
-    bool saveCopy(DocumentPane *pane, const QString &path);
-    void updateStateActions();
     void open(Request request);
     void openWithType(Request request);
     // The pane that shows the document at url already, if any.
@@ -149,6 +143,12 @@ private:
     void retirePart(Lintra::ReadOnlyPart *part);
     void recordHistory(DocumentPane *pane, History history, const HistoryEntry &previous);
     void goInHistory(bool back);
+    // File > Open Recent and File > Save a Copy.
+    void setupStateActions();
+    void updateRecentMenu();
+    void rememberDocument(const Lintra::ReadOnlyPart *part);
+    bool saveCopy(DocumentPane *pane, const QString &path);
+    void updateStateActions();
 
     // A document could not be opened: its pane (a new one when the request
     // had none) shows why and offers Retry.
