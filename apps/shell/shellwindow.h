@@ -90,7 +90,6 @@ public:
     // The parts that can show the active document, best first.
     QList<PluginMetaData> partsForActiveDocument() const;
 
-
 public Q_SLOTS:
     void fileOpen();
     void fileOpenLocation();
