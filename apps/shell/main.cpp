@@ -190,6 +190,7 @@ int main(int argc, char **argv)
     options.partId = parser.value(partOption);
     options.quietErrors = parser.isSet(screenshotOption) || parser.isSet(firstPaintOption);
     options.rememberWindow = !options.quietErrors;
+    options.recordRecent = !options.quietErrors;
 
     ShellWindow window(options);
     QSize size(1200, 800);

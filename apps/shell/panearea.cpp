@@ -8,6 +8,7 @@
 #include <QtWidgets/QStackedLayout>
 #include <QtWidgets/QTabWidget>
 
+#include <algorithm>
 #include <cmath>
 
 PaneArea::PaneArea(Mode mode, QWidget *parent)
@@ -42,6 +43,7 @@ PaneArea::PaneArea(Mode mode, QWidget *parent)
         m_rows->setObjectName(QStringLiteral("paneRows"));
         m_rows->setChildrenCollapsible(false);
         m_stack->addWidget(m_rows);
+        connect(m_rows, &QSplitter::splitterMoved, this, &PaneArea::rememberSizes);
     }
 }
 
@@ -138,6 +140,7 @@ void PaneArea::relayout()
     while (rows.size() < rowCount) {
         auto *row = new QSplitter(Qt::Horizontal, m_rows);
         row->setChildrenCollapsible(false);
+        connect(row, &QSplitter::splitterMoved, this, &PaneArea::rememberSizes);
         m_rows->addWidget(row);
         rows.append(row);
     }
@@ -155,4 +158,47 @@ void PaneArea::relayout()
     for (QSplitter *row : std::as_const(rows))
         row->setSizes(QList<int>(row->count(), 1000));
     m_rows->setSizes(QList<int>(m_rows->count(), 1000));
+    applySizes();
+}
+
+void PaneArea::setPaneSizes(const QMap<int, QList<int>> &sizes)
+{
+    m_paneSizes = sizes;
+    if (!m_relayoutPending)
+        applySizes();
+}
+
+void PaneArea::rememberSizes()
+{
+    QList<int> sizes = m_rows->sizes();
+    for (int i = 0; i < m_rows->count(); ++i) {
+        if (auto *row = qobject_cast<QSplitter *>(m_rows->widget(i)))
+            sizes += row->sizes();
+    }
+    m_paneSizes.insert(int(m_panes.size()), sizes);
+}
+
+void PaneArea::applySizes()
+{
+    if (!m_rows || m_panes.size() < 2)
+        return;
+    const QList<int> sizes = m_paneSizes.value(int(m_panes.size()));
+    QList<QSplitter *> rows;
+    qsizetype expected = m_rows->count();
+    for (int i = 0; i < m_rows->count(); ++i) {
+        if (auto *row = qobject_cast<QSplitter *>(m_rows->widget(i))) {
+            rows.append(row);
+            expected += row->count();
+        }
+    }
+    // Sizes of another layout (or none) leave the even split.
+    if (sizes.size() != expected || std::any_of(sizes.cbegin(), sizes.cend(), [](int size) { return size <= 0; }))
+        return;
+    qsizetype at = 0;
+    m_rows->setSizes(sizes.mid(at, m_rows->count()));
+    at += m_rows->count();
+    for (QSplitter *row : std::as_const(rows)) {
+        row->setSizes(sizes.mid(at, row->count()));
+        at += row->count();
+    }
 }

@@ -2,6 +2,7 @@
 #define PANEAREA_H
 
 #include <QtCore/QList>
+#include <QtCore/QMap>
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
@@ -33,6 +34,12 @@ public:
     // Panes were added or removed and are laid out from the event loop.
     bool isRelayoutPending() const { return m_relayoutPending; }
 
+    // The sizes the user gave the splitters, by the number of panes they
+    // held: the rows' heights, then each row's widths. A layout of that
+    // many panes gets them again.
+    QMap<int, QList<int>> paneSizes() const { return m_paneSizes; }
+    void setPaneSizes(const QMap<int, QList<int>> &sizes);
+
 Q_SIGNALS:
     // The user chose another tab.
     void paneSelected(DocumentPane *pane);
@@ -43,6 +50,8 @@ private:
     void scheduleRelayout();
     void relayout();
     void updateTabTitle(DocumentPane *pane);
+    void rememberSizes();
+    void applySizes();
 
     Mode m_mode;
     QList<DocumentPane *> m_panes;
@@ -53,6 +62,7 @@ private:
     // The tab to bring to the front once the pending layout is done.
     QPointer<DocumentPane> m_current;
     bool m_relayoutPending = false;
+    QMap<int, QList<int>> m_paneSizes;
 };
 
 #endif

@@ -199,6 +199,7 @@ void ShellWindow::updateActions()
     const bool several = m_area->panes().size() > 1;
     actions->action(QStringLiteral("window_next_pane"))->setEnabled(several);
     actions->action(QStringLiteral("window_previous_pane"))->setEnabled(several);
+    updateStateActions();
     for (const char *name : editActions)
         updateEditAction(name);
     updateFileActions();

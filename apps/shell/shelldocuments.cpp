@@ -454,11 +454,18 @@ void ShellWindow::connectPart(Lintra::ReadOnlyPart *part, DocumentPane *pane)
         } else {
             guard->loadState = DocumentPane::LoadState::Loaded;
         }
+        rememberDocument(guard->part());
         loadFinished(guard);
     });
     connect(part, &Lintra::ReadOnlyPart::canceled, this, [this, guard](const QString &errorText) {
         if (!guard)
             return;
+        if (guard == m_copying) {
+            // About the copy, not the document.
+            if (m_copyError.isEmpty())
+                m_copyError = errorText;
+            return;
+        }
         // The second report of a failed save is about the save too.
         if (guard->saving || (guard->errorPending && guard->saveFailed)) {
             guard->saving = false;

@@ -54,6 +54,7 @@ ShellWindow::ShellWindow(const Options &options, QWidget *parent)
     });
 
     setupActions();
+    setupStateActions();
     setXMLFile(QStringLiteral(":/lintra/shell/lintrashellui.rc"));
 
     connect(m_manager, &Lintra::PartManager::activePartChanged, this, &ShellWindow::activePartChanged);

@@ -15,6 +15,7 @@
 
 class MimeTypeProbe;
 class QMenu;
+class RecentDocuments;
 
 namespace Fetch {
 class Job;
@@ -49,6 +50,9 @@ public:
         // The window's size, layout and bars come back as the user left
         // them (off for unattended runs, which want the same window each time).
         bool rememberWindow = false;
+        // Documents opened and saved go into the desktop's list of recent
+        // documents (off for unattended runs and tests that do not look).
+        bool recordRecent = false;
     };
 
     explicit ShellWindow(QWidget *parent = nullptr);
@@ -76,6 +80,9 @@ public:
 
     // A size of the window from an earlier run was applied.
     bool isWindowSizeRemembered() const;
+    // The window's settings with the sizes of the pane area's splitters.
+    void applyMainWindowSettings(const ConfigGroup &config) override;
+    void saveMainWindowSettings(ConfigGroup &config) override;
 
     // True while a document is being found, loaded or saved.
     bool isBusy() const;
@@ -104,6 +111,9 @@ public Q_SLOTS:
     void openActiveWith(const QString &pluginId);
     // Shows the user's handbook in a pane (the one that shows it already).
     void showHandbook();
+    // Writes the active document to a local file the user names, leaving
+    // the document as it is.
+    void fileSaveCopy();
 
 Q_SIGNALS:
     // Nothing is being loaded or saved any more.
@@ -147,6 +157,12 @@ private:
     void retirePart(Lintra::ReadOnlyPart *part);
     void recordHistory(DocumentPane *pane, History history, const HistoryEntry &previous);
     void goInHistory(bool back);
+    // File > Open Recent and File > Save a Copy.
+    void setupStateActions();
+    void updateRecentMenu();
+    void rememberDocument(const Lintra::ReadOnlyPart *part);
+    bool saveCopy(DocumentPane *pane, const QString &path);
+    void updateStateActions();
 
     // A document could not be opened: its pane (a new one when the request
     // had none) shows why and offers Retry.
@@ -184,6 +200,11 @@ private:
     // The last open request of each pane, for Retry.
     QHash<DocumentPane *, Request> m_loads;
     QMenu *m_openWithMenu = nullptr;
+    RecentDocuments *m_recent = nullptr;
+    QMenu *m_recentMenu = nullptr;
+    // The pane whose document saveCopy() is writing, and why it failed.
+    QPointer<DocumentPane> m_copying;
+    QString m_copyError;
     bool m_closing = false;
     bool m_guiPending = false;
     // What the active part last asked to show as the window title.

@@ -7,6 +7,7 @@
 
 #include <Lintra/statusbarextension.h>
 #include <LintraHost/actioncollection.h>
+#include <LintraHost/configgroup.h>
 #include <LintraHost/guiitem.h>
 #include <LintraHost/job.h>
 #include <LintraHost/localizedstring.h>
@@ -14,6 +15,7 @@
 #include <LintraHost/standardguiitem.h>
 #include <LintraHost/pluginfactory.h>
 #include <LintraHost/safesavefile.h>
+#include <LintraHost/sharedconfig.h>
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
@@ -33,6 +35,12 @@ namespace {
 
 const int minimumFontSize = 4;
 const int maximumFontSize = 72;
+
+// How the user last set up the view, for every editor after it.
+ConfigGroup viewSettings()
+{
+    return ConfigGroup(SharedConfig::openConfig(QStringLiteral("lintratexteditorrc")), QStringLiteral("View"));
+}
 
 // A file that nobody may write counts as read-only even for a user (root)
 // whom the system would let replace it.
@@ -55,7 +63,8 @@ TextEditorPart::TextEditorPart(QWidget *parentWidget, QObject *parent, const Plu
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     if (font.pointSize() > 0)
         m_defaultFontSize = font.pointSize();
-    font.setPointSize(m_defaultFontSize);
+    font.setPointSize(qBound(minimumFontSize, viewSettings().readEntry(QStringLiteral("Font Size"), m_defaultFontSize),
+                             maximumFontSize));
     m_editor->setFont(font);
     m_editor->setFocusPolicy(Qt::StrongFocus);
     m_editor->installEventFilter(this);
@@ -137,6 +146,12 @@ void TextEditorPart::setupActions()
     connect(m_wordWrap, &QAction::toggled, this, [this](bool wrap) {
         m_editor->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
     });
+    m_wordWrap->setChecked(viewSettings().readEntry(QStringLiteral("Word Wrap"), true));
+    connect(m_wordWrap, &QAction::triggered, this, [](bool wrap) {
+        ConfigGroup settings = viewSettings();
+        settings.writeEntry(QStringLiteral("Word Wrap"), wrap);
+        settings.sync();
+    });
 
     QAction *larger = actions->addAction(QStringLiteral("view_font_larger"),
                                          new QAction(LocalizedString::translate("lintra6", "&Larger Font"), this));
@@ -161,6 +176,13 @@ void TextEditorPart::setFontSize(int pointSize)
     QFont font = m_editor->font();
     font.setPointSize(qBound(minimumFontSize, pointSize, maximumFontSize));
     m_editor->setFont(font);
+    ConfigGroup settings = viewSettings();
+    // The normal size follows the system's.
+    if (font.pointSize() == m_defaultFontSize)
+        settings.deleteEntry(QStringLiteral("Font Size"));
+    else
+        settings.writeEntry(QStringLiteral("Font Size"), font.pointSize());
+    settings.sync();
 }
 
 void TextEditorPart::updateEditActions()
@@ -333,13 +355,13 @@ bool TextEditorPart::saveToLocalFile()
     // A remote document's local copy may be linked to an upload in flight.
     file.setWriteThroughHardLinks(url().isLocalFile() || url().isEmpty());
     if (!file.open() || !file.write(data) || !file.commit()) {
-        const QString shown = url().isLocalFile() || url().isEmpty()
+        const QString shown = isWritingCopy() || url().isLocalFile() || url().isEmpty()
             ? path
             : url().toDisplayString(QUrl::RemovePassword | QUrl::PreferLocalFile);
         return fail(LocalizedString("lintra6", "Could not save %1: %2").subs(shown).subs(file.errorString()).toString());
     }
-    // A recovery copy is no save of the document.
-    if (!isWritingRecoveryCopy()) {
+    // A copy is no save of the document.
+    if (!isWritingCopy()) {
         m_format = format;
         m_savedRevision = m_editor->document()->revision();
         m_saveRunning = true;

@@ -545,6 +545,30 @@ bool ReadWritePart::saveToUrl()
     return true;
 }
 
+bool ReadWritePart::saveCopyTo(const QString &path)
+{
+    Q_D(ReadWritePart);
+    if (path.isEmpty() || d->writingCopy)
+        return false;
+    const QString documentFile = d->localFilePath;
+    const bool wasModified = d->modified;
+    d->writingCopy = true;
+    d->localFilePath = path;
+    const bool written = saveToLocalFile();
+    d->localFilePath = documentFile;
+    d->writingCopy = false;
+    // A part may treat any write as a save; the document is as unsaved as it was.
+    if (wasModified && !d->modified)
+        setModified(true);
+    return written;
+}
+
+bool ReadWritePart::isWritingCopy() const
+{
+    Q_D(const ReadWritePart);
+    return d->writingCopy || isWritingRecoveryCopy();
+}
+
 bool ReadWritePart::isWritingRecoveryCopy() const
 {
     Q_D(const ReadWritePart);

@@ -45,6 +45,11 @@ public:
     // Marks the document as changed or unchanged; refused in read-only mode.
     virtual void setModified(bool modified);
 
+    // Writes the document as it is now to the local file path through
+    // saveToLocalFile(), leaving its URL, its file and its modified state
+    // as they were. A failure is reported as a save's, through canceled().
+    bool saveCopyTo(const QString &path);
+
 Q_SIGNALS:
     // Emitted when the user chose to save in the close question. A slot that
     // takes the saving over sets *handled, and sets *abortClosing as well to
@@ -72,6 +77,10 @@ protected:
     // document to localFilePath() instead of saving it: a part that records
     // what it saved leaves that record alone.
     bool isWritingRecoveryCopy() const;
+    // True while saveToLocalFile() writes a copy of the document (a
+    // crash-recovery copy or one that saveCopyTo() asked for) rather than
+    // saving it.
+    bool isWritingCopy() const;
 
     // Only for the part classes of this library: the record type is not installed.
     LINTRA_NO_EXPORT ReadWritePart(ReadWritePartPrivate &dd, QObject *parent);

@@ -76,6 +76,8 @@ public:
     QPointer<Fetch::StatJob> conflictCheck;
     // Times the current save was sent again because only the tag's form changed.
     int resends = 0;
+    // saveCopyTo() is writing through saveToLocalFile().
+    bool writingCopy = false;
 
     ReadWritePart *q_func() { return static_cast<ReadWritePart *>(owner); }
     const ReadWritePart *q_func() const { return static_cast<const ReadWritePart *>(owner); }

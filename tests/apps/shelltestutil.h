@@ -17,6 +17,8 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 
+#include <memory>
+
 // Drives lintra-shell's window with real mouse and key events.
 namespace ShellTest {
 
@@ -184,6 +186,18 @@ private:
     QPointer<ModalDriver> m_driver;
     QStringList m_texts;
 };
+
+// A window of 1000 × 700, shown and active; null when it did not come up.
+inline std::unique_ptr<ShellWindow> showWindow(const ShellWindow::Options &options = {})
+{
+    auto window = std::make_unique<ShellWindow>(options);
+    window->resize(1000, 700);
+    window->show();
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window.get()))
+        return nullptr;
+    return window;
+}
 
 } // namespace ShellTest
 

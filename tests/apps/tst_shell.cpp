@@ -88,13 +88,7 @@ private:
     {
         ShellWindow::Options options;
         options.mode = tabs ? PaneArea::Tabs : PaneArea::SideBySide;
-        auto window = std::make_unique<ShellWindow>(options);
-        window->resize(1000, 700);
-        window->show();
-        window->activateWindow();
-        if (!QTest::qWaitForWindowActive(window.get()))
-            return nullptr;
-        return window;
+        return ShellTest::showWindow(options);
     }
     QString sample(const QString &name) const { return m_dir.filePath(name); }
     QPlainTextEdit *editorOf(DocumentPane *pane) const

@@ -90,6 +90,8 @@ private Q_SLOTS:
     void refusedCloseKeepsDocument();
     void destroyAsksNothing();
     void closeQuestionGerman();
+    void saveCopyLeavesTheDocument_data();
+    void saveCopyLeavesTheDocument();
 
 private:
     QTemporaryDir m_dir;
@@ -467,6 +469,42 @@ void tst_ReadWritePart::destroyAsksNothing()
     delete driver;
     QCOMPARE(urlChanged.count(), 0);
     QCOMPARE(readFile(m_path), QByteArray("original"));
+}
+
+void tst_ReadWritePart::saveCopyLeavesTheDocument_data()
+{
+    QTest::addColumn<bool>("edited");
+    QTest::addColumn<bool>("fails");
+    QTest::newRow("edited") << true << false;
+    QTest::newRow("unchanged") << false << false;
+    QTest::newRow("the part cannot write") << true << true;
+}
+
+void tst_ReadWritePart::saveCopyLeavesTheDocument()
+{
+    QFETCH(bool, edited);
+    QFETCH(bool, fails);
+    TestEditor part;
+    const QUrl url = QUrl::fromLocalFile(m_path);
+    QVERIFY(part.openUrl(url));
+    if (edited)
+        part.edit("changed");
+    part.saveMode = fails ? TestEditor::Fail : TestEditor::Write;
+    const QString copy = m_dir.filePath(QStringLiteral("saveCopy-target.txt"));
+    SignalLog log(&part);
+    QCOMPARE(part.saveCopyTo(copy), !fails);
+    QCOMPARE(part.savedTo, QStringList{copy});
+    QCOMPARE(QFile::exists(copy), !fails);
+    if (!fails)
+        QCOMPARE(readFile(copy), part.text);
+    // Nothing about the document changed, nor was anything said about it.
+    QCOMPARE(part.url(), url);
+    QCOMPARE(part.localFilePath(), m_path);
+    QCOMPARE(part.isModified(), edited);
+    QCOMPARE(readFile(m_path), QByteArray("original"));
+    QVERIFY(log.entries.isEmpty());
+    QVERIFY(!part.saveCopyTo(QString()));
+    QFile::remove(copy);
 }
 
 void tst_ReadWritePart::closeQuestionGerman()

@@ -840,6 +840,8 @@ void TextEditorPartTest::viewActions()
     wrap->setChecked(true);
     QCOMPARE(editor()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
 
+    // A new editor starts at the size last set (by the tests before this one).
+    actions->action(QStringLiteral("view_font_reset"))->trigger();
     const int size = editor()->font().pointSize();
     actions->action(QStringLiteral("view_font_larger"))->trigger();
     QCOMPARE(editor()->font().pointSize(), size + 1);
