@@ -17,6 +17,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QIODevice>
 #include <QtCore/QMimeDatabase>
 #include <QtCore/QScopedValueRollback>
 #include <QtGui/QAction>
@@ -39,6 +40,17 @@ bool isReadOnlyFile(const QFileInfo &info)
 {
     const QFile::Permissions anyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
     return info.exists() && (!info.isWritable() || !(info.permissions() & anyWrite));
+}
+
+// A recovery copy is written unasked: as UTF-8 when the document's own
+// encoding would lose some of the text.
+QByteArray recoveryCopy(TextFileFormat format, const QString &text)
+{
+    if (format.lossy || !format.canEncode(text)) {
+        format.encoding = TextFileFormat::Utf8;
+        format.lossy = false;
+    }
+    return format.encode(text);
 }
 
 } // namespace
@@ -75,6 +87,18 @@ TextEditorPart::TextEditorPart(QWidget *parentWidget, QObject *parent, const Plu
 
     setupActions();
     setXMLFile(QStringLiteral(":/lintra/parts/texteditor/texteditorui.rc"));
+
+    // Recovery copies take a copy of the text here; turning it into the
+    // file's bytes and writing them happens in a worker thread, so that
+    // typing goes on.
+    setRecoverySnapshot([this]() -> RecoveryWriter {
+        if (m_load == Load::Loading || m_load == Load::Failed)
+            return {};
+        return [text = m_lineEnds->snapshot(), format = m_format](QIODevice *device) {
+            const QByteArray data = recoveryCopy(format, text.text());
+            return device->write(data) == data.size();
+        };
+    });
 
     QTextDocument *document = m_editor->document();
     connect(document, &QTextDocument::modificationChanged, this, [this](bool changed) {
@@ -310,16 +334,8 @@ bool TextEditorPart::saveToLocalFile()
 
     const QString text = m_lineEnds->text();
     TextFileFormat format = m_format;
-    // A recovery copy is written unasked: as UTF-8 when the document's own
-    // encoding would lose some of the text.
-    if (isWritingRecoveryCopy()) {
-        if (format.lossy || !format.canEncode(text)) {
-            format.encoding = TextFileFormat::Utf8;
-            format.lossy = false;
-        }
-    } else if (!confirmEncoding(text, &format)) {
+    if (!confirmEncoding(text, &format))
         return fail(LocalizedString("lintra6", "%1 was not saved.").subs(path).toString());
-    }
     const QByteArray data = format.encode(text);
 
     // The old file stays whole until the new content is on disk; a link's
@@ -333,12 +349,9 @@ bool TextEditorPart::saveToLocalFile()
             : url().toDisplayString(QUrl::RemovePassword | QUrl::PreferLocalFile);
         return fail(LocalizedString("lintra6", "Could not save %1: %2").subs(shown).subs(file.errorString()).toString());
     }
-    // A recovery copy is no save of the document.
-    if (!isWritingRecoveryCopy()) {
-        m_format = format;
-        m_savedRevision = m_editor->document()->revision();
-        m_saveRunning = true;
-    }
+    m_format = format;
+    m_savedRevision = m_editor->document()->revision();
+    m_saveRunning = true;
     return true;
 }
 
