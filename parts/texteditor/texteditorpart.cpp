@@ -1,4 +1,5 @@
 #include "texteditorpart.h"
+#include "scrollrestorer.h"
 #include "texteditorfind.h"
 #include "texteditornavigation.h"
 #include "texteditorview.h"
@@ -72,6 +73,7 @@ TextEditorPart::TextEditorPart(QWidget *parentWidget, QObject *parent, const Plu
     m_editor->installEventFilter(this);
     setWidget(m_editor);
     m_lineEnds = new TextLineEnds(m_editor);
+    m_restorer = new ScrollRestorer(m_editor);
     m_readWriteWanted = isReadWrite();
 
     m_navigation = new TextEditorNavigation(this, m_editor);
@@ -225,7 +227,24 @@ void TextEditorPart::applyReadWrite()
 bool TextEditorPart::openUrl(const QUrl &url)
 {
     const QScopedValueRollback<bool> opening(m_opening, true);
+    // Closing clears the text: a reload of this document remembers where
+    // the cursor was first.
+    const QScopedValueRollback<int> reloadCursor(
+        m_reloadCursor, arguments().reload() && url == this->url() ? m_editor->textCursor().position() : -1);
     return Lintra::ReadWritePart::openUrl(url);
+}
+
+void TextEditorPart::restoreView()
+{
+    if (m_reloadCursor >= 0) {
+        // The reloaded text may be shorter.
+        QTextCursor cursor(m_editor->document());
+        cursor.setPosition(qMin(m_reloadCursor, m_editor->document()->characterCount() - 1));
+        m_editor->setTextCursor(cursor);
+    }
+    const Lintra::OpenUrlArguments args = arguments();
+    if (args.reload() || args.xOffset() != 0 || args.yOffset() != 0)
+        m_restorer->restore(QPoint(args.xOffset(), args.yOffset()));
 }
 
 bool TextEditorPart::eventFilter(QObject *watched, QEvent *event)
@@ -261,6 +280,7 @@ bool TextEditorPart::closed(bool ok)
         m_stream.clear();
         showText(QByteArray());
         m_readOnlyMarker->clear();
+        m_restorer->cancel();
         m_saveRunning = false;
         // Closed for the next document: nothing is editable before it is there.
         setLoad(m_opening ? Load::Loading : Load::None);
@@ -315,6 +335,7 @@ bool TextEditorPart::openFile()
     }
     showText(file.readAll());
     setLoad(Load::Loaded);
+    restoreView();
     // A downloaded copy is the part's own; only a local file tells.
     if (url().isLocalFile() && isReadOnlyFile(info))
         m_readOnlyMarker->setText(LocalizedString::translate("lintra6", "Read-only"));
