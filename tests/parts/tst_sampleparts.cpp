@@ -246,6 +246,9 @@ void SamplePartsTest::reloadKeepsView()
     QCOMPARE(QPoint(navigation->xOffset(), navigation->yOffset()), offsets);
     if (editor)
         QCOMPARE(editor->textCursor().position(), cursorAfter);
+    // The next document opened in the part starts at the top.
+    QCOMPARE(QPoint(part->arguments().xOffset(), part->arguments().yOffset()), QPoint());
+    QVERIFY(!part->arguments().reload());
 }
 
 QTEST_MAIN(SamplePartsTest)
