@@ -203,13 +203,7 @@ RecoveryStore::~RecoveryStore()
     // The part goes away: its edits are the owner's business now, not a crash's.
     // (The part's record is gone already; only files are touched here.) A
     // write still running in the worker is dropped there.
-    QMutexLocker locker(&m_files->mutex);
-    ++m_files->discards;
-    if (m_files->written) {
-        QFile::remove(m_files->copyPath);
-        QFile::remove(m_files->recordPath);
-        m_files->written = false;
-    }
+    removeCopy();
 }
 
 RecoveryStore *RecoveryStore::of(ReadWritePart *part, ReadWritePartPrivate *d, RecoveryStore *&slot)
@@ -279,6 +273,12 @@ void RecoveryStore::discard()
         QCoreApplication::instance()->removeEventFilter(this);
         m_filtering = false;
     }
+    removeCopy();
+}
+
+void RecoveryStore::removeCopy()
+{
+    // A write still running in the worker sees the count and drops its copy.
     QMutexLocker locker(&m_files->mutex);
     ++m_files->discards;
     if (m_files->written) {

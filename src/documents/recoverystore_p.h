@@ -64,6 +64,8 @@ private:
     // The delay is over: the copy is written, in the worker when it can be.
     void copyDue();
     void writeFinished();
+    // Removes the copy and its record, and drops any write begun before.
+    void removeCopy();
     // How many discards there were; a write begun now belongs to the last one.
     quint64 discards() const;
     bool writeThroughPart();

@@ -351,11 +351,7 @@ void tst_Recovery::writtenInWorker()
 
 void tst_Recovery::runningWriteOvertaken_data()
 {
-    QTest::addColumn<QString>("how");
-    QTest::newRow("saved") << QStringLiteral("save");
-    QTest::newRow("marked unmodified") << QStringLiteral("unmodified");
-    QTest::newRow("discarded by closing") << QStringLiteral("close");
-    QTest::newRow("part destroyed") << QStringLiteral("destroy");
+    copyRemoved_data();
     QTest::newRow("edited again") << QStringLiteral("edit");
 }
 
