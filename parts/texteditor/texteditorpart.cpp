@@ -108,6 +108,9 @@ TextEditorPart::TextEditorPart(QWidget *parentWidget, QObject *parent, const Plu
             setModified(changed);
     });
     connect(m_editor, &QPlainTextEdit::cursorPositionChanged, this, &TextEditorPart::updateCursorPosition);
+    // Once the cursor moves (typing, a search), the view follows it rather
+    // than the offsets a reload brought back.
+    connect(m_editor, &QPlainTextEdit::cursorPositionChanged, m_restorer, &ScrollRestorer::cancel);
     connect(m_editor, &QPlainTextEdit::selectionChanged, m_navigation, &TextEditorNavigation::updateActions);
     // The part's own completed() and canceled() come from saves and from
     // uploads of closed documents too; a download's result is its load's.
