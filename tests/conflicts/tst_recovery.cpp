@@ -77,6 +77,14 @@ private Q_SLOTS:
     void editAndQuit();
 
 private:
+    // Runs this test binary's function in a child that edits m_path.
+    void startChild(QProcess *child, const char *variable, const char *function) const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QLatin1String(variable), m_path);
+        child->setProcessEnvironment(environment);
+        child->start(QCoreApplication::applicationFilePath(), {QLatin1String(function)});
+    }
     QStringList files() const { return QDir(m_folder).entryList(QDir::Files, QDir::Name); }
     QString copyFile() const
     {
@@ -205,10 +213,7 @@ void tst_Recovery::copyRemoved()
 void tst_Recovery::copySurvivesKill()
 {
     QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QLatin1String(childVariable), m_path);
-    child.setProcessEnvironment(environment);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("editAndDie")});
+    startChild(&child, childVariable, "editAndDie");
     QVERIFY(child.waitForStarted());
     const qint64 pid = child.processId();
     QVERIFY(child.waitForFinished(60000));
@@ -410,10 +415,7 @@ void tst_Recovery::runningWriteOvertaken()
 void tst_Recovery::exitWaitsForWrite()
 {
     QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QLatin1String(quittingChildVariable), m_path);
-    child.setProcessEnvironment(environment);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("editAndQuit")});
+    startChild(&child, quittingChildVariable, "editAndQuit");
     QVERIFY(child.waitForStarted());
     QVERIFY(child.waitForFinished(60000));
     QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, child.readAll().constData());
