@@ -4,9 +4,12 @@
 //       bytes with QSaveFile directly;
 //   (b) the longest stall of the event loop while a 1 MiB document is typed
 //       into for a few seconds with a recovery copy every 0.1 s, against the
-//       same typing with recovery copies switched off.
-// Both are measured in the same run; (a) as the median of several rounds.
+//       same typing with recovery copies switched off: in the text editor
+//       part, whose copies are written in a worker thread, and in a part
+//       whose copies go through its own saveToLocalFile() on the GUI thread.
+// All are measured in the same run, as the median of several rounds.
 
+#include <Lintra/partloader.h>
 #include <Lintra/readwritepart.h>
 
 #include <QtCore/QDir>
@@ -16,10 +19,12 @@
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QWidget>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -107,20 +112,14 @@ double timeSaves(const QString &path, bool throughPart, int count)
     return double(timer.nsecsElapsed()) / 1000.0 / count;
 }
 
-// The longest gap between two key presses sent every 2 ms, in ms.
-double longestStall(const QString &path, int durationMs)
+// The longest gap between two key presses sent to target every 2 ms, in ms.
+double longestStall(QWidget *target, int durationMs)
 {
-    Editor editor;
-    writeWithSaveFile(path, QByteArray(1 << 20, 'a'));
-    editor.openUrl(QUrl::fromLocalFile(path));
-    auto *target = new TypingTarget(&editor);
-    target->setParent(editor.widget());
-    editor.setModified(true);
-
     QElapsedTimer clock;
     qint64 last = 0;
     qint64 longest = 0;
     QTimer typing;
+    typing.setTimerType(Qt::PreciseTimer);
     typing.setInterval(2);
     QObject::connect(&typing, &QTimer::timeout, [&] {
         const qint64 now = clock.nsecsElapsed();
@@ -132,8 +131,56 @@ double longestStall(const QString &path, int durationMs)
     typing.start();
     QTest::qWait(durationMs);
     typing.stop();
-    editor.setModified(false);
     return double(longest) / 1e6;
+}
+
+// A part whose copies go through saveToLocalFile().
+double stallThroughSave(const QString &path, int durationMs)
+{
+    Editor editor;
+    writeWithSaveFile(path, QByteArray(1 << 20, 'a'));
+    editor.openUrl(QUrl::fromLocalFile(path));
+    auto *target = new TypingTarget(&editor);
+    target->setParent(editor.widget());
+    editor.setModified(true);
+    const double stall = longestStall(target, durationMs);
+    editor.setModified(false);
+    return stall;
+}
+
+// 1 MiB of text in lines of 64 characters.
+QByteArray mebibyteOfText()
+{
+    QByteArray text;
+    text.reserve(1 << 20);
+    for (int i = 0; text.size() < (1 << 20); ++i) {
+        text += QByteArray::number(i).rightJustified(8, '0');
+        text += QByteArray(55, char('a' + i % 26));
+        text += '\n';
+    }
+    text.truncate(1 << 20);
+    return text;
+}
+
+double stallInTextEditor(const PluginMetaData &metaData, const QString &path, int durationMs)
+{
+    writeWithSaveFile(path, mebibyteOfText());
+    auto result = Lintra::PartLoader::instantiatePart<Lintra::ReadWritePart>(metaData);
+    if (!result) {
+        std::fprintf(stderr, "bench_documents: %s\n", qPrintable(result.untranslatedErrorText));
+        std::exit(1);
+    }
+    Lintra::ReadWritePart *part = result.part;
+    part->openUrl(QUrl::fromLocalFile(path));
+    auto *editor = qobject_cast<QPlainTextEdit *>(part->widget());
+    editor->resize(800, 600);
+    editor->show();
+    editor->moveCursor(QTextCursor::End);
+    QTest::qWait(50);
+    const double stall = longestStall(editor, durationMs);
+    part->closeUrl(false);
+    delete part;
+    return stall;
 }
 
 } // namespace
@@ -141,8 +188,8 @@ double longestStall(const QString &path, int durationMs)
 int main(int argc, char **argv)
 {
     QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toLocal8Bit());
-    qputenv("XDG_STATE_HOME", home.filePath(QStringLiteral("state")).toLocal8Bit());
+    for (const char *name : {"XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
+        qputenv(name, home.filePath(QString::fromLatin1(name)).toLocal8Bit());
     QApplication app(argc, argv);
     const QString document = home.filePath(QStringLiteral("document.txt"));
 
@@ -156,10 +203,28 @@ int main(int argc, char **argv)
     const double plainSave = median(plain);
     std::printf("documents.local_save: %.1f us (ratio %.2f vs QSaveFile write)\n", partSave, partSave / plainSave);
 
-    const double without = longestStall(document, 3000);
-    setRecoveryDelay(QStringLiteral("0.1"));
-    const double with = longestStall(document, 3000);
-    std::printf("documents.recovery_typing_stall: %.2f ms (ratio %.2f vs typing without recovery)\n", with,
-                with / without);
+    QCoreApplication::addLibraryPath(QStringLiteral(LINTRA_BUILD_PLUGIN_DIR));
+    const QList<PluginMetaData> found = PluginMetaData::findPlugins(
+        QStringLiteral("zel6/parts"),
+        [](const PluginMetaData &data) { return data.pluginId() == QLatin1String("texteditor"); });
+    if (found.isEmpty()) {
+        std::fprintf(stderr, "bench_documents: the texteditor plugin was not found\n");
+        return 1;
+    }
+    const int durationMs = 2000;
+    const int rounds = 5;
+    std::vector<double> editorWithout, editorWith, saveWithout, saveWith;
+    for (int round = 0; round < rounds; ++round) {
+        setRecoveryDelay(QStringLiteral("0"));
+        editorWithout.push_back(stallInTextEditor(found.first(), document, durationMs));
+        saveWithout.push_back(stallThroughSave(document, durationMs));
+        setRecoveryDelay(QStringLiteral("0.1"));
+        editorWith.push_back(stallInTextEditor(found.first(), document, durationMs));
+        saveWith.push_back(stallThroughSave(document, durationMs));
+    }
+    std::printf("documents.recovery_typing_stall: %.2f ms (ratio %.2f vs typing without recovery)\n",
+                median(editorWith), median(editorWith) / median(editorWithout));
+    std::printf("documents.recovery_typing_stall_through_save: %.2f ms (ratio %.2f vs typing without recovery)\n",
+                median(saveWith), median(saveWith) / median(saveWithout));
     return 0;
 }

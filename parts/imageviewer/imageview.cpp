@@ -79,6 +79,12 @@ void ImageView::setImage(const QImage &image)
     applyZoom(fittingZoom());
 }
 
+void ImageView::replaceImage(const QImage &image)
+{
+    m_canvas->setImage(image);
+    applyZoom(m_fit ? fittingZoom() : m_zoom);
+}
+
 void ImageView::setFrame(const QImage &frame)
 {
     if (frame.size() != m_canvas->image.size()) {

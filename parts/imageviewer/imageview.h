@@ -15,6 +15,9 @@ public:
     explicit ImageView(QWidget *parent = nullptr);
 
     void setImage(const QImage &image);
+    // A new version of the image shown: the zoom (or fitting) stays, and so
+    // does the scroll position as far as the new size allows.
+    void replaceImage(const QImage &image);
     // The next frame of an animation: same size, zoom and scroll position.
     void setFrame(const QImage &frame);
     QImage image() const;

@@ -21,6 +21,7 @@
 #include <QtGui/QTransform>
 #include <QtGui/QScreen>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollBar>
 
 #include <algorithm>
 #include <cmath>
@@ -262,7 +263,12 @@ bool ImageViewerPart::openFile()
         }
     }
     stopAnimation();
-    m_rotation = 0;
+    // A reload of the image shown keeps how it is viewed: turned, zoomed and
+    // scrolled as it was.
+    const Lintra::OpenUrlArguments args = arguments();
+    const bool keepView = args.reload() && url() == m_shown && !m_view->image().isNull();
+    if (!keepView)
+        m_rotation = 0;
     const bool animated = !m_fullSize.isValid() && reader.supportsAnimation() && reader.imageCount() != 1;
     const QImage image = reader.read();
     if (image.isNull()) {
@@ -271,7 +277,14 @@ bool ImageViewerPart::openFile()
                         .subs(reader.errorString())
                         .toString());
     }
-    m_view->setImage(image);
+    m_shown = url();
+    if (keepView) {
+        m_view->replaceImage(m_rotation ? image.transformed(QTransform().rotate(m_rotation)) : image);
+        m_view->horizontalScrollBar()->setValue(args.xOffset());
+        m_view->verticalScrollBar()->setValue(args.yOffset());
+    } else {
+        m_view->setImage(image);
+    }
     updateStatus();
     updateSiblingActions();
     if (animated) {
@@ -290,6 +303,7 @@ bool ImageViewerPart::openFile()
 bool ImageViewerPart::fail(const QString &message)
 {
     stopAnimation();
+    m_shown.clear();
     m_fullSize = QSize();
     m_view->setImage(QImage());
     updateStatus();

@@ -4,6 +4,7 @@
 #include <Lintra/readonlypart.h>
 
 #include <QtCore/QSize>
+#include <QtCore/QUrl>
 #include <QtCore/QVariantList>
 
 class ImageView;
@@ -49,6 +50,8 @@ private:
     // Plays an animated image; null for a still one.
     QMovie *m_movie = nullptr;
     int m_rotation = 0;
+    // The document whose image the view shows, for a reload to keep the view.
+    QUrl m_shown;
 };
 
 #endif

@@ -113,8 +113,10 @@ bool MarkdownViewerPart::openFile()
 
     // The link that was under the mouse belongs to the page that went.
     clearHoveredLink();
+    // A reload stays where the view was, even at the top of a page whose URL
+    // names an anchor.
     const Lintra::OpenUrlArguments args = arguments();
-    if (args.xOffset() != 0 || args.yOffset() != 0)
+    if (args.reload() || args.xOffset() != 0 || args.yOffset() != 0)
         m_view->scrollToOffsets(args.xOffset(), args.yOffset());
     else if (url().hasFragment())
         m_view->scrollToAnchor(url().fragment(QUrl::FullyDecoded));

@@ -1,5 +1,6 @@
 #include "texteditorpart.h"
 #include "documentprinter.h"
+#include "scrollrestorer.h"
 #include "texteditorfind.h"
 #include "texteditornavigation.h"
 #include "texteditorview.h"
@@ -20,6 +21,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QIODevice>
 #include <QtCore/QMimeDatabase>
 #include <QtCore/QScopedValueRollback>
 #include <QtGui/QAction>
@@ -50,6 +52,17 @@ bool isReadOnlyFile(const QFileInfo &info)
     return info.exists() && (!info.isWritable() || !(info.permissions() & anyWrite));
 }
 
+// A recovery copy is written unasked: as UTF-8 when the document's own
+// encoding would lose some of the text.
+QByteArray recoveryCopy(TextFileFormat format, const QString &text)
+{
+    if (format.lossy || !format.canEncode(text)) {
+        format.encoding = TextFileFormat::Utf8;
+        format.lossy = false;
+    }
+    return format.encode(text);
+}
+
 } // namespace
 
 TextEditorPart::TextEditorPart(QWidget *parentWidget, QObject *parent, const PluginMetaData &metaData,
@@ -70,6 +83,7 @@ TextEditorPart::TextEditorPart(QWidget *parentWidget, QObject *parent, const Plu
     m_editor->installEventFilter(this);
     setWidget(m_editor);
     m_lineEnds = new TextLineEnds(m_editor);
+    m_restorer = new ScrollRestorer(m_editor);
     m_readWriteWanted = isReadWrite();
 
     m_navigation = new TextEditorNavigation(this, m_editor);
@@ -86,12 +100,27 @@ TextEditorPart::TextEditorPart(QWidget *parentWidget, QObject *parent, const Plu
     setupActions();
     setXMLFile(QStringLiteral(":/lintra/parts/texteditor/texteditorui.rc"));
 
+    // Recovery copies take a copy of the text here; turning it into the
+    // file's bytes and writing them happens in a worker thread, so that
+    // typing goes on.
+    setRecoverySnapshot([this]() -> RecoveryWriter {
+        if (m_load == Load::Loading || m_load == Load::Failed)
+            return {};
+        return [text = m_lineEnds->snapshot(), format = m_format](QIODevice *device) {
+            const QByteArray data = recoveryCopy(format, text.text());
+            return device->write(data) == data.size();
+        };
+    });
+
     QTextDocument *document = m_editor->document();
     connect(document, &QTextDocument::modificationChanged, this, [this](bool changed) {
         if (!m_showingText)
             setModified(changed);
     });
     connect(m_editor, &QPlainTextEdit::cursorPositionChanged, this, &TextEditorPart::updateCursorPosition);
+    // Once the cursor moves (typing, a search), the view follows it rather
+    // than the offsets a reload brought back.
+    connect(m_editor, &QPlainTextEdit::cursorPositionChanged, m_restorer, &ScrollRestorer::cancel);
     connect(m_editor, &QPlainTextEdit::selectionChanged, m_navigation, &TextEditorNavigation::updateActions);
     // The part's own completed() and canceled() come from saves and from
     // uploads of closed documents too; a download's result is its load's.
@@ -225,7 +254,24 @@ void TextEditorPart::applyReadWrite()
 bool TextEditorPart::openUrl(const QUrl &url)
 {
     const QScopedValueRollback<bool> opening(m_opening, true);
+    // Closing clears the text: a reload of this document remembers where
+    // the cursor was first.
+    const QScopedValueRollback<int> reloadCursor(
+        m_reloadCursor, arguments().reload() && url == this->url() ? m_editor->textCursor().position() : -1);
     return Lintra::ReadWritePart::openUrl(url);
+}
+
+void TextEditorPart::restoreView()
+{
+    if (m_reloadCursor >= 0) {
+        // The reloaded text may be shorter.
+        QTextCursor cursor(m_editor->document());
+        cursor.setPosition(qMin(m_reloadCursor, m_editor->document()->characterCount() - 1));
+        m_editor->setTextCursor(cursor);
+    }
+    const Lintra::OpenUrlArguments args = arguments();
+    if (args.reload() || args.xOffset() != 0 || args.yOffset() != 0)
+        m_restorer->restore(QPoint(args.xOffset(), args.yOffset()));
 }
 
 bool TextEditorPart::eventFilter(QObject *watched, QEvent *event)
@@ -261,6 +307,7 @@ bool TextEditorPart::closed(bool ok)
         m_stream.clear();
         showText(QByteArray());
         m_readOnlyMarker->clear();
+        m_restorer->cancel();
         m_saveRunning = false;
         // Closed for the next document: nothing is editable before it is there.
         setLoad(m_opening ? Load::Loading : Load::None);
@@ -318,6 +365,7 @@ bool TextEditorPart::openFile()
     }
     showText(file.readAll());
     setLoad(Load::Loaded);
+    restoreView();
     // A downloaded copy is the part's own; only a local file tells.
     if (url().isLocalFile() && isReadOnlyFile(info))
         m_readOnlyMarker->setText(LocalizedString::translate("lintra6", "Read-only"));
@@ -337,16 +385,8 @@ bool TextEditorPart::saveToLocalFile()
 
     const QString text = m_lineEnds->text();
     TextFileFormat format = m_format;
-    // A recovery copy is written unasked: as UTF-8 when the document's own
-    // encoding would lose some of the text.
-    if (isWritingRecoveryCopy()) {
-        if (format.lossy || !format.canEncode(text)) {
-            format.encoding = TextFileFormat::Utf8;
-            format.lossy = false;
-        }
-    } else if (!confirmEncoding(text, &format)) {
+    if (!confirmEncoding(text, &format))
         return fail(LocalizedString("lintra6", "%1 was not saved.").subs(path).toString());
-    }
     const QByteArray data = format.encode(text);
 
     // The old file stays whole until the new content is on disk; a link's

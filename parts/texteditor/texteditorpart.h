@@ -9,6 +9,7 @@
 
 class QAction;
 class QLabel;
+class ScrollRestorer;
 class TextEditorNavigation;
 class TextEditorView;
 class TextLineEnds;
@@ -70,12 +71,15 @@ private:
     void updateCursorPosition();
     void setFontSize(int pointSize);
     bool fail(const QString &message);
+    // After a load: the cursor kept by a reload, and the arguments' offsets.
+    void restoreView();
 
     TextEditorView *m_editor = nullptr;
     QLabel *m_position = nullptr;
     QLabel *m_readOnlyMarker = nullptr;
     TextEditorNavigation *m_navigation = nullptr;
     TextLineEnds *m_lineEnds = nullptr;
+    ScrollRestorer *m_restorer = nullptr;
     Lintra::StatusBarExtension *m_statusBar = nullptr;
     QAction *m_undo = nullptr;
     QAction *m_redo = nullptr;
@@ -88,6 +92,8 @@ private:
     bool m_showingText = false;
     Load m_load = Load::None;
     bool m_opening = false;
+    // Where the cursor was before a reload of the same document; -1 otherwise.
+    int m_reloadCursor = -1;
     // What the caller asked for; the part is read-only while nothing is loaded.
     bool m_readWriteWanted = true;
 

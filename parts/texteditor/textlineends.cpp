@@ -73,19 +73,39 @@ void TextLineEnds::setText(const QString &text, TextFileFormat::LineEnd lineEnd)
         qCWarning(TEXTEDITOR_LOG) << "The lines of the text and of its document differ; line ends may change";
 }
 
-QString TextLineEnds::text() const
+TextLineEnds::Snapshot TextLineEnds::snapshot() const
 {
     const QTextDocument *document = m_editor->document();
-    QString out;
-    out.reserve(document->characterCount());
-    const QString common = QString::fromUtf16(separators[m_lineEnd]);
-    for (QTextBlock block = document->begin(); block.isValid();) {
-        out += block.text();
-        const int state = block.userState();
-        block = block.next();
-        if (block.isValid())
-            out += state == noMark ? common : QString::fromUtf16(separators[state]);
+    Snapshot snapshot;
+    // One copy of the document's own buffer, in which every block ends in a
+    // paragraph separator.
+    snapshot.raw = document->toRawText();
+    snapshot.lineEnd = m_lineEnd;
+    if (m_mixed) {
+        snapshot.marks.reserve(document->blockCount());
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+            snapshot.marks.append(char(block.userState() + 1));
     }
+    return snapshot;
+}
+
+QString TextLineEnds::Snapshot::text() const
+{
+    const QStringView common(separators[lineEnd]);
+    QString out;
+    out.reserve(raw.size() + (lineEnd == TextFileFormat::CrLf ? raw.size() / 16 : 0));
+    const QStringView all(raw);
+    qsizetype from = 0;
+    for (qsizetype block = 0;; ++block) {
+        const qsizetype end = all.indexOf(QChar::ParagraphSeparator, from);
+        if (end < 0)
+            break;
+        out += all.sliced(from, end - from);
+        const int mark = block < marks.size() ? int(marks.at(block)) - 1 : noMark;
+        out += mark == noMark ? common : QStringView(separators[mark]);
+        from = end + 1;
+    }
+    out += all.sliced(from);
     return out;
 }
 

@@ -21,10 +21,24 @@ class TextLineEnds : public QObject
 public:
     explicit TextLineEnds(TextEditorView *editor);
 
+    // The document's text as it is now, taken cheaply; text() turns it into
+    // the file's text in any thread.
+    struct Snapshot {
+        // The blocks, each ended by a paragraph separator but the last.
+        QString raw;
+        // Each block's own line end plus one, or 0 for the common one; empty
+        // when all lines end in the common one.
+        QByteArray marks;
+        TextFileFormat::LineEnd lineEnd = TextFileFormat::Lf;
+
+        QString text() const;
+    };
+
     // Shows text, whose lines end as lineEnd says unless marked otherwise.
     void setText(const QString &text, TextFileFormat::LineEnd lineEnd);
+    Snapshot snapshot() const;
     // The text with each line's own end.
-    QString text() const;
+    QString text() const { return snapshot().text(); }
 
 private:
     void contentsChanged(int position, int removed, int added);

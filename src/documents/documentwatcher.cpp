@@ -1,6 +1,8 @@
 #include "documentwatcher_p.h"
 
+#include "navigationextension.h"
 #include "readonlypart.h"
+#include "readonlypart_p.h"
 #include "readwritepart.h"
 
 #include <LintraHost/guiitem.h>
@@ -287,9 +289,24 @@ void DocumentWatcher::react(Change change)
 
 void DocumentWatcher::reload()
 {
-    // openUrl() keeps the arguments, so a part that honours their offsets
-    // stays where it was.
-    m_part->openUrl(m_part->url());
+    // openUrl() keeps the arguments: given the view's offsets now and marked
+    // as a reload, a part that honours them stays where it was. They are put
+    // back afterwards, so that the next document opened in the part does not
+    // get them.
+    ReadOnlyPartPrivate *d = m_part->d_func();
+    const OpenUrlArguments before = d->arguments;
+    if (NavigationExtension *navigation = m_part->navigationExtension()) {
+        d->arguments.setXOffset(navigation->xOffset());
+        d->arguments.setYOffset(navigation->yOffset());
+    }
+    d->arguments.setReload(true);
+    QPointer<ReadOnlyPart> part(m_part);
+    part->openUrl(part->url());
+    if (!part)
+        return;
+    d->arguments.setXOffset(before.xOffset());
+    d->arguments.setYOffset(before.yOffset());
+    d->arguments.setReload(before.reload());
 }
 
 bool DocumentWatcher::confirmOverwrite(const QString &path)

@@ -123,6 +123,8 @@ protected:
     LINTRA_NO_EXPORT ReadOnlyPart(ReadOnlyPartPrivate &dd, QObject *parent);
 
 private:
+    // Reloads the document with the view's offsets in its arguments.
+    friend class DocumentWatcher;
     Q_DECLARE_PRIVATE_D(PartBase::d_ptr, ReadOnlyPart)
     Q_DISABLE_COPY(ReadOnlyPart)
 };

@@ -575,6 +575,12 @@ bool ReadWritePart::isWritingRecoveryCopy() const
     return d->recovery && d->recovery->isWriting();
 }
 
+void ReadWritePart::setRecoverySnapshot(const std::function<RecoveryWriter()> &snapshot)
+{
+    Q_D(ReadWritePart);
+    d->recoverySnapshot = snapshot;
+}
+
 bool ReadWritePart::waitSaveComplete()
 {
     Q_D(ReadWritePart);

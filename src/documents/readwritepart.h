@@ -4,6 +4,10 @@
 #include <Lintra/lintra_export.h>
 #include <Lintra/readonlypart.h>
 
+#include <functional>
+
+class QIODevice;
+
 namespace Lintra {
 
 class ReadWritePartPrivate;
@@ -81,6 +85,17 @@ protected:
     // crash-recovery copy or one that saveCopyTo() asked for) rather than
     // saving it.
     bool isWritingCopy() const;
+
+    // Writes the content of a crash-recovery copy to device; false when it could not.
+    using RecoveryWriter = std::function<bool(QIODevice *device)>;
+    // Lets crash-recovery copies be written off the GUI thread. When a copy
+    // is due, snapshot is called on the GUI thread; it takes what the copy is
+    // to hold, cheaply (a copy of the text, say), and returns a writer that
+    // holds it. The writer runs in a worker thread, possibly after the part is
+    // gone, so it must not touch the part. An empty writer skips this copy.
+    // Without a snapshot (the default) copies are written by saveToLocalFile()
+    // on the GUI thread.
+    void setRecoverySnapshot(const std::function<RecoveryWriter()> &snapshot);
 
     // Only for the part classes of this library: the record type is not installed.
     LINTRA_NO_EXPORT ReadWritePart(ReadWritePartPrivate &dd, QObject *parent);

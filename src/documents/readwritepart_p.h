@@ -72,6 +72,9 @@ public:
     bool modifiedDuringUpload = false;
     // The crash-recovery copy of the modified document; a child of the part.
     RecoveryStore *recovery = nullptr;
+    // Hands the document over for copies written in a worker; empty when
+    // copies are written through saveToLocalFile().
+    std::function<std::function<bool(QIODevice *)>()> recoverySnapshot;
     // The check of the server's version after a refused save.
     QPointer<Fetch::StatJob> conflictCheck;
     // Times the current save was sent again because only the tag's form changed.

@@ -13,8 +13,10 @@
 #include <QtCore/QFile>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
-#include <QtCore/QSaveFile>
+#include <QtCore/QMutex>
+#include <QtCore/QPromise>
 #include <QtCore/QSignalBlocker>
+#include <QtCore/QThreadPool>
 #include <QtCore/QUuid>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QWidget>
@@ -25,9 +27,137 @@
 
 namespace Lintra {
 
+// What a store's writes share with the worker thread.
+struct RecoveryFiles {
+    QString folder;
+    QString copyPath;
+    QString recordPath;
+    QMutex mutex;
+    // Guarded by mutex. The copy may be in place; a write that began before
+    // the last discard is dropped.
+    bool written = false;
+    quint64 discards = 0;
+};
+
 namespace {
 
+// What a part's snapshot returns: the content of one copy, written to a device.
+using Writer = std::function<bool(QIODevice *)>;
+
 constexpr int defaultDelaySeconds = 5;
+// How long an exiting application waits for a copy being written; one stuck
+// in a hung file system is not waited for without end.
+constexpr int exitWaitMs = 10000;
+
+QThreadPool *writerPool = nullptr;
+
+void stopWriters()
+{
+    if (writerPool && writerPool->waitForDone(exitWaitMs))
+        delete writerPool;
+    writerPool = nullptr;
+}
+
+// The one worker for the copies of all parts; null without an application,
+// which would not wait for it.
+QThreadPool *writers()
+{
+    if (!writerPool && QCoreApplication::instance()) {
+        writerPool = new QThreadPool;
+        writerPool->setMaxThreadCount(1);
+        qAddPostRoutine(stopWriters);
+    }
+    return writerPool;
+}
+
+bool prepareFolder(const QString &dir)
+{
+    if (!QDir().mkpath(dir)) {
+        qCWarning(LINTRA_LOG) << "Cannot create the recovery folder" << dir;
+        return false;
+    }
+    ::chmod(QFile::encodeName(dir).constData(), 0700);
+    return true;
+}
+
+// A new file at path that only the user may read, holding what write puts
+// in it, on disk; on any failure false, and nothing is left at path.
+bool writeNewFile(const QString &path, const Writer &write)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return false;
+    bool ok = ::fchmod(fd, 0600) == 0;
+    {
+        QFile file;
+        ok = ok && file.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle);
+        ok = ok && write(&file) && file.flush() && file.error() == QFileDevice::NoError;
+    }
+    ok = ok && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok)
+        ::unlink(name.constData());
+    return ok;
+}
+
+bool renameFile(const QString &from, const QString &to)
+{
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+// Puts the new copy at copyNext and its record in place, unless the document
+// was discarded since the write began; what is left of them goes.
+bool putInPlace(RecoveryFiles &files, quint64 discards, const QString &copyNext, const QByteArray &record)
+{
+    const QString recordNext = files.recordPath + QStringLiteral(".new");
+    bool ok = writeNewFile(recordNext, [&record](QIODevice *device) { return device->write(record) == record.size(); });
+    bool dropped = false;
+    {
+        QMutexLocker locker(&files.mutex);
+        dropped = files.discards != discards;
+        ok = ok && !dropped && renameFile(copyNext, files.copyPath);
+        if (ok) {
+            files.written = true;
+            ok = renameFile(recordNext, files.recordPath);
+        }
+    }
+    if (!ok) {
+        QFile::remove(copyNext);
+        QFile::remove(recordNext);
+        if (!dropped)
+            qCWarning(LINTRA_LOG) << "Cannot write the recovery copy" << files.copyPath;
+        return false;
+    }
+    // The renames, too, survive a crash of the machine.
+    const int dir = ::open(QFile::encodeName(files.folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+bool isCurrent(RecoveryFiles &files, quint64 discards)
+{
+    QMutexLocker locker(&files.mutex);
+    return files.discards == discards;
+}
+
+// Writes a copy through a part's snapshot, in whichever thread.
+bool writeSnapshot(RecoveryFiles &files, quint64 discards, const Writer &write,
+                   const QByteArray &record)
+{
+    // Discarded before its turn came: nothing to write.
+    if (!isCurrent(files, discards) || !prepareFolder(files.folder))
+        return false;
+    const QString next = files.copyPath + QStringLiteral(".new");
+    if (!writeNewFile(next, write)) {
+        qCWarning(LINTRA_LOG) << "Cannot write the recovery copy" << next;
+        return false;
+    }
+    return putInPlace(files, discards, next, record);
+}
 
 bool isEditingInput(QEvent::Type type)
 {
@@ -61,19 +191,22 @@ RecoveryStore::RecoveryStore(ReadWritePart *part, ReadWritePartPrivate *d)
     , m_part(part)
     , m_d(d)
     , m_id(QUuid::createUuid().toString(QUuid::WithoutBraces))
+    , m_files(std::make_shared<RecoveryFiles>())
 {
+    m_files->folder = folder();
+    m_files->copyPath = copyPath();
+    m_files->recordPath = recordPath();
     m_timer.setSingleShot(true);
-    connect(&m_timer, &QTimer::timeout, this, &RecoveryStore::write);
+    connect(&m_timer, &QTimer::timeout, this, &RecoveryStore::copyDue);
+    connect(&m_running, &QFutureWatcher<bool>::finished, this, &RecoveryStore::writeFinished);
 }
 
 RecoveryStore::~RecoveryStore()
 {
     // The part goes away: its edits are the owner's business now, not a crash's.
-    // (The part's record is gone already; only files are touched here.)
-    if (m_written) {
-        QFile::remove(copyPath());
-        QFile::remove(recordPath());
-    }
+    // (The part's record is gone already; only files are touched here.) A
+    // write still running in the worker is dropped there.
+    removeCopy();
 }
 
 RecoveryStore *RecoveryStore::of(ReadWritePart *part, ReadWritePartPrivate *d, RecoveryStore *&slot)
@@ -138,14 +271,23 @@ void RecoveryStore::arm()
 void RecoveryStore::discard()
 {
     m_timer.stop();
+    m_again = false;
     if (m_filtering) {
         QCoreApplication::instance()->removeEventFilter(this);
         m_filtering = false;
     }
-    if (m_written) {
-        QFile::remove(copyPath());
-        QFile::remove(recordPath());
-        m_written = false;
+    removeCopy();
+}
+
+void RecoveryStore::removeCopy()
+{
+    // A write still running in the worker sees the count and drops its copy.
+    QMutexLocker locker(&m_files->mutex);
+    ++m_files->discards;
+    if (m_files->written) {
+        QFile::remove(m_files->copyPath);
+        QFile::remove(m_files->recordPath);
+        m_files->written = false;
     }
 }
 
@@ -160,17 +302,68 @@ bool RecoveryStore::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
+void RecoveryStore::copyDue()
+{
+    QThreadPool *pool = writers();
+    if (!m_d->recoverySnapshot || !pool) {
+        write();
+        return;
+    }
+    // One write at a time; the next takes what the document is by then.
+    if (m_running.isRunning()) {
+        m_again = true;
+        return;
+    }
+    if (!m_part->isReadWrite() || !m_part->isModified())
+        return;
+    Writer writer = m_d->recoverySnapshot();
+    if (!writer)
+        return;
+    auto promise = std::make_shared<QPromise<bool>>();
+    promise->start();
+    m_running.setFuture(promise->future());
+    pool->start([promise, files = m_files, discards = discards(), writer = std::move(writer), record = record()] {
+        promise->addResult(writeSnapshot(*files, discards, writer, record));
+        promise->finish();
+    });
+}
+
+void RecoveryStore::writeFinished()
+{
+    if (!m_again)
+        return;
+    m_again = false;
+    copyDue();
+}
+
 bool RecoveryStore::write()
 {
     m_timer.stop();
+    m_again = false;
+    // The write in the worker goes first: both use the same new files.
+    m_running.waitForFinished();
     if (!m_part->isReadWrite() || !m_part->isModified())
         return false;
-    const QString dir = folder();
-    if (!QDir().mkpath(dir)) {
-        qCWarning(LINTRA_LOG) << "Cannot create the recovery folder" << dir;
+    if (!m_d->recoverySnapshot)
+        return writeThroughPart();
+    const Writer writer = m_d->recoverySnapshot();
+    if (!writer)
         return false;
-    }
-    ::chmod(QFile::encodeName(dir).constData(), 0700);
+    const quint64 discards = this->discards();
+    return writeSnapshot(*m_files, discards, writer, record());
+}
+
+quint64 RecoveryStore::discards() const
+{
+    QMutexLocker locker(&m_files->mutex);
+    return m_files->discards;
+}
+
+bool RecoveryStore::writeThroughPart()
+{
+    if (!prepareFolder(m_files->folder))
+        return false;
+    const quint64 discards = this->discards();
 
     // The part writes a new file beside the last copy, which stays whole
     // until the new one is complete. Made beforehand so that it is the
@@ -199,16 +392,15 @@ bool RecoveryStore::write()
         m_writing = false;
     }
     ::chmod(nextName.constData(), 0600);
-    if (!written || ::rename(nextName.constData(), QFile::encodeName(copyPath()).constData()) != 0 || !writeRecord()) {
+    if (!written) {
         qCWarning(LINTRA_LOG) << "Cannot write the recovery copy" << copyPath();
         QFile::remove(next);
         return false;
     }
-    m_written = true;
-    return true;
+    return putInPlace(*m_files, discards, next, record());
 }
 
-bool RecoveryStore::writeRecord() const
+QByteArray RecoveryStore::record() const
 {
     QJsonObject record;
     // A password has no business on disk.
@@ -226,18 +418,7 @@ bool RecoveryStore::writeRecord() const
     const qint64 pid = QCoreApplication::applicationPid();
     record.insert(QStringLiteral("pid"), pid);
     record.insert(QStringLiteral("processStart"), processStartTicks(pid));
-    const QByteArray data = QJsonDocument(record).toJson();
-
-    const QString path = recordPath();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(data) != data.size() || !file.flush() || file.error() != QFileDevice::NoError) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return QJsonDocument(record).toJson();
 }
 
 } // namespace Lintra

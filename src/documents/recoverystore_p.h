@@ -1,14 +1,18 @@
 #ifndef LINTRA_RECOVERYSTORE_P_H
 #define LINTRA_RECOVERYSTORE_P_H
 
+#include <QtCore/QFutureWatcher>
 #include <QtCore/QObject>
 #include <QtCore/QString>
 #include <QtCore/QTimer>
+
+#include <memory>
 
 namespace Lintra {
 
 class ReadWritePart;
 class ReadWritePartPrivate;
+struct RecoveryFiles;
 
 // Keeps a copy of a modified document in the user's recovery folder
 // ($XDG_STATE_HOME/lintra/recovery), so that a crash loses at most a few
@@ -22,6 +26,10 @@ class ReadWritePartPrivate;
 // same id is no owner). Both are removed when the document is saved,
 // discarded or closed, and when the part goes away; only a process that dies
 // leaves them behind.
+//
+// A part that hands snapshots over (ReadWritePart::setRecoverySnapshot())
+// has its copies written in a worker thread, one write at a time for the
+// whole process; the application waits for a running write when it exits.
 class RecoveryStore : public QObject
 {
 public:
@@ -41,9 +49,10 @@ public:
     void documentEdited();
     // The document's edits are saved or gone: the copy is removed.
     void discard();
-    // Writes the copy now; false when the part could not.
+    // Writes the copy now, and waits for it; false when the part could not.
     bool write();
 
+    // True while saveToLocalFile() writes a copy.
     bool isWriting() const { return m_writing; }
     QString copyPath() const;
     QString recordPath() const;
@@ -54,14 +63,27 @@ protected:
 private:
     RecoveryStore(ReadWritePart *part, ReadWritePartPrivate *d);
     void arm();
-    bool writeRecord() const;
+    // The delay is over: the copy is written, in the worker when it can be.
+    void copyDue();
+    void writeFinished();
+    // Removes the copy and its record, and drops any write begun before.
+    void removeCopy();
+    // How many discards there were; a write begun now belongs to the last one.
+    quint64 discards() const;
+    bool writeThroughPart();
+    QByteArray record() const;
 
     ReadWritePart *m_part;
     ReadWritePartPrivate *m_d;
     QTimer m_timer;
     QString m_id;
+    // What this store's writes share with the worker.
+    std::shared_ptr<RecoveryFiles> m_files;
+    // The write running in the worker.
+    QFutureWatcher<bool> m_running;
+    // A copy fell due while the last one was still being written.
+    bool m_again = false;
     bool m_filtering = false;
-    bool m_written = false;
     bool m_writing = false;
 };
 

@@ -10,18 +10,53 @@
 #include <QtCore/QJsonObject>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QSemaphore>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 
+#include <atomic>
 #include <csignal>
 #include <memory>
 #include <sys/wait.h>
 #include <unistd.h>
 
 using namespace Lintra;
+
+// An editor that hands its text over for copies written in a worker thread.
+// The gate tells when a write has begun and can hold it there.
+class SnapshotEditor : public TestEditor
+{
+public:
+    struct Gate {
+        // Writes begun so far.
+        std::atomic<int> started{0};
+        QSemaphore release;
+        std::atomic<bool> hold{false};
+        std::atomic<int> delayMs{0};
+        std::atomic<Qt::HANDLE> thread{nullptr};
+    };
+
+    SnapshotEditor()
+    {
+        setRecoverySnapshot([this]() -> RecoveryWriter {
+            // What the worker gets is a copy: later edits are not in it.
+            return [text = text, gate = gate](QIODevice *device) {
+                gate->thread = QThread::currentThreadId();
+                ++gate->started;
+                if (gate->hold)
+                    gate->release.tryAcquire(1, 60000);
+                QThread::msleep(gate->delayMs);
+                return device->write(text) == text.size();
+            };
+        });
+    }
+
+    std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+};
 
 // Crash-recovery copies of modified documents in the user's state folder.
 class tst_Recovery : public QObject
@@ -42,10 +77,23 @@ private Q_SLOTS:
     void recoveredRemoteDocument_data();
     void recoveredRemoteDocument();
     void editAndDie();
+    void writtenInWorker();
+    void runningWriteOvertaken_data();
+    void runningWriteOvertaken();
+    void exitWaitsForWrite();
+    void editAndQuit();
 
 private:
     // Runs this binary's editAndDie() on document and returns the copy it left.
     QString copyOfKilledChild(const QString &document);
+    // Runs this test binary's function in a child that edits m_path.
+    void startChild(QProcess *child, const char *variable, const char *function) const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QLatin1String(variable), m_path);
+        child->setProcessEnvironment(environment);
+        child->start(QCoreApplication::applicationFilePath(), {QLatin1String(function)});
+    }
     QStringList files() const { return QDir(m_folder).entryList(QDir::Files, QDir::Name); }
     QString copyFile() const
     {
@@ -64,10 +112,13 @@ private:
 // The child of copySurvivesKill() edits the document it is given and is
 // killed once its copy is there.
 static const char childVariable[] = "TST_RECOVERY_CHILD_DOCUMENT";
+// The child of exitWaitsForWrite() edits the document it is given and quits
+// while its copy is being written.
+static const char quittingChildVariable[] = "TST_RECOVERY_QUITTING_CHILD_DOCUMENT";
 
 void tst_Recovery::initTestCase()
 {
-    if (!qEnvironmentVariableIsSet(childVariable)) {
+    if (!qEnvironmentVariableIsSet(childVariable) && !qEnvironmentVariableIsSet(quittingChildVariable)) {
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
     }
@@ -398,6 +449,130 @@ void tst_Recovery::editAndDie()
     part->edit("edited in the child");
     QTRY_VERIFY_WITH_TIMEOUT(!copyFile().isEmpty(), 30000);
     ::kill(::getpid(), SIGKILL);
+}
+
+void tst_Recovery::writtenInWorker()
+{
+    SnapshotEditor part;
+    QVERIFY(part.openUrl(QUrl::fromLocalFile(m_path)));
+    SignalLog log(&part);
+    part.gate->hold = true;
+    part.edit("mine");
+    QTRY_COMPARE_WITH_TIMEOUT(part.gate->started.load(), 1, 60000);
+    // Held in the worker while the GUI thread goes on; the edit made now
+    // waits for the next copy.
+    part.edit("mine, typed on");
+    part.gate->hold = false;
+    part.gate->release.release();
+    WAIT_FOR(!copyFile().isEmpty());
+    const QString copy = copyFile();
+    QCOMPARE(readFile(copy), QByteArray("mine"));
+    QVERIFY(part.gate->thread != QThread::currentThreadId());
+    QCOMPARE(modeOf(copy), 0600);
+    const QString recordPath = copy.left(copy.size() - 5) + QStringLiteral(".json");
+    QCOMPARE(modeOf(recordPath), 0600);
+    const QJsonObject record = QJsonDocument::fromJson(readFile(recordPath)).object();
+    QCOMPARE(record.value(QLatin1String("url")).toString(), QUrl::fromLocalFile(m_path).toString());
+    QCOMPARE(record.value(QLatin1String("pid")).toInteger(), qint64(QCoreApplication::applicationPid()));
+    QCOMPARE(files(), (QStringList{QFileInfo(copy).fileName(), QFileInfo(recordPath).fileName()}));
+
+    QTest::keyClick(part.widget(), Qt::Key_A);
+    WAIT_FOR(readFile(copy) == "mine, typed on");
+    QCOMPARE(files().size(), 2);
+    // The part's own save is not used for copies, and nothing was reported.
+    QCOMPARE(part.savedTo, QStringList());
+    QCOMPARE(log.entries, QStringList());
+    QVERIFY(part.isModified());
+    QCOMPARE(readFile(m_path), QByteArray("original"));
+}
+
+void tst_Recovery::runningWriteOvertaken_data()
+{
+    copyRemoved_data();
+    QTest::newRow("edited again") << QStringLiteral("edit");
+}
+
+// A save, discard or edit while a copy is being written: the copy of
+// before and the one being written never outlive the edits they hold.
+void tst_Recovery::runningWriteOvertaken()
+{
+    QFETCH(QString, how);
+    auto *part = new SnapshotEditor;
+    const std::shared_ptr<SnapshotEditor::Gate> gate = part->gate;
+    QVERIFY(part->openUrl(QUrl::fromLocalFile(m_path)));
+    part->edit("first");
+    WAIT_FOR(!copyFile().isEmpty() && readFile(copyFile()) == "first");
+
+    gate->hold = true;
+    part->edit("second");
+    QTRY_COMPARE_WITH_TIMEOUT(gate->started.load(), 2, 60000);
+    const QString copy = copyFile();
+    const QString recordPath = copy.left(copy.size() - 5) + QStringLiteral(".json");
+    if (how == QLatin1String("save"))
+        QVERIFY(part->save());
+    else if (how == QLatin1String("unmodified"))
+        part->setModified(false);
+    else if (how == QLatin1String("close"))
+        QVERIFY(part->closeUrl(false));
+    else if (how == QLatin1String("destroy"))
+        delete part;
+    else
+        part->edit("third");
+
+    if (how == QLatin1String("edit")) {
+        gate->hold = false;
+        gate->release.release();
+        WAIT_FOR(readFile(copy) == "third");
+        QCOMPARE(files(), (QStringList{QFileInfo(copy).fileName(), QFileInfo(recordPath).fileName()}));
+        QVERIFY(part->isModified());
+        delete part;
+        QCOMPARE(files(), QStringList());
+        return;
+    }
+    // Gone at once, although the write still runs.
+    QVERIFY(!QFileInfo::exists(copy));
+    QVERIFY(!QFileInfo::exists(recordPath));
+    gate->release.release();
+    WAIT_FOR(files().isEmpty());
+    QTest::qWait(400);
+    QCOMPARE(files(), QStringList());
+    if (how != QLatin1String("destroy")) {
+        QVERIFY(!part->isModified() || how == QLatin1String("close"));
+        delete part;
+    }
+}
+
+// A process that quits while a copy is being written waits for it: the copy
+// is whole, and nothing half-written is left beside it.
+void tst_Recovery::exitWaitsForWrite()
+{
+    QProcess child;
+    startChild(&child, quittingChildVariable, "editAndQuit");
+    QVERIFY(child.waitForStarted());
+    QVERIFY(child.waitForFinished(60000));
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, child.readAll().constData());
+
+    const QString copy = copyFile();
+    QVERIFY2(!copy.isEmpty(), qPrintable(files().join(QLatin1Char(' '))));
+    QCOMPARE(readFile(copy), QByteArray("edited before quitting"));
+    const QString recordPath = copy.left(copy.size() - 5) + QStringLiteral(".json");
+    QCOMPARE(files(), (QStringList{QFileInfo(copy).fileName(), QFileInfo(recordPath).fileName()}));
+    const QList<RecoveryCopy> copies = RecoveryCopy::orphaned();
+    QCOMPARE(copies.size(), 1);
+    QVERIFY(copies.first().discard());
+}
+
+void tst_Recovery::editAndQuit()
+{
+    const QString path = qEnvironmentVariable(quittingChildVariable);
+    if (path.isEmpty())
+        QSKIP("the child of exitWaitsForWrite");
+    // Left alive, as a shell may leave a part when it quits.
+    auto *part = new SnapshotEditor;
+    QVERIFY(part->openUrl(QUrl::fromLocalFile(path)));
+    part->gate->delayMs = 500;
+    part->edit("edited before quitting");
+    QTRY_COMPARE_WITH_TIMEOUT(part->gate->started.load(), 1, 30000);
 }
 
 QTEST_MAIN(tst_Recovery)

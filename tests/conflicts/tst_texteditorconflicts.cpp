@@ -20,6 +20,8 @@ class tst_TextEditorConflicts : public QObject
 private Q_SLOTS:
     void initTestCase();
     void reloadAfterRecoveryCopy();
+    void recoveryCopyBytes_data();
+    void recoveryCopyBytes();
 
 private:
     QTemporaryDir m_dir;
@@ -56,6 +58,55 @@ void tst_TextEditorConflicts::reloadAfterRecoveryCopy()
     QCOMPARE(questions.titles, QStringList{QStringLiteral("File Changed on Disk")});
     QVERIFY(!part->isModified());
     QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
+}
+
+void tst_TextEditorConflicts::recoveryCopyBytes_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QByteArray>("copy");
+
+    QTest::newRow("LF") << QByteArray("one\ntwo\n") << QStringLiteral("x") << QByteArray("one\ntwo\nx");
+    QTest::newRow("CRLF") << QByteArray("one\r\ntwo\r\n") << QStringLiteral("x") << QByteArray("one\r\ntwo\r\nx");
+    QTest::newRow("mixed ends, separators, no-break space")
+        << QByteArray("a\r\nb\nc\rd\xe2\x80\xa8" "e\xe2\x80\xa9" "f\xc2\xa0g\n\n") << QStringLiteral("x")
+        << QByteArray("a\r\nb\nc\rd\xe2\x80\xa8" "e\xe2\x80\xa9" "f\xc2\xa0g\n\nx");
+    QTest::newRow("UTF-16LE") << QByteArray("\xff\xfeo\0n\0\r\0\n\0", 10) << QStringLiteral("x")
+                              << QByteArray("\xff\xfeo\0n\0\r\0\n\0x\0", 12);
+    QTest::newRow("UTF-8 with BOM") << QByteArray("\xef\xbb\xbf" "caf\xc3\xa9") << QStringLiteral("x")
+                                    << QByteArray("\xef\xbb\xbf" "caf\xc3\xa9x");
+    QTest::newRow("Latin-1") << QByteArray("caf\xe9\n") << QStringLiteral("x") << QByteArray("caf\xe9\nx");
+    QTest::newRow("Latin-1 that cannot hold the edit")
+        << QByteArray("caf\xe9\n") << QStringLiteral("\u20ac") << QByteArray("caf\xc3\xa9\n\xe2\x82\xac");
+}
+
+// A recovery copy holds the document as a save would write it: the
+// encoding and every line end as they were.
+void tst_TextEditorConflicts::recoveryCopyBytes()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, copy);
+    const QString path = m_dir.filePath(QStringLiteral("bytes.txt"));
+    QVERIFY(writeContents(path, contents));
+    std::unique_ptr<ReadWritePart> part(createSamplePart<ReadWritePart>(QStringLiteral("texteditor")));
+    QVERIFY(part);
+    auto *editor = qobject_cast<QPlainTextEdit *>(part->widget());
+    QVERIFY(editor);
+    QVERIFY(part->openUrl(QUrl::fromLocalFile(path)));
+    QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+    QTest::sendKeyEvent(QTest::Press, editor, Qt::Key_unknown, typed, Qt::NoModifier);
+    QCOMPARE(editor->toPlainText().right(typed.size()), typed);
+    QVERIFY(part->isModified());
+
+    const QDir folder(qEnvironmentVariable("XDG_STATE_HOME") + QStringLiteral("/lintra/recovery"));
+    QTRY_COMPARE_WITH_TIMEOUT(folder.entryList({QStringLiteral("*.data")}, QDir::Files).size(), 1, 10000);
+    QFile file(folder.filePath(folder.entryList({QStringLiteral("*.data")}, QDir::Files).first()));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), copy);
+    QCOMPARE(QFile(path).size(), qint64(contents.size()));
+    part.reset();
+    QCOMPARE(folder.entryList(QDir::Files), QStringList());
 }
 
 QTEST_MAIN(tst_TextEditorConflicts)

@@ -1,12 +1,20 @@
 #include "sampleparts.h"
 
+#include <Lintra/navigationextension.h>
 #include <Lintra/partcapability.h>
 #include <LintraHost/actioncollection.h>
 
+#include <QtCore/QBuffer>
+#include <QtCore/QTemporaryDir>
 #include <QtGui/QAction>
+#include <QtGui/QImage>
+#include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
+#include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QToolBar>
 
 #include <memory>
@@ -28,7 +36,42 @@ private Q_SLOTS:
     void capabilities();
     void guiIsMergedAndRemoved_data();
     void guiIsMergedAndRemoved();
+    void reloadKeepsView_data();
+    void reloadKeepsView();
 };
+
+namespace {
+
+QByteArray lines(const char *format, int count)
+{
+    QByteArray text;
+    for (int i = 0; i < count; ++i)
+        text += QByteArray(format).replace("%1", QByteArray::number(i)) + '\n';
+    return text;
+}
+
+QByteArray png(const QColor &color)
+{
+    QImage image(1600, 1200, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return data;
+}
+
+// Replaces a file as another program would, by renaming a new one over it.
+bool replaceFile(const QString &path, const QByteArray &contents)
+{
+    QFile file(path + QStringLiteral(".new"));
+    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size())
+        return false;
+    file.close();
+    return ::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) == 0;
+}
+
+} // namespace
 
 void SamplePartsTest::initTestCase()
 {
@@ -131,6 +174,81 @@ void SamplePartsTest::guiIsMergedAndRemoved()
         for (QObject *object : action->associatedObjects())
             QVERIFY2(!qobject_cast<QMenu *>(object) && !qobject_cast<QToolBar *>(object), qPrintable(name));
     }
+}
+
+void SamplePartsTest::reloadKeepsView_data()
+{
+    QTest::addColumn<QString>("pluginId");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QByteArray>("changed");
+    // Where the text editor's cursor is put, and where it is to be after the reload.
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<int>("cursorAfter");
+
+    const QByteArray text = lines("line %1 of a text that is long enough to be scrolled through", 400);
+    QTest::newRow("text editor") << QStringLiteral("texteditor") << QStringLiteral("notes.txt") << text
+                                 << QByteArray("changed " + text) << 5000 << 5000;
+    QTest::newRow("text editor, cursor beyond the new end")
+        << QStringLiteral("texteditor") << QStringLiteral("notes.txt") << text + text << text << int(text.size() * 2)
+        << int(text.size());
+    QTest::newRow("markdown viewer") << QStringLiteral("markdownviewer") << QStringLiteral("page.md")
+                                     << lines("Paragraph %1, which is long enough to wrap in a narrow view.\n", 300)
+                                     << lines("Changed paragraph %1, which is long enough to wrap in a narrow view.\n", 300)
+                                     << -1 << -1;
+    QTest::newRow("image viewer") << QStringLiteral("imageviewer") << QStringLiteral("picture.png") << png(Qt::red)
+                                  << png(Qt::blue) << -1 << -1;
+}
+
+// A document changed on disk by someone else is reloaded where its view was.
+void SamplePartsTest::reloadKeepsView()
+{
+    QFETCH(QString, pluginId);
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, contents);
+    QFETCH(QByteArray, changed);
+    QFETCH(int, cursor);
+    QFETCH(int, cursorAfter);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(fileName);
+    QVERIFY(replaceFile(path, contents));
+    std::unique_ptr<Lintra::ReadOnlyPart> part(createSamplePart(pluginId));
+    QVERIFY(part);
+    auto *view = qobject_cast<QAbstractScrollArea *>(part->widget());
+    QVERIFY(view);
+    view->resize(400, 300);
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view));
+    QVERIFY(part->openUrl(QUrl::fromLocalFile(path)));
+    if (QAction *actual = part->actionCollection()->action(QStringLiteral("view_actual_size")))
+        actual->trigger();
+    auto *editor = qobject_cast<QPlainTextEdit *>(view);
+    if (editor) {
+        QTextCursor textCursor = editor->textCursor();
+        textCursor.setPosition(cursor);
+        editor->setTextCursor(textCursor);
+    }
+    QTest::qWait(50);
+    view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum() / 2);
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum() / 2);
+    Lintra::NavigationExtension *navigation = part->navigationExtension();
+    QVERIFY(navigation);
+    const QPoint offsets(navigation->xOffset(), navigation->yOffset());
+    QVERIFY(offsets.y() > 0);
+
+    QSignalSpy completed(part.get(), &Lintra::ReadOnlyPart::completed);
+    QVERIFY(replaceFile(path, changed));
+    QTRY_COMPARE_WITH_TIMEOUT(completed.size(), 1, 10000);
+    if (editor)
+        QVERIFY(editor->toPlainText().startsWith(QLatin1String(changed.left(20))));
+    QTest::qWait(100);
+    QCOMPARE(QPoint(navigation->xOffset(), navigation->yOffset()), offsets);
+    if (editor)
+        QCOMPARE(editor->textCursor().position(), cursorAfter);
+    // The next document opened in the part starts at the top.
+    QCOMPARE(QPoint(part->arguments().xOffset(), part->arguments().yOffset()), QPoint());
+    QVERIFY(!part->arguments().reload());
 }
 
 QTEST_MAIN(SamplePartsTest)
