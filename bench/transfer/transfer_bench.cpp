@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -72,17 +73,28 @@ void runJobs(const QList<Fetch::FileCopyJob *> &jobs)
 struct Sample {
     double seconds = 0;
     qint64 memory = 0; // ours: peak RSS growth; curl: its peak RSS
+    double cpu = 0;    // user and system seconds
 };
+
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 
 Sample ours(const std::function<void()> &work)
 {
     resetPeak();
     const qint64 base = statusValue("VmRSS");
+    const double cpuBase = cpuSeconds();
     QElapsedTimer clock;
     clock.start();
     work();
     Sample s;
     s.seconds = clock.nsecsElapsed() / 1e9;
+    s.cpu = cpuSeconds() - cpuBase;
     s.memory = statusValue("VmHWM") - base;
     return s;
 }
@@ -96,14 +108,16 @@ Sample curl(const QStringList &arguments)
     QProcess p;
     QElapsedTimer clock;
     clock.start();
-    const QStringList timed{QStringLiteral("-f"), QStringLiteral("%M"), QStringLiteral("-o"), peak.fileName(),
+    const QStringList timed{QStringLiteral("-f"), QStringLiteral("%M %U %S"), QStringLiteral("-o"), peak.fileName(),
                             QStringLiteral("curl"), QStringLiteral("-s"), QStringLiteral("-f"), QStringLiteral("--cacert"), g_cacert};
     p.start(QStringLiteral("/usr/bin/time"), timed + arguments);
     if (!p.waitForFinished(-1) || p.exitCode() != 0)
         die(QStringLiteral("curl failed (%1): %2").arg(p.exitCode()).arg(QString::fromLocal8Bit(p.readAllStandardError())));
     Sample s;
     s.seconds = clock.nsecsElapsed() / 1e9;
-    s.memory = peak.readAll().trimmed().toLongLong() * 1024;
+    const QList<QByteArray> figures = peak.readAll().trimmed().split(' ');
+    s.memory = figures.value(0).toLongLong() * 1024;
+    s.cpu = figures.value(1).toDouble() + figures.value(2).toDouble();
     return s;
 }
 
@@ -150,7 +164,7 @@ struct Case {
 
 void runCase(const Case &c, int rounds)
 {
-    QList<double> oursTimes, curlTimes;
+    QList<double> oursTimes, curlTimes, oursCpu, curlCpu;
     qint64 peak = 0, curlPeak = 0;
     for (int round = 0; round < rounds; ++round) {
         for (int side = 0; side < 2; ++side) {
@@ -158,16 +172,18 @@ void runCase(const Case &c, int rounds)
             if (curlSide) {
                 const Sample s = curl(c.curlArguments);
                 curlTimes.append(s.seconds);
+                curlCpu.append(s.cpu);
                 curlPeak = std::max(curlPeak, s.memory);
             } else {
                 const Sample s = ours(c.ourWork);
                 oursTimes.append(s.seconds);
+                oursCpu.append(s.cpu);
                 peak = std::max(peak, s.memory);
             }
             c.check(curlSide);
         }
-        std::fprintf(stderr, "%s round %d: %.3f s vs curl %.3f s\n", qPrintable(c.name), round + 1, oursTimes.last(),
-                     curlTimes.last());
+        std::fprintf(stderr, "%s round %d: %.3f s (cpu %.3f s) vs curl %.3f s (cpu %.3f s)\n", qPrintable(c.name),
+                     round + 1, oursTimes.last(), oursCpu.last(), curlTimes.last(), curlCpu.last());
     }
     const double a = median(oursTimes);
     const double b = median(curlTimes);

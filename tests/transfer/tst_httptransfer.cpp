@@ -203,6 +203,8 @@ void tst_HttpTransfer::upload_data()
     QTest::newRow("307 same origin, large body") << n.url(N::Redirect307, "up/r307.bin") << "up/r307.bin" << true
                                                  << qint64(3 * 1024 * 1024) << true;
     QTest::newRow("https") << n.url(N::WebDav, "up/secure.bin", true) << "up/secure.bin" << true << qint64(200000) << true;
+    QTest::newRow("https, many pieces, uneven end") << n.url(N::WebDav, "up/secure-big.bin", true) << "up/secure-big.bin"
+                                                    << false << qint64(9 * 1024 * 1024 + 7) << true;
     QTest::newRow("basic authentication, new file only") << n.authUrl("up/auth-new.txt") << "up/auth-new.txt" << true
                                                          << qint64(100) << false;
     QTest::newRow("empty file, new file only") << n.url(N::WebDav, "up/empty.txt") << "up/empty.txt" << true

@@ -16,6 +16,10 @@ using namespace Http;
 namespace {
 // How long received data may wait in the buffer before it is written.
 constexpr qint64 maxHoldMsecs = 50;
+// A piece this large is written as it came (a socket's read of a plain
+// connection is about 128 KiB): a copy into the buffer costs more than the
+// extra write. TLS records (16 KiB) are gathered.
+constexpr qint64 directWriteSize = 64 * 1024;
 }
 
 HttpDownload::HttpDownload(const QUrl &url, QIODevice *sink)
@@ -64,7 +68,7 @@ void HttpDownload::readAnswer()
         case HttpResponseParser::Body: {
             QByteArrayView piece = m_parser.body();
             m_received += piece.size();
-            if (m_filled == 0 && piece.size() >= chunkSize / 2) {
+            if (m_filled == 0 && piece.size() >= directWriteSize) {
                 // Large enough to go out as it is, without a copy.
                 if (!writeAll(m_device, piece.data(), piece.size())) {
                     m_received -= piece.size();

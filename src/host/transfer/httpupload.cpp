@@ -13,6 +13,8 @@ namespace {
 // How much may wait in the socket's buffer: enough to keep the connection
 // busy between two event-loop turns, small enough to bound memory.
 constexpr qint64 maxQueued = 4 * chunkSize;
+// What an encrypting socket is given at a time.
+constexpr qint64 tlsPieceSize = 64 * 1024;
 // Bytes flushed in one call before other events get their turn.
 constexpr qint64 maxFlushedPerCall = 16 * chunkSize;
 // Servers that ignore "Expect: 100-continue" get the body after this wait.
@@ -148,8 +150,13 @@ void HttpUpload::sendBody()
     // notification, and an encrypting one makes a block of every TLS record
     // (16 KiB); so the data is flushed here, as long as the kernel takes it.
     // The socket does not report what a flush inside its own bytesWritten
-    // wrote, so the call only returns with data still queued: the socket
-    // then reports again when that is gone.
+    // wrote, so the call only returns with data still queued (or the body
+    // all given): the socket then reports again when that is gone.
+    // An encrypting socket encrypts a piece before it sends any of it, so it
+    // gets small ones, each sent at once: the server decrypts one while we
+    // encrypt the next (with large ones, each side waits for the other).
+    const bool tls = qobject_cast<const QSslSocket *>(m_socket.data());
+    const qint64 piece = tls ? tlsPieceSize : chunkSize;
     // The chunk only passes through on its way into the socket's buffer, so
     // one per thread serves every upload.
     static thread_local QByteArray chunk;
@@ -157,8 +164,8 @@ void HttpUpload::sendBody()
         chunk.resize(chunkSize);
     qint64 flushed = 0;
     for (;;) {
-        while (m_sent < m_size && queuedBytes() < maxQueued) {
-            const qint64 n = m_source->read(chunk.data(), qMin(chunkSize, m_size - m_sent));
+        while (m_sent < m_size && queuedBytes() < (tls ? piece : maxQueued)) {
+            const qint64 n = m_source->read(chunk.data(), qMin(piece, m_size - m_sent));
             if (n <= 0) {
                 failWith(ErrorCouldNotRead, failedText(m_url, m_source->errorString()));
                 return;
@@ -166,12 +173,12 @@ void HttpUpload::sendBody()
             m_socket->write(chunk.constData(), n);
             m_sent += n;
         }
-        if (m_sent >= m_size || flushed >= maxFlushedPerCall)
+        if (flushed >= maxFlushedPerCall)
             break;
         const qint64 before = queuedBytes();
         m_socket->flush();
         const qint64 after = queuedBytes();
-        if (after >= before)
+        if (after >= before || m_sent >= m_size)
             break;
         flushed += before - after;
     }
