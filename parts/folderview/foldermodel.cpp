@@ -56,6 +56,7 @@ bool FolderModel::setFolder(const QString &path)
         return false;
     stopWorker();
     beginResetModel();
+    m_localNames.clear();
     m_folder = info.absoluteFilePath();
     m_entries.clear();
     const QList<FolderEntry> first = reader->read(firstBatch);
@@ -116,6 +117,11 @@ void FolderModel::stopWorker(bool announce)
 
 void FolderModel::append(QList<FolderEntry> entries)
 {
+    if (!m_localNames.isEmpty()) {
+        entries.removeIf([this](const FolderEntry &entry) {
+            return m_localNames.contains(entry.item.name()) && rowOf(entry.item.name()) >= 0;
+        });
+    }
     if (entries.isEmpty())
         return;
     const int first = int(m_entries.size());
@@ -134,6 +140,7 @@ void FolderModel::finishListing()
         m_worker = nullptr;
         m_stop.reset();
     }
+    m_localNames.clear();
     Q_EMIT listingEnded();
     if (m_refreshAfterListing) {
         m_refreshAfterListing = false;
@@ -251,6 +258,90 @@ void FolderModel::refresh()
         Q_EMIT itemsAdded(added);
 }
 
+int FolderModel::rowOf(const QString &name) const
+{
+    for (size_t row = 0; row < m_entries.size(); ++row) {
+        if (m_entries[row].item.name() == name)
+            return int(row);
+    }
+    return -1;
+}
+
+void FolderModel::applyRenamed(const QString &from, const QString &to)
+{
+    const int row = rowOf(from);
+    const std::optional<FolderEntry> entry = row < 0 ? std::nullopt : FolderReader::readOne(m_folder, to, m_showHidden);
+    if (!entry) {
+        // Not listed yet, or now hidden: as if it came and went.
+        if (row >= 0)
+            applyRemoved({from});
+        applyAdded(to);
+        return;
+    }
+    const FileItem old = m_entries[size_t(row)].item;
+    m_entries[size_t(row)] = *entry;
+    if (isListing())
+        m_localNames.insert(to);
+    Q_EMIT dataChanged(index(row, 0), index(row, ColumnCount - 1));
+    Q_EMIT itemsDeleted({old});
+    Q_EMIT itemsAdded({entry->item});
+}
+
+void FolderModel::applyAdded(const QString &name)
+{
+    if (m_folder.isEmpty() || rowOf(name) >= 0)
+        return;
+    const std::optional<FolderEntry> entry = FolderReader::readOne(m_folder, name, m_showHidden);
+    if (!entry)
+        return;
+    if (isListing())
+        m_localNames.insert(name);
+    const int row = int(m_entries.size());
+    beginInsertRows(QModelIndex(), row, row);
+    m_entries.push_back(*entry);
+    endInsertRows();
+    Q_EMIT itemsAdded({entry->item});
+}
+
+void FolderModel::applyRemoved(const QStringList &names)
+{
+    const QSet<QString> gone(names.cbegin(), names.cend());
+    FileItemList deleted;
+    // From the end, so that the rows still to look at keep their numbers.
+    for (int row = int(m_entries.size()) - 1; row >= 0; --row) {
+        if (!gone.contains(m_entries[size_t(row)].item.name()))
+            continue;
+        int first = row;
+        while (first > 0 && gone.contains(m_entries[size_t(first - 1)].item.name()))
+            --first;
+        beginRemoveRows(QModelIndex(), first, row);
+        for (int i = row; i >= first; --i)
+            deleted.prepend(m_entries[size_t(i)].item);
+        m_entries.erase(m_entries.begin() + first, m_entries.begin() + row + 1);
+        endRemoveRows();
+        row = first;
+    }
+    if (!deleted.isEmpty())
+        Q_EMIT itemsDeleted(deleted);
+}
+
+Qt::ItemFlags FolderModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    if (index.isValid() && index.column() == NameColumn)
+        flags |= Qt::ItemIsEditable;
+    return flags;
+}
+
+bool FolderModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || index.column() != NameColumn || role != Qt::EditRole
+        || index.row() >= int(m_entries.size()))
+        return false;
+    Q_EMIT renameRequested(m_entries[size_t(index.row())].item.localPath(), value.toString());
+    return false;
+}
+
 QIcon FolderModel::iconFor(int row) const
 {
     // Only rows shown ask: their content may tell the type.
@@ -328,7 +419,7 @@ QVariant FolderModel::data(const QModelIndex &index, int role) const
     const FileItem &item = m_entries[size_t(index.row())].item;
     switch (index.column()) {
     case NameColumn:
-        if (role == Qt::DisplayRole)
+        if (role == Qt::DisplayRole || role == Qt::EditRole)
             return item.name();
         if (role == Qt::DecorationRole)
             return iconFor(index.row());
