@@ -90,6 +90,8 @@ private:
     void startWorker(std::shared_ptr<FolderReader> reader);
     void stopWorker(bool announce = true);
     void finishListing();
+    // Takes out the rows marked in drop; what they held.
+    FileItemList removeRows(const std::vector<bool> &drop);
     void sniff(int row) const;
     QIcon iconFor(int row) const;
     void watch();

@@ -7,7 +7,7 @@
 #include <Lintra/navigationextension.h>
 #include <LintraHost/actioncollection.h>
 
-#include <QtCore/QDirIterator>
+#include <QtCore/QPointer>
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QContextMenuEvent>
@@ -53,6 +53,7 @@ private Q_SLOTS:
     void largeFolderListsInTheBackground();
     void renamesInPlace_data();
     void renamesInPlace();
+    void outsideChangesKeepTheNameBeingEdited();
     void undoesRenameOnlyOntoAFreeName_data();
     void undoesRenameOnlyOntoAFreeName();
     void createsNewFolders();
@@ -513,6 +514,26 @@ void FolderViewPartTest::renamesInPlace()
     QCOMPARE(read(QStringLiteral("notes.txt")), QByteArray("text\n"));
     QCOMPARE(read(QStringLiteral("readme.md")), QByteArray("# Read me\n"));
     QVERIFY(!m_part->actionCollection()->action(QStringLiteral("edit_undo"))->isEnabled());
+}
+
+void FolderViewPartTest::outsideChangesKeepTheNameBeingEdited()
+{
+    focusView();
+    select({QStringLiteral("notes.txt")});
+    QTest::keyClick(view(), Qt::Key_F2);
+    QPointer<QLineEdit> editor;
+    QTRY_VERIFY((editor = qobject_cast<QLineEdit *>(QApplication::focusWidget())));
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("let"));
+    // Another program changes the folder meanwhile.
+    touch(QStringLiteral("added.txt"));
+    QVERIFY(QFile::remove(m_dir->filePath(QStringLiteral("readme.md"))));
+    QTRY_VERIFY_WITH_TIMEOUT(listed().contains(QStringLiteral("added.txt")), 20000);
+    QTRY_VERIFY(!listed().contains(QStringLiteral("readme.md")));
+    QVERIFY(editor && QApplication::focusWidget() == editor);
+    QTest::keyClicks(editor, QStringLiteral("ter.txt"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(read(QStringLiteral("letter.txt")), QByteArray("text\n"));
 }
 
 void FolderViewPartTest::undoesRenameOnlyOntoAFreeName_data()
