@@ -2,6 +2,7 @@
 #include "foldereditor.h"
 #include "folderextensions.h"
 #include "folderfilter.h"
+#include "foldernamedelegate.h"
 #include "foldermodel.h"
 
 #include <QtCore/QDateTime>
@@ -60,6 +61,7 @@ FolderViewPart::FolderViewPart(QWidget *parentWidget, QObject *parent, const Plu
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
     // Names are edited in place through the rename action (F2).
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->setItemDelegateForColumn(FolderModel::NameColumn, new FolderNameDelegate(m_view));
     m_view->header()->setSectionResizeMode(FolderModel::NameColumn, QHeaderView::Stretch);
     m_view->header()->setSectionResizeMode(FolderModel::SizeColumn, QHeaderView::Interactive);
     m_view->header()->setSectionResizeMode(FolderModel::TypeColumn, QHeaderView::Interactive);

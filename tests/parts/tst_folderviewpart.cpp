@@ -523,6 +523,8 @@ void FolderViewPartTest::outsideChangesKeepTheNameBeingEdited()
     QTest::keyClick(view(), Qt::Key_F2);
     QPointer<QLineEdit> editor;
     QTRY_VERIFY((editor = qobject_cast<QLineEdit *>(QApplication::focusWidget())));
+    // Typing replaces the name and keeps the extension.
+    QTRY_COMPARE(editor->selectedText(), QStringLiteral("notes"));
     editor->selectAll();
     QTest::keyClicks(editor, QStringLiteral("let"));
     // Another program changes the folder meanwhile.
@@ -610,6 +612,7 @@ void FolderViewPartTest::createsNewFolders()
         QLineEdit *editor = nullptr;
         QTRY_VERIFY((editor = qobject_cast<QLineEdit *>(QApplication::focusWidget())));
         QCOMPARE(editor->text(), name);
+        QCOMPARE(editor->selectedText(), name);
         QTest::keyClick(editor, Qt::Key_Escape);
         QTRY_VERIFY(view()->hasFocus());
     }
