@@ -26,7 +26,13 @@ int renameNoReplace(const QString &from, const QString &to)
     if (errno != EINVAL && errno != ENOSYS)
         return errno;
 #endif
-    // File systems without an exclusive rename.
+    return renameNoReplaceFallback(from, to);
+}
+
+int renameNoReplaceFallback(const QString &from, const QString &to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
     struct stat st;
     if (::lstat(source.constData(), &st) != 0)
         return errno;
@@ -41,9 +47,22 @@ int renameNoReplace(const QString &from, const QString &to)
         }
         return 0;
     }
-    if (::link(source.constData(), target.constData()) != 0)
+    if (::link(source.constData(), target.constData()) == 0) {
+        if (::unlink(source.constData()) != 0) {
+            const int error = errno;
+            ::unlink(target.constData());
+            return error;
+        }
+        return 0;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)
         return errno;
-    if (::unlink(source.constData()) != 0) {
+    // No hard links either: an empty file of our own holds the name.
+    const int fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errno;
+    ::close(fd);
+    if (::rename(source.constData(), target.constData()) != 0) {
         const int error = errno;
         ::unlink(target.constData());
         return error;

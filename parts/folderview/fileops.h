@@ -9,6 +9,9 @@ namespace FileOps {
 // Renames from to to, failing with EEXIST when to exists: the check and the
 // rename are one step where the file system allows it. 0 or an errno value.
 int renameNoReplace(const QString &from, const QString &to);
+// The same for file systems without an exclusive rename: a hard link for a
+// file, an empty placeholder folder for a folder.
+int renameNoReplaceFallback(const QString &from, const QString &to);
 
 // Why name cannot name an entry (old is the entry being renamed), or an
 // empty text when it can.
