@@ -104,6 +104,7 @@ FolderViewPart::FolderViewPart(QWidget *parentWidget, QObject *parent, const Plu
     connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         const FileItemList selected = selectedItems();
         Q_EMIT m_navigation->enableAction("copy", !selected.isEmpty());
+        updateEntryActions();
         Q_EMIT m_navigation->selectionInfo(selected);
     });
 
@@ -184,6 +185,15 @@ void FolderViewPart::setupEditActions()
     connect(stack, &QUndoStack::indexChanged, this, &FolderViewPart::updateUndoActions);
     connect(stack, &QUndoStack::cleanChanged, this, &FolderViewPart::updateUndoActions);
     updateUndoActions();
+    updateEntryActions();
+}
+
+void FolderViewPart::updateEntryActions()
+{
+    const bool selected = m_view->selectionModel()->hasSelection();
+    for (const char *name : {"edit_rename", "edit_move_to_trash", "edit_delete"})
+        actionCollection()->action(QLatin1String(name))->setEnabled(selected);
+    actionCollection()->action(QStringLiteral("file_new_folder"))->setEnabled(!m_model->folder().isEmpty());
 }
 
 void FolderViewPart::updateUndoActions()
@@ -305,6 +315,7 @@ bool FolderViewPart::closeUrl()
 {
     m_restorer->cancel();
     m_model->clear();
+    updateEntryActions();
     return Lintra::ReadOnlyPart::closeUrl();
 }
 
@@ -319,6 +330,7 @@ bool FolderViewPart::openFile()
         Q_EMIT canceled(LocalizedString("lintra6", "The folder %1 cannot be read.").subs(path).toString());
         return false;
     }
+    updateEntryActions();
     const Lintra::OpenUrlArguments args = arguments();
     if (args.xOffset() != 0 || args.yOffset() != 0)
         m_restorer->restore(QPoint(args.xOffset(), args.yOffset()));
@@ -341,9 +353,19 @@ void FolderViewPart::requestContextMenu(const QPoint &pos)
     if (index.isValid() && !m_view->selectionModel()->isRowSelected(index.row(), index.parent()))
         m_view->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     FileItemList items = index.isValid() ? selectedItems() : FileItemList();
-    if (items.isEmpty())
+    // The part's own actions for the entries, or for the folder itself.
+    Lintra::NavigationExtension::ActionGroupMap groups;
+    const ActionCollection *actions = actionCollection();
+    if (items.isEmpty()) {
         items.append(FileItem(url()));
-    Q_EMIT m_navigation->popupMenu(m_view->viewport()->mapToGlobal(pos), items);
+        groups.insert(QStringLiteral("newactions"), {actions->action(QStringLiteral("file_new_folder"))});
+    } else {
+        groups.insert(QStringLiteral("editactions"),
+                      {actions->action(QStringLiteral("edit_rename")), actions->action(QStringLiteral("edit_move_to_trash")),
+                       actions->action(QStringLiteral("edit_delete"))});
+    }
+    Q_EMIT m_navigation->popupMenu(m_view->viewport()->mapToGlobal(pos), items, Lintra::OpenUrlArguments(),
+                                   Lintra::NavigationExtension::PopupFlags(), groups);
 }
 
 void FolderViewPart::goUp()

@@ -49,6 +49,7 @@ private:
     void goUp();
     void setupEditActions();
     void updateUndoActions();
+    void updateEntryActions();
     void startRename();
     void createFolder();
     void trashSelected();

@@ -255,6 +255,17 @@ void FolderViewPartTest::contextMenuCarriesSelection()
     QCOMPARE(menus.count(), 1);
     QCOMPARE(menus.first().at(0).toPoint(), view()->viewport()->mapToGlobal(at));
     QCOMPARE(names(menus.first().at(1).value<FileItemList>()), (QStringList{"notes.txt", "Photo.png"}));
+    // The part's own actions for the entries go with the request.
+    const auto actionNames = [](const QVariant &groups, const char *group) {
+        QStringList found;
+        const QList<QAction *> actions =
+            groups.value<NavigationExtension::ActionGroupMap>().value(QLatin1String(group));
+        for (const QAction *action : actions)
+            found.append(action->objectName());
+        return found;
+    };
+    QCOMPARE(actionNames(menus.first().at(4), "editactions"),
+             (QStringList{"edit_rename", "edit_move_to_trash", "edit_delete"}));
 
     // Below the entries the menu is about the folder itself.
     const QPoint empty(10, view()->viewport()->height() - 5);
@@ -264,6 +275,8 @@ void FolderViewPartTest::contextMenuCarriesSelection()
     const FileItemList folder = menus.last().at(1).value<FileItemList>();
     QCOMPARE(folder.size(), 1);
     QCOMPARE(folder.first().url(), QUrl::fromLocalFile(m_dir->path()));
+    QCOMPARE(actionNames(menus.last().at(4), "newactions"), QStringList{"file_new_folder"});
+    QCOMPARE(actionNames(menus.last().at(4), "editactions"), QStringList());
 }
 
 void FolderViewPartTest::changesAreNotified()
@@ -747,9 +760,15 @@ void FolderViewPartTest::undoIsInTheWindowsEditMenu()
         texts.append(action->text());
     QCOMPARE(texts, (QStringList{"&Undo", "Re&do", "&Filter…", "&Rename", "Move to &Trash", "&Delete Permanently"}));
 
+    // What acts on entries waits for a selection.
+    QCOMPARE(entries.at(3)->isEnabled(), false);
+    QCOMPARE(entries.at(4)->isEnabled(), false);
+    QCOMPARE(entries.at(5)->isEnabled(), false);
     view()->setFocus();
     select({QStringLiteral("readme.md")});
+    QVERIFY(entries.at(3)->isEnabled() && entries.at(4)->isEnabled() && entries.at(5)->isEnabled());
     QTest::keyClick(view(), Qt::Key_Delete);
+    QVERIFY(!entries.at(4)->isEnabled());
     QCOMPARE(entries.at(0)->text(), QStringLiteral("&Undo: Move to Trash"));
     QVERIFY(entries.at(0)->isEnabled());
     entries.at(0)->trigger();
