@@ -56,6 +56,7 @@ bool FolderModel::setFolder(const QString &path)
         return false;
     stopWorker();
     beginResetModel();
+    m_localNames.clear();
     m_folder = info.absoluteFilePath();
     m_entries.clear();
     const QList<FolderEntry> first = reader->read(firstBatch);
@@ -116,6 +117,11 @@ void FolderModel::stopWorker(bool announce)
 
 void FolderModel::append(QList<FolderEntry> entries)
 {
+    if (!m_localNames.isEmpty()) {
+        entries.removeIf([this](const FolderEntry &entry) {
+            return m_localNames.contains(entry.item.name()) && rowOf(entry.item.name()) >= 0;
+        });
+    }
     if (entries.isEmpty())
         return;
     const int first = int(m_entries.size());
@@ -134,6 +140,7 @@ void FolderModel::finishListing()
         m_worker = nullptr;
         m_stop.reset();
     }
+    m_localNames.clear();
     Q_EMIT listingEnded();
     if (m_refreshAfterListing) {
         m_refreshAfterListing = false;
@@ -215,40 +222,146 @@ void FolderModel::refresh()
         return;
     }
 
+    // Rows are taken out, changed and added one by one, so that the view
+    // keeps its selection, its scroll position and a name being edited.
     std::vector<FolderEntry> fresh = readAll();
-    QHash<QString, int> before;
-    for (size_t i = 0; i < m_entries.size(); ++i)
-        before.insert(m_entries[i].item.name(), int(i));
-    QHash<QString, int> after;
+    QHash<QString, size_t> after;
+    after.reserve(qsizetype(fresh.size()));
     for (size_t i = 0; i < fresh.size(); ++i)
-        after.insert(fresh[i].item.name(), int(i));
+        after.insert(fresh[i].item.name(), i);
 
+    std::vector<bool> drop(m_entries.size(), false);
+    QSet<QString> kept;
+    for (size_t row = 0; row < m_entries.size(); ++row) {
+        const QString name = m_entries[row].item.name();
+        drop[row] = !after.contains(name) || kept.contains(name);
+        if (!drop[row])
+            kept.insert(name);
+    }
+    const FileItemList deleted = removeRows(drop);
+
+    int firstChanged = -1;
+    int lastChanged = -1;
+    for (size_t row = 0; row < m_entries.size(); ++row) {
+        const FolderEntry &now = fresh[after.value(m_entries[row].item.name())];
+        const FileItem &was = m_entries[row].item;
+        if (now.item.size() == was.size() && now.item.modificationTime() == was.modificationTime()
+            && now.item.mode() == was.mode())
+            continue; // the type looked up from its content still holds
+        m_entries[row] = now;
+        if (firstChanged < 0)
+            firstChanged = int(row);
+        lastChanged = int(row);
+    }
+    if (firstChanged >= 0)
+        Q_EMIT dataChanged(index(firstChanged, 0), index(lastChanged, ColumnCount - 1));
+
+    QList<FolderEntry> fresher;
+    for (FolderEntry &entry : fresh) {
+        if (!kept.contains(entry.item.name()))
+            fresher.append(std::move(entry));
+    }
     FileItemList added;
-    for (const FolderEntry &entry : fresh) {
-        if (!before.contains(entry.item.name()))
-            added.append(entry.item);
-    }
-    FileItemList deleted;
-    for (const FolderEntry &entry : m_entries) {
-        if (!after.contains(entry.item.name()))
-            deleted.append(entry.item);
-    }
-
-    if (added.isEmpty() && deleted.isEmpty()) {
-        // Same names; sizes or times may have changed. Rows keep their places.
-        for (FolderEntry &entry : m_entries)
-            entry = fresh[size_t(after.value(entry.item.name()))];
-        if (!m_entries.empty())
-            Q_EMIT dataChanged(index(0, 0), index(int(m_entries.size()) - 1, ColumnCount - 1));
-        return;
-    }
-    beginResetModel();
-    m_entries = std::move(fresh);
-    endResetModel();
+    for (const FolderEntry &entry : std::as_const(fresher))
+        added.append(entry.item);
+    append(std::move(fresher));
     if (!deleted.isEmpty())
         Q_EMIT itemsDeleted(deleted);
     if (!added.isEmpty())
         Q_EMIT itemsAdded(added);
+}
+
+FileItemList FolderModel::removeRows(const std::vector<bool> &drop)
+{
+    FileItemList deleted;
+    // From the end, so that the rows still to look at keep their numbers.
+    for (int row = int(m_entries.size()) - 1; row >= 0; --row) {
+        if (!drop[size_t(row)])
+            continue;
+        int first = row;
+        while (first > 0 && drop[size_t(first - 1)])
+            --first;
+        beginRemoveRows(QModelIndex(), first, row);
+        for (int i = row; i >= first; --i)
+            deleted.prepend(m_entries[size_t(i)].item);
+        m_entries.erase(m_entries.begin() + first, m_entries.begin() + row + 1);
+        endRemoveRows();
+        row = first;
+    }
+    return deleted;
+}
+
+int FolderModel::rowOf(const QString &name) const
+{
+    for (size_t row = 0; row < m_entries.size(); ++row) {
+        if (m_entries[row].item.name() == name)
+            return int(row);
+    }
+    return -1;
+}
+
+void FolderModel::applyRenamed(const QString &from, const QString &to)
+{
+    const int row = rowOf(from);
+    const std::optional<FolderEntry> entry = row < 0 ? std::nullopt : FolderReader::readOne(m_folder, to, m_showHidden);
+    if (!entry) {
+        // Not listed yet, or now hidden: as if it came and went.
+        if (row >= 0)
+            applyRemoved({from});
+        applyAdded(to);
+        return;
+    }
+    const FileItem old = m_entries[size_t(row)].item;
+    m_entries[size_t(row)] = *entry;
+    if (isListing())
+        m_localNames.insert(to);
+    Q_EMIT dataChanged(index(row, 0), index(row, ColumnCount - 1));
+    Q_EMIT itemsDeleted({old});
+    Q_EMIT itemsAdded({entry->item});
+}
+
+void FolderModel::applyAdded(const QString &name)
+{
+    if (m_folder.isEmpty() || rowOf(name) >= 0)
+        return;
+    const std::optional<FolderEntry> entry = FolderReader::readOne(m_folder, name, m_showHidden);
+    if (!entry)
+        return;
+    if (isListing())
+        m_localNames.insert(name);
+    const int row = int(m_entries.size());
+    beginInsertRows(QModelIndex(), row, row);
+    m_entries.push_back(*entry);
+    endInsertRows();
+    Q_EMIT itemsAdded({entry->item});
+}
+
+void FolderModel::applyRemoved(const QStringList &names)
+{
+    const QSet<QString> gone(names.cbegin(), names.cend());
+    std::vector<bool> drop(m_entries.size(), false);
+    for (size_t row = 0; row < m_entries.size(); ++row)
+        drop[row] = gone.contains(m_entries[row].item.name());
+    const FileItemList deleted = removeRows(drop);
+    if (!deleted.isEmpty())
+        Q_EMIT itemsDeleted(deleted);
+}
+
+Qt::ItemFlags FolderModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    if (index.isValid() && index.column() == NameColumn)
+        flags |= Qt::ItemIsEditable;
+    return flags;
+}
+
+bool FolderModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || index.column() != NameColumn || role != Qt::EditRole
+        || index.row() >= int(m_entries.size()))
+        return false;
+    Q_EMIT renameRequested(m_entries[size_t(index.row())].item.localPath(), value.toString());
+    return false;
 }
 
 QIcon FolderModel::iconFor(int row) const
@@ -328,7 +441,7 @@ QVariant FolderModel::data(const QModelIndex &index, int role) const
     const FileItem &item = m_entries[size_t(index.row())].item;
     switch (index.column()) {
     case NameColumn:
-        if (role == Qt::DisplayRole)
+        if (role == Qt::DisplayRole || role == Qt::EditRole)
             return item.name();
         if (role == Qt::DecorationRole)
             return iconFor(index.row());

@@ -7,6 +7,7 @@
 
 #include <QtCore/QAbstractTableModel>
 #include <QtCore/QHash>
+#include <QtCore/QSet>
 #include <QtCore/QStringList>
 #include <QtGui/QIcon>
 
@@ -56,12 +57,27 @@ public:
     // Reads the folder again and reports what came and went.
     void refresh();
 
+    // Changes made through the view, taken in without reading the folder
+    // again; each reports what came and went.
+    void applyRenamed(const QString &from, const QString &to);
+    void applyAdded(const QString &name);
+    void applyRemoved(const QStringList &names);
+    // The row of the entry of that name, or -1.
+    int rowOf(const QString &name) const;
+
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // A name edited in place asks for the rename (renameRequested); the
+    // row changes once the disk has.
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+
     // Sizes as people read them: "1 byte", "12 bytes", "3.4 KiB".
     static QString sizeText(qint64 size);
 
 Q_SIGNALS:
     void itemsAdded(const FileItemList &items);
     void itemsDeleted(const FileItemList &items);
+    // The user gave the entry of path a new name.
+    void renameRequested(const QString &path, const QString &name);
     // The rest of a large folder is read in the background from now on.
     void listingStarted();
     // The background reading ended: the whole folder is read, or the
@@ -74,11 +90,16 @@ private:
     void startWorker(std::shared_ptr<FolderReader> reader);
     void stopWorker(bool announce = true);
     void finishListing();
+    // Takes out the rows marked in drop; what they held.
+    FileItemList removeRows(const std::vector<bool> &drop);
     void sniff(int row) const;
     QIcon iconFor(int row) const;
     void watch();
 
     QString m_folder;
+    // Names the view created while the rest was being read: the reader may
+    // come across them again.
+    QSet<QString> m_localNames;
     // Mutable: the type of an entry is looked up from its content on demand.
     mutable std::vector<FolderEntry> m_entries;
     mutable QHash<QString, QIcon> m_icons;

@@ -8,6 +8,9 @@
 #include <QtCore/QString>
 
 #include <dirent.h>
+#include <optional>
+
+class QMimeDatabase;
 
 // One entry as the reader found it: the item (type from its name), the key
 // it sorts by, and whether only its content can tell its type.
@@ -34,8 +37,14 @@ public:
     QList<FolderEntry> read(int max);
     bool atEnd() const;
 
+    // The entry of one name in folder, read as a listing reads it; none
+    // when it is gone (or hidden and hidden entries are not shown).
+    static std::optional<FolderEntry> readOne(const QString &folder, const QString &name, bool showHidden);
 
 private:
+    static std::optional<FolderEntry> makeEntry(int fd, const char *raw, const QString &prefix, bool showHidden,
+                                                QMimeDatabase &db, const QCollator &collator);
+
     QString m_folder;
     bool m_showHidden;
     DIR *m_dir = nullptr;

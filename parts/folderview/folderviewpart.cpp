@@ -1,6 +1,8 @@
 #include "folderviewpart.h"
+#include "foldereditor.h"
 #include "folderextensions.h"
 #include "folderfilter.h"
+#include "foldernamedelegate.h"
 #include "foldermodel.h"
 
 #include <QtCore/QDateTime>
@@ -9,12 +11,15 @@
 
 #include <LintraHost/actioncollection.h>
 #include <LintraHost/localizedstring.h>
+#include <LintraHost/messagebox.h>
 #include <LintraHost/pluginfactory.h>
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QTimer>
 #include <QtGui/QAction>
 #include <QtGui/QIcon>
+#include <QtGui/QUndoStack>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QScrollBar>
@@ -27,6 +32,9 @@ FolderViewPart::FolderViewPart(QWidget *parentWidget, QObject *parent, const Plu
     : Lintra::ReadOnlyPart(parent, metaData)
 {
     Q_UNUSED(args)
+    // The model follows the folder entry by entry; reloading the whole
+    // listing on each change would lose the selection and the scroll position.
+    setDiskChangeReactionEnabled(false);
 
     m_model = new FolderModel(this);
     m_filter = new FolderFilter(this);
@@ -51,7 +59,9 @@ FolderViewPart::FolderViewPart(QWidget *parentWidget, QObject *parent, const Plu
     m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Names are edited in place through the rename action (F2).
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->setItemDelegateForColumn(FolderModel::NameColumn, new FolderNameDelegate(m_view));
     m_view->header()->setSectionResizeMode(FolderModel::NameColumn, QHeaderView::Stretch);
     m_view->header()->setSectionResizeMode(FolderModel::SizeColumn, QHeaderView::Interactive);
     m_view->header()->setSectionResizeMode(FolderModel::TypeColumn, QHeaderView::Interactive);
@@ -94,10 +104,20 @@ FolderViewPart::FolderViewPart(QWidget *parentWidget, QObject *parent, const Plu
     connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         const FileItemList selected = selectedItems();
         Q_EMIT m_navigation->enableAction("copy", !selected.isEmpty());
+        updateEntryActions();
         Q_EMIT m_navigation->selectionInfo(selected);
     });
 
+    m_editor = new FolderEditor(m_model, this);
+    connect(m_editor, &FolderEditor::failed, this,
+            [this](const QString &message) { MessageBox::error(m_container, message); });
+    // After the editor has closed: a message box must not open inside its commit.
+    connect(m_model, &FolderModel::renameRequested, this, [this](const QString &path, const QString &name) {
+        QTimer::singleShot(0, this, [this, path, name] { m_editor->rename(path, name); });
+    });
+
     setupActions();
+    setupEditActions();
     setXMLFile(QStringLiteral(":/lintra/parts/folderview/folderviewui.rc"));
 }
 
@@ -127,6 +147,130 @@ void FolderViewPart::setupActions()
         m_filterEdit->setFocus(Qt::ShortcutFocusReason);
         m_filterEdit->selectAll();
     });
+}
+
+void FolderViewPart::setupEditActions()
+{
+    ActionCollection *actions = actionCollection();
+    // Active while the folder view has the focus, so that the keys of a
+    // text field elsewhere in the window never delete or rename files.
+    auto add = [&](const char *name, const QString &text, const char *icon, const QList<QKeySequence> &keys,
+                   void (FolderViewPart::*slot)()) {
+        QAction *action = actions->addAction(QLatin1String(name), new QAction(text, this));
+        action->setIcon(QIcon::fromTheme(QLatin1String(icon)));
+        action->setShortcuts(keys);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        m_container->addAction(action);
+        if (slot)
+            connect(action, &QAction::triggered, this, slot);
+        return action;
+    };
+    add("edit_undo", LocalizedString::translate("lintra6", "&Undo"), "edit-undo",
+        QKeySequence::keyBindings(QKeySequence::Undo), nullptr);
+    add("edit_redo", LocalizedString::translate("lintra6", "Re&do"), "edit-redo",
+        QKeySequence::keyBindings(QKeySequence::Redo), nullptr);
+    connect(actions->action(QStringLiteral("edit_undo")), &QAction::triggered, m_editor, &FolderEditor::undo);
+    connect(actions->action(QStringLiteral("edit_redo")), &QAction::triggered, m_editor, &FolderEditor::redo);
+    add("edit_rename", LocalizedString::translate("lintra6", "&Rename"), "edit-rename", {QKeySequence(Qt::Key_F2)},
+        &FolderViewPart::startRename);
+    add("file_new_folder", LocalizedString::translate("lintra6", "New &Folder"), "folder-new",
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N), QKeySequence(Qt::SHIFT | Qt::Key_F2)},
+        &FolderViewPart::createFolder);
+    add("edit_move_to_trash", LocalizedString::translate("lintra6", "Move to &Trash"), "user-trash",
+        {QKeySequence(Qt::Key_Delete)}, &FolderViewPart::trashSelected);
+    add("edit_delete", LocalizedString::translate("lintra6", "&Delete Permanently"), "edit-delete",
+        {QKeySequence(Qt::SHIFT | Qt::Key_Delete)}, &FolderViewPart::deleteSelected);
+
+    QUndoStack *stack = m_editor->undoStack();
+    connect(stack, &QUndoStack::indexChanged, this, &FolderViewPart::updateUndoActions);
+    connect(stack, &QUndoStack::cleanChanged, this, &FolderViewPart::updateUndoActions);
+    updateUndoActions();
+    updateEntryActions();
+}
+
+void FolderViewPart::updateEntryActions()
+{
+    const bool selected = m_view->selectionModel()->hasSelection();
+    for (const char *name : {"edit_rename", "edit_move_to_trash", "edit_delete"})
+        actionCollection()->action(QLatin1String(name))->setEnabled(selected);
+    actionCollection()->action(QStringLiteral("file_new_folder"))->setEnabled(!m_model->folder().isEmpty());
+}
+
+void FolderViewPart::updateUndoActions()
+{
+    const QUndoStack *stack = m_editor->undoStack();
+    QAction *undo = actionCollection()->action(QStringLiteral("edit_undo"));
+    QAction *redo = actionCollection()->action(QStringLiteral("edit_redo"));
+    undo->setEnabled(stack->canUndo());
+    undo->setText(stack->canUndo()
+                      ? LocalizedString("lintra6", "&Undo: %1").subs(stack->undoText()).toString()
+                      : LocalizedString::translate("lintra6", "&Undo"));
+    redo->setEnabled(stack->canRedo());
+    redo->setText(stack->canRedo()
+                      ? LocalizedString("lintra6", "Re&do: %1").subs(stack->redoText()).toString()
+                      : LocalizedString::translate("lintra6", "Re&do"));
+}
+
+FolderEditor *FolderViewPart::editor() const
+{
+    return m_editor;
+}
+
+void FolderViewPart::startRename()
+{
+    QModelIndex current = m_view->currentIndex();
+    if (!current.isValid() || !m_view->selectionModel()->isSelected(current)) {
+        const QModelIndexList rows = m_view->selectionModel()->selectedRows();
+        if (rows.isEmpty())
+            return;
+        current = rows.first();
+    }
+    const QModelIndex name = current.siblingAtColumn(FolderModel::NameColumn);
+    m_view->setCurrentIndex(name);
+    m_view->scrollTo(name);
+    m_view->edit(name);
+}
+
+void FolderViewPart::createFolder()
+{
+    if (!url().isLocalFile() || m_model->folder().isEmpty())
+        return;
+    const QString path = m_editor->createFolder(m_model->folder());
+    if (path.isEmpty())
+        return;
+    // Its name is edited at once, if the filter lets it be seen.
+    const int row = m_model->rowOf(QFileInfo(path).fileName());
+    const QModelIndex index = m_filter->mapFromSource(m_model->index(row, FolderModel::NameColumn));
+    if (!index.isValid())
+        return;
+    m_view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_view->scrollTo(index);
+    m_view->edit(index);
+}
+
+void FolderViewPart::trashSelected()
+{
+    const FileItemList items = selectedItems();
+    if (!items.isEmpty())
+        m_editor->moveToTrash(items);
+}
+
+void FolderViewPart::deleteSelected()
+{
+    const FileItemList items = selectedItems();
+    if (items.isEmpty())
+        return;
+    const QString question = items.size() == 1
+        ? LocalizedString("lintra6", "Delete “%1” permanently? It cannot be restored.").subs(items.first().name()).toString()
+        : LocalizedString("lintra6", "Delete these %1 entries permanently? They cannot be restored.")
+              .subs(int(items.size()))
+              .toString();
+    const MessageBox::ButtonCode answer = MessageBox::questionTwoActions(
+        m_container, question, LocalizedString::translate("lintra6", "Delete Permanently"),
+        GuiItem(LocalizedString::translate("lintra6", "&Delete"), QStringLiteral("edit-delete")),
+        StandardGuiItem::cancel(), QString(), MessageBox::Notify | MessageBox::Dangerous);
+    if (answer == MessageBox::PrimaryAction)
+        m_editor->deletePermanently(items);
 }
 
 FolderModel *FolderViewPart::model() const
@@ -171,6 +315,7 @@ bool FolderViewPart::closeUrl()
 {
     m_restorer->cancel();
     m_model->clear();
+    updateEntryActions();
     return Lintra::ReadOnlyPart::closeUrl();
 }
 
@@ -185,6 +330,7 @@ bool FolderViewPart::openFile()
         Q_EMIT canceled(LocalizedString("lintra6", "The folder %1 cannot be read.").subs(path).toString());
         return false;
     }
+    updateEntryActions();
     const Lintra::OpenUrlArguments args = arguments();
     if (args.xOffset() != 0 || args.yOffset() != 0)
         m_restorer->restore(QPoint(args.xOffset(), args.yOffset()));
@@ -207,9 +353,19 @@ void FolderViewPart::requestContextMenu(const QPoint &pos)
     if (index.isValid() && !m_view->selectionModel()->isRowSelected(index.row(), index.parent()))
         m_view->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     FileItemList items = index.isValid() ? selectedItems() : FileItemList();
-    if (items.isEmpty())
+    // The part's own actions for the entries, or for the folder itself.
+    Lintra::NavigationExtension::ActionGroupMap groups;
+    const ActionCollection *actions = actionCollection();
+    if (items.isEmpty()) {
         items.append(FileItem(url()));
-    Q_EMIT m_navigation->popupMenu(m_view->viewport()->mapToGlobal(pos), items);
+        groups.insert(QStringLiteral("newactions"), {actions->action(QStringLiteral("file_new_folder"))});
+    } else {
+        groups.insert(QStringLiteral("editactions"),
+                      {actions->action(QStringLiteral("edit_rename")), actions->action(QStringLiteral("edit_move_to_trash")),
+                       actions->action(QStringLiteral("edit_delete"))});
+    }
+    Q_EMIT m_navigation->popupMenu(m_view->viewport()->mapToGlobal(pos), items, Lintra::OpenUrlArguments(),
+                                   Lintra::NavigationExtension::PopupFlags(), groups);
 }
 
 void FolderViewPart::goUp()

@@ -6,6 +6,7 @@
 
 #include <QtCore/QVariantList>
 
+class FolderEditor;
 class FolderFilter;
 class FolderModel;
 class FolderNavigation;
@@ -31,6 +32,8 @@ public:
     FolderFilter *filter() const;
     QTreeView *view() const;
     QLineEdit *filterEdit() const;
+    // Renames, new folders and deletions, with their undo history.
+    FolderEditor *editor() const;
 
     // The entries as shown (filtered, in order) and the selected ones.
     FileItemList listedItems() const;
@@ -44,6 +47,13 @@ private:
     void openIndex(const QModelIndex &index);
     void requestContextMenu(const QPoint &pos);
     void goUp();
+    void setupEditActions();
+    void updateUndoActions();
+    void updateEntryActions();
+    void startRename();
+    void createFolder();
+    void trashSelected();
+    void deleteSelected();
 
     QWidget *m_container = nullptr;
     QLineEdit *m_filterEdit = nullptr;
@@ -51,6 +61,7 @@ private:
     FolderModel *m_model = nullptr;
     FolderFilter *m_filter = nullptr;
     FolderNavigation *m_navigation = nullptr;
+    FolderEditor *m_editor = nullptr;
     ScrollRestorer *m_restorer = nullptr;
 };
 

@@ -1,18 +1,27 @@
+#include "modaldriver.h"
 #include "sampleparts.h"
 
 #include <Lintra/fileinfoextension.h>
 #include <Lintra/listingfilterextension.h>
 #include <Lintra/listingnotificationextension.h>
 #include <Lintra/navigationextension.h>
+#include <LintraHost/actioncollection.h>
 
+#include <QtCore/QPointer>
+#include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QContextMenuEvent>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QTreeView>
+
+#include <memory>
 
 using Lintra::FileInfoExtension;
 using Lintra::ListingFilterExtension;
@@ -42,8 +51,33 @@ private Q_SLOTS:
     void headerSortsInNaturalOrder();
     void columnsShowSizeAndType();
     void largeFolderListsInTheBackground();
+    void renamesInPlace_data();
+    void renamesInPlace();
+    void outsideChangesKeepTheNameBeingEdited();
+    void undoesRenameOnlyOntoAFreeName_data();
+    void undoesRenameOnlyOntoAFreeName();
+    void createsNewFolders();
+    void deleteMovesToTheTrashAndUndoRestores();
+    void refusedTrashDeletesNothing();
+    void shiftDeleteAsksFirst_data();
+    void shiftDeleteAsksFirst();
+    void undoIsInTheWindowsEditMenu();
 
 private:
+    // Answers every message box with that button and keeps their texts.
+    struct Boxes
+    {
+        explicit Boxes(const char *button = "ok");
+        QStringList texts;
+        std::unique_ptr<ModalDriver> driver;
+    };
+    void focusView();
+    void select(const QStringList &names);
+    void typeName(const QString &name);
+    QByteArray read(const QString &name) const;
+    QStringList onDisk() const;
+    QString trash() const;
+    QStringList trashed() const;
     QStringList names(const FileItemList &items) const;
     QStringList listed() const;
     QTreeView *view() const { return m_part->widget()->findChild<QTreeView *>(); }
@@ -57,6 +91,8 @@ private:
 void FolderViewPartTest::initTestCase()
 {
     isolateUserFolders();
+    // Qt keeps the trash only in a data folder that exists.
+    QVERIFY(QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)));
     qRegisterMetaType<FileItemList>();
 }
 
@@ -87,6 +123,11 @@ void FolderViewPartTest::cleanup()
 {
     delete m_part;
     m_part = nullptr;
+    // The trash of this test's own data folder.
+    if (QFileInfo(trash()).isDir())
+        QVERIFY(QDir(trash()).removeRecursively());
+    else
+        QFile::remove(trash());
     delete m_dir;
     m_dir = nullptr;
 }
@@ -214,6 +255,17 @@ void FolderViewPartTest::contextMenuCarriesSelection()
     QCOMPARE(menus.count(), 1);
     QCOMPARE(menus.first().at(0).toPoint(), view()->viewport()->mapToGlobal(at));
     QCOMPARE(names(menus.first().at(1).value<FileItemList>()), (QStringList{"notes.txt", "Photo.png"}));
+    // The part's own actions for the entries go with the request.
+    const auto actionNames = [](const QVariant &groups, const char *group) {
+        QStringList found;
+        const QList<QAction *> actions =
+            groups.value<NavigationExtension::ActionGroupMap>().value(QLatin1String(group));
+        for (const QAction *action : actions)
+            found.append(action->objectName());
+        return found;
+    };
+    QCOMPARE(actionNames(menus.first().at(4), "editactions"),
+             (QStringList{"edit_rename", "edit_move_to_trash", "edit_delete"}));
 
     // Below the entries the menu is about the folder itself.
     const QPoint empty(10, view()->viewport()->height() - 5);
@@ -223,6 +275,8 @@ void FolderViewPartTest::contextMenuCarriesSelection()
     const FileItemList folder = menus.last().at(1).value<FileItemList>();
     QCOMPARE(folder.size(), 1);
     QCOMPARE(folder.first().url(), QUrl::fromLocalFile(m_dir->path()));
+    QCOMPARE(actionNames(menus.last().at(4), "newactions"), QStringList{"file_new_folder"});
+    QCOMPARE(actionNames(menus.last().at(4), "editactions"), QStringList());
 }
 
 void FolderViewPartTest::changesAreNotified()
@@ -346,6 +400,383 @@ void FolderViewPartTest::largeFolderListsInTheBackground()
     QVERIFY(m_part->openUrl(QUrl::fromLocalFile(m_dir->path())));
     QTest::qWait(50);
     QCOMPARE(listed(), (QStringList{"sub", "notes.txt", "Photo.png", "readme.md"}));
+}
+
+FolderViewPartTest::Boxes::Boxes(const char *button)
+    : driver(ModalDriver::whenShown<QDialog>(
+        [this, button](QDialog *box) {
+            if (auto *text = box->findChild<QLabel *>(QStringLiteral("text")))
+                texts.append(text->text());
+            ModalDriver::click(box, button);
+        },
+        true))
+{
+}
+
+void FolderViewPartTest::focusView()
+{
+    m_part->widget()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_part->widget()));
+    view()->setFocus();
+    QTRY_VERIFY(view()->hasFocus());
+}
+
+void FolderViewPartTest::select(const QStringList &names)
+{
+    for (const QString &name : names) {
+        const QPoint at = rowCenter(name);
+        QVERIFY2(at.x() >= 0, qPrintable(name));
+        QTest::mouseClick(view()->viewport(), Qt::LeftButton,
+                          name == names.first() ? Qt::NoModifier : Qt::ControlModifier, at);
+    }
+}
+
+void FolderViewPartTest::typeName(const QString &name)
+{
+    QLineEdit *editor = nullptr;
+    QTRY_VERIFY((editor = qobject_cast<QLineEdit *>(QApplication::focusWidget()))
+                && view()->viewport()->isAncestorOf(editor));
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    QTest::keyClicks(editor, name);
+    QTest::keyClick(editor, Qt::Key_Return);
+}
+
+QByteArray FolderViewPartTest::read(const QString &name) const
+{
+    QFile file(m_dir->filePath(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
+QStringList FolderViewPartTest::onDisk() const
+{
+    QStringList names = QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    names.sort();
+    return names;
+}
+
+QString FolderViewPartTest::trash() const
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QLatin1String("/Trash");
+}
+
+// What the trash holds: "files/NAME" and "info/NAME.trashinfo" entries.
+QStringList FolderViewPartTest::trashed() const
+{
+    QStringList found;
+    for (const char *sub : {"files", "info"}) {
+        const QDir dir(trash() + QLatin1Char('/') + QLatin1String(sub));
+        const QStringList names = dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        for (const QString &name : names)
+            found.append(QLatin1String(sub) + QLatin1Char('/') + name);
+    }
+    found.sort();
+    return found;
+}
+
+void FolderViewPartTest::renamesInPlace_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("free name") << QStringLiteral("letter.txt") << QString();
+    QTest::newRow("name of another file") << QStringLiteral("readme.md")
+                                          << QStringLiteral("“notes.txt” could not be renamed to “readme.md”: an "
+                                                            "entry of that name already exists.");
+    QTest::newRow("name of a folder") << QStringLiteral("sub") << QStringLiteral("already exists");
+    QTest::newRow("empty") << QString() << QStringLiteral("“notes.txt” was not renamed: the new name is empty.");
+    QTest::newRow("blank") << QStringLiteral("  ") << QStringLiteral("the new name is empty");
+    QTest::newRow("slash") << QStringLiteral("sub/notes.txt")
+                           << QStringLiteral("“notes.txt” was not renamed: a name cannot contain “/”.");
+    QTest::newRow("dot") << QStringLiteral(".") << QStringLiteral("“.” cannot be used as a name");
+    QTest::newRow("dot dot") << QStringLiteral("..") << QStringLiteral("“..” cannot be used as a name");
+}
+
+void FolderViewPartTest::renamesInPlace()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+    const QStringList before = onDisk();
+    QSignalSpy resets(view()->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy events(ListingNotificationExtension::childObject(m_part), &ListingNotificationExtension::listingEvent);
+    Boxes boxes;
+    focusView();
+    select({QStringLiteral("notes.txt")});
+    QTest::keyClick(view(), Qt::Key_F2);
+    typeName(name);
+
+    if (message.isEmpty()) {
+        QTRY_VERIFY(QFile::exists(m_dir->filePath(name)));
+        QCOMPARE(read(name), QByteArray("text\n"));
+        QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("notes.txt"))));
+        // The row changed in place and stays selected.
+        QTRY_VERIFY(listed().contains(name));
+        QVERIFY(!listed().contains(QStringLiteral("notes.txt")));
+        QCOMPARE(names(FileInfoExtension::childObject(m_part)->queryFor(FileInfoExtension::SelectedItems)),
+                 QStringList{name});
+        QCOMPARE(events.size(), 2);
+        QCOMPARE(names(events.at(1).at(1).value<FileItemList>()), QStringList{name});
+        // Whatever the folder's watcher reports afterwards keeps the rows.
+        QTest::qWait(200);
+        QCOMPARE(resets.size(), 0);
+        QVERIFY(boxes.texts.isEmpty());
+        return;
+    }
+    QTRY_COMPARE(boxes.texts.size(), 1);
+    QVERIFY2(boxes.texts.first().contains(message), qPrintable(boxes.texts.first()));
+    QCOMPARE(onDisk(), before);
+    QCOMPARE(read(QStringLiteral("notes.txt")), QByteArray("text\n"));
+    QCOMPARE(read(QStringLiteral("readme.md")), QByteArray("# Read me\n"));
+    QVERIFY(!m_part->actionCollection()->action(QStringLiteral("edit_undo"))->isEnabled());
+}
+
+void FolderViewPartTest::outsideChangesKeepTheNameBeingEdited()
+{
+    focusView();
+    select({QStringLiteral("notes.txt")});
+    QTest::keyClick(view(), Qt::Key_F2);
+    QPointer<QLineEdit> editor;
+    QTRY_VERIFY((editor = qobject_cast<QLineEdit *>(QApplication::focusWidget())));
+    // Typing replaces the name and keeps the extension.
+    QTRY_COMPARE(editor->selectedText(), QStringLiteral("notes"));
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("let"));
+    // Another program changes the folder meanwhile.
+    touch(QStringLiteral("added.txt"));
+    QVERIFY(QFile::remove(m_dir->filePath(QStringLiteral("readme.md"))));
+    QTRY_VERIFY_WITH_TIMEOUT(listed().contains(QStringLiteral("added.txt")), 20000);
+    QTRY_VERIFY(!listed().contains(QStringLiteral("readme.md")));
+    QVERIFY(editor && QApplication::focusWidget() == editor);
+    QTest::keyClicks(editor, QStringLiteral("ter.txt"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(read(QStringLiteral("letter.txt")), QByteArray("text\n"));
+}
+
+void FolderViewPartTest::undoesRenameOnlyOntoAFreeName_data()
+{
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("nothing") << QString() << QString();
+    QTest::newRow("old name taken") << QStringLiteral("touch notes.txt")
+                                    << QStringLiteral("“letter.txt” could not be renamed to “notes.txt”: an entry "
+                                                      "of that name already exists.");
+    QTest::newRow("new name gone") << QStringLiteral("remove letter.txt") << QStringLiteral("could not be renamed");
+}
+
+void FolderViewPartTest::undoesRenameOnlyOntoAFreeName()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(QString, message);
+    Boxes boxes;
+    focusView();
+    select({QStringLiteral("notes.txt")});
+    QTest::keyClick(view(), Qt::Key_F2);
+    typeName(QStringLiteral("letter.txt"));
+    QTRY_VERIFY(QFile::exists(m_dir->filePath(QStringLiteral("letter.txt"))));
+    QAction *undo = m_part->actionCollection()->action(QStringLiteral("edit_undo"));
+    QAction *redo = m_part->actionCollection()->action(QStringLiteral("edit_redo"));
+    QVERIFY(undo->isEnabled());
+    if (meanwhile.startsWith(QLatin1String("touch")))
+        touch(meanwhile.section(QLatin1Char(' '), 1), "new");
+    else if (meanwhile.startsWith(QLatin1String("remove")))
+        QVERIFY(QFile::remove(m_dir->filePath(meanwhile.section(QLatin1Char(' '), 1))));
+    const QStringList before = onDisk();
+
+    QTest::keyClick(view(), Qt::Key_Z, Qt::ControlModifier);
+    if (message.isEmpty()) {
+        QCOMPARE(read(QStringLiteral("notes.txt")), QByteArray("text\n"));
+        QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("letter.txt"))));
+        QTRY_VERIFY(listed().contains(QStringLiteral("notes.txt")));
+        // And again.
+        QVERIFY(redo->isEnabled());
+        QTest::keyClick(view(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(read(QStringLiteral("letter.txt")), QByteArray("text\n"));
+        QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("notes.txt"))));
+        QVERIFY(boxes.texts.isEmpty());
+        return;
+    }
+    QTRY_COMPARE(boxes.texts.size(), 1);
+    QVERIFY2(boxes.texts.first().contains(message), qPrintable(boxes.texts.first()));
+    QCOMPARE(onDisk(), before);
+    if (meanwhile.startsWith(QLatin1String("touch"))) {
+        QCOMPARE(read(QStringLiteral("notes.txt")), QByteArray("new"));
+        QCOMPARE(read(QStringLiteral("letter.txt")), QByteArray("text\n"));
+    }
+    // A step that cannot be taken back leaves the history.
+    QVERIFY(!undo->isEnabled());
+    QVERIFY(!redo->isEnabled());
+}
+
+void FolderViewPartTest::createsNewFolders()
+{
+    Boxes boxes;
+    focusView();
+    // A new folder's name is edited at once.
+    QTest::keyClick(view(), Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(QFileInfo(m_dir->filePath(QStringLiteral("New Folder"))).isDir());
+    typeName(QStringLiteral("Projects"));
+    QTRY_VERIFY(QFileInfo(m_dir->filePath(QStringLiteral("Projects"))).isDir());
+    QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("New Folder"))));
+    QTRY_VERIFY(view()->hasFocus());
+
+    // The name is free again; then the next number. Escape keeps the name.
+    for (const QString &name : {QStringLiteral("New Folder"), QStringLiteral("New Folder 2")}) {
+        QTest::keyClick(view(), Qt::Key_F2, Qt::ShiftModifier);
+        QVERIFY(QFileInfo(m_dir->filePath(name)).isDir());
+        QLineEdit *editor = nullptr;
+        QTRY_VERIFY((editor = qobject_cast<QLineEdit *>(QApplication::focusWidget())));
+        QCOMPARE(editor->text(), name);
+        QCOMPARE(editor->selectedText(), name);
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QTRY_VERIFY(view()->hasFocus());
+    }
+    QCOMPARE(listed().mid(0, 4), (QStringList{"New Folder", "New Folder 2", "Projects", "sub"}));
+
+    // Undo takes the folders back, and the rename; the first folder goes
+    // only while it is empty.
+    QTest::keyClick(view(), Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("New Folder 2"))));
+    QTest::keyClick(view(), Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("New Folder"))));
+    QTest::keyClick(view(), Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("Projects"))));
+    QVERIFY(QFileInfo(m_dir->filePath(QStringLiteral("New Folder"))).isDir());
+    touch(QStringLiteral("New Folder/kept.txt"));
+    QTest::keyClick(view(), Qt::Key_Z, Qt::ControlModifier);
+    QTRY_COMPARE(boxes.texts.size(), 1);
+    QVERIFY2(boxes.texts.first().contains(QLatin1String("was not removed: it is no longer empty")),
+             qPrintable(boxes.texts.first()));
+    QCOMPARE(read(QStringLiteral("New Folder/kept.txt")), QByteArray("x"));
+    QTRY_COMPARE(listed().mid(0, 2), (QStringList{"New Folder", "sub"}));
+}
+
+void FolderViewPartTest::deleteMovesToTheTrashAndUndoRestores()
+{
+    touch(QStringLiteral("sub/inside.txt"), "inside");
+    Boxes boxes;
+    focusView();
+    select({QStringLiteral("notes.txt"), QStringLiteral("sub")});
+    QTest::keyClick(view(), Qt::Key_Delete);
+    QCOMPARE(onDisk(), (QStringList{"Photo.png", "readme.md"}));
+    QCOMPARE(listed(), (QStringList{"Photo.png", "readme.md"}));
+    QCOMPARE(trashed(), (QStringList{"files/notes.txt", "files/sub", "info/notes.txt.trashinfo",
+                                     "info/sub.trashinfo"}));
+    QSettings info(trash() + QLatin1String("/info/notes.txt.trashinfo"), QSettings::IniFormat);
+    QCOMPARE(info.value(QStringLiteral("Trash Info/Path")).toString(), m_dir->filePath(QStringLiteral("notes.txt")));
+
+    // One step brings both back, and their trash records go.
+    QTest::keyClick(view(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(onDisk(), (QStringList{"Photo.png", "notes.txt", "readme.md", "sub"}));
+    QCOMPARE(read(QStringLiteral("sub/inside.txt")), QByteArray("inside"));
+    QCOMPARE(trashed(), QStringList());
+    QTRY_COMPARE(listed(), (QStringList{"sub", "notes.txt", "Photo.png", "readme.md"}));
+
+    // Redo trashes them again; an entry whose place is taken meanwhile stays
+    // in the trash when undone.
+    QTest::keyClick(view(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(onDisk(), (QStringList{"Photo.png", "readme.md"}));
+    touch(QStringLiteral("notes.txt"), "new");
+    QTest::keyClick(view(), Qt::Key_Z, Qt::ControlModifier);
+    QTRY_COMPARE(boxes.texts.size(), 1);
+    QVERIFY2(boxes.texts.first().contains(QLatin1String("could not be restored from the trash")),
+             qPrintable(boxes.texts.first()));
+    QCOMPARE(read(QStringLiteral("notes.txt")), QByteArray("new"));
+    QCOMPARE(read(QStringLiteral("sub/inside.txt")), QByteArray("inside"));
+    QCOMPARE(trashed(), (QStringList{"files/notes.txt", "info/notes.txt.trashinfo"}));
+}
+
+void FolderViewPartTest::refusedTrashDeletesNothing()
+{
+    // A file where the trash folder belongs: Qt cannot move anything there.
+    QVERIFY(QDir().mkpath(QFileInfo(trash()).absolutePath()));
+    QFile blocker(trash());
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    Boxes boxes;
+    focusView();
+    select({QStringLiteral("readme.md")});
+    QTest::keyClick(view(), Qt::Key_Delete);
+    QTRY_COMPARE(boxes.texts.size(), 1);
+    QVERIFY2(boxes.texts.first().contains(QStringLiteral("“%1” could not be moved to the trash, and was not deleted")
+                                              .arg(m_dir->filePath(QStringLiteral("readme.md")))),
+             qPrintable(boxes.texts.first()));
+    QCOMPARE(read(QStringLiteral("readme.md")), QByteArray("# Read me\n"));
+    QVERIFY(listed().contains(QStringLiteral("readme.md")));
+    QVERIFY(!m_part->actionCollection()->action(QStringLiteral("edit_undo"))->isEnabled());
+    // Nothing was put anywhere else either.
+    QVERIFY(!QFile::exists(QStringLiteral("files")));
+    QVERIFY(!QFile::exists(QStringLiteral("info")));
+}
+
+void FolderViewPartTest::shiftDeleteAsksFirst_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QStringList>("left");
+    QTest::newRow("cancel") << QByteArray("secondaryAction")
+                            << QStringList{"Photo.png", "kept", "link", "notes.txt", "readme.md", "sub"};
+    QTest::newRow("delete") << QByteArray("primaryAction") << QStringList{"kept", "notes.txt"};
+}
+
+void FolderViewPartTest::shiftDeleteAsksFirst()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(QStringList, left);
+    touch(QStringLiteral("sub/inside.txt"), "inside");
+    // A link to a folder: deleting it must leave what it points to.
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("kept")));
+    touch(QStringLiteral("kept/inside.txt"), "kept");
+    QVERIFY(QFile::link(m_dir->filePath(QStringLiteral("kept")), m_dir->filePath(QStringLiteral("link"))));
+    QTRY_VERIFY(listed().contains(QStringLiteral("link")));
+    Boxes boxes(answer.constData());
+    focusView();
+    select({QStringLiteral("link"), QStringLiteral("sub"), QStringLiteral("Photo.png"), QStringLiteral("readme.md")});
+    QTest::keyClick(view(), Qt::Key_Delete, Qt::ShiftModifier);
+    QCOMPARE(boxes.texts.size(), 1);
+    QCOMPARE(boxes.texts.first(), QStringLiteral("Delete these 4 entries permanently? They cannot be restored."));
+    QCOMPARE(onDisk(), left);
+    QCOMPARE(read(QStringLiteral("kept/inside.txt")), QByteArray("kept"));
+    QCOMPARE(trashed(), QStringList());
+    QVERIFY(!m_part->actionCollection()->action(QStringLiteral("edit_undo"))->isEnabled());
+}
+
+void FolderViewPartTest::undoIsInTheWindowsEditMenu()
+{
+    HostWindow window;
+    window.host(m_part);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QMenu *edit = nullptr;
+    for (QAction *action : window.menuBar()->actions()) {
+        if (action->menu() && action->menu()->objectName() == QLatin1String("edit"))
+            edit = action->menu();
+    }
+    QVERIFY(edit);
+    QList<QAction *> entries;
+    for (QAction *action : edit->actions()) {
+        if (!action->isSeparator())
+            entries.append(action);
+    }
+    QStringList texts;
+    for (QAction *action : std::as_const(entries))
+        texts.append(action->text());
+    QCOMPARE(texts, (QStringList{"&Undo", "Re&do", "&Filter…", "&Rename", "Move to &Trash", "&Delete Permanently"}));
+
+    // What acts on entries waits for a selection.
+    QCOMPARE(entries.at(3)->isEnabled(), false);
+    QCOMPARE(entries.at(4)->isEnabled(), false);
+    QCOMPARE(entries.at(5)->isEnabled(), false);
+    view()->setFocus();
+    select({QStringLiteral("readme.md")});
+    QVERIFY(entries.at(3)->isEnabled() && entries.at(4)->isEnabled() && entries.at(5)->isEnabled());
+    QTest::keyClick(view(), Qt::Key_Delete);
+    QVERIFY(!entries.at(4)->isEnabled());
+    QCOMPARE(entries.at(0)->text(), QStringLiteral("&Undo: Move to Trash"));
+    QVERIFY(entries.at(0)->isEnabled());
+    entries.at(0)->trigger();
+    QCOMPARE(read(QStringLiteral("readme.md")), QByteArray("# Read me\n"));
+    QCOMPARE(entries.at(1)->text(), QStringLiteral("Re&do: Move to Trash"));
+    // The part goes before its window, as in a shell.
+    delete m_part;
+    m_part = nullptr;
 }
 
 QTEST_MAIN(FolderViewPartTest)

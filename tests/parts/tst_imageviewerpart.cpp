@@ -9,6 +9,8 @@
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
+#include <QtGui/QImageReader>
+#include <QtGui/QImageWriter>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
@@ -33,6 +35,8 @@ private Q_SLOTS:
     void rotates();
     void animationPlays();
     void nextAndPreviousImageOfTheFolder();
+    void opensOtherFormats_data();
+    void opensOtherFormats();
 
 private:
     QWidget *canvas() const { return qobject_cast<QScrollArea *>(m_part->widget())->widget(); }
@@ -233,6 +237,57 @@ void ImageViewerPartTest::nextAndPreviousImageOfTheFolder()
     QVERIFY(!action("go_previous_image")->isEnabled());
     action("go_previous_image")->trigger();
     QCOMPARE(requests.size(), 2);
+}
+
+void ImageViewerPartTest::opensOtherFormats_data()
+{
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<QString>("mimeType");
+    QTest::addColumn<QString>("fixture");
+    // Written here where Qt has a writer; SVG has none.
+    QTest::newRow("webp") << QByteArray("webp") << QStringLiteral("image/webp") << QString();
+    QTest::newRow("tiff") << QByteArray("tiff") << QStringLiteral("image/tiff") << QString();
+    QTest::newRow("svg") << QByteArray("svg") << QStringLiteral("image/svg+xml")
+                         << QStringLiteral(LINTRA_SOURCE_DIR "/tests/parts/data/squares.svg");
+}
+
+void ImageViewerPartTest::opensOtherFormats()
+{
+    QFETCH(QByteArray, format);
+    QFETCH(QString, mimeType);
+    QFETCH(QString, fixture);
+    if (!QImageReader::supportedImageFormats().contains(format))
+        QSKIP(qPrintable(QStringLiteral("Qt has no image plugin for %1 here (Debian: qt6-image-formats-plugins, "
+                                        "libqt6svg6)")
+                             .arg(QString::fromLatin1(format))));
+    // The shell picks the viewer by the type.
+    QVERIFY(samplePartMetaData(QStringLiteral("imageviewer")).supportsMimeType(mimeType));
+
+    // 120 × 80 pixels, teal on the left, orange on the right.
+    const QColor left(0x00, 0x80, 0x80);
+    const QColor right(0xff, 0x80, 0x00);
+    QTemporaryDir dir;
+    QString path = fixture;
+    if (path.isEmpty()) {
+        QImage image(120, 80, QImage::Format_RGB32);
+        image.fill(left);
+        for (int y = 0; y < 80; ++y)
+            for (int x = 60; x < 120; ++x)
+                image.setPixelColor(x, y, right);
+        path = dir.filePath(QStringLiteral("squares.") + QString::fromLatin1(format));
+        QImageWriter writer(path, format);
+        writer.setQuality(100);
+        QVERIFY2(writer.write(image), qPrintable(writer.errorString()));
+    }
+    QVERIFY(m_part->openUrl(QUrl::fromLocalFile(path)));
+    auto *label = m_window->statusBar()->findChild<QLabel *>(QStringLiteral("imageSize"));
+    QCOMPARE(label->text(), QStringLiteral("120 × 80 pixels, 100%"));
+    const QImage shown = canvas()->grab().toImage();
+    auto near = [](const QColor &a, const QColor &b) {
+        return qAbs(a.red() - b.red()) <= 8 && qAbs(a.green() - b.green()) <= 8 && qAbs(a.blue() - b.blue()) <= 8;
+    };
+    QVERIFY2(near(shown.pixelColor(20, 40), left), qPrintable(shown.pixelColor(20, 40).name()));
+    QVERIFY2(near(shown.pixelColor(100, 40), right), qPrintable(shown.pixelColor(100, 40).name()));
 }
 
 QTEST_MAIN(ImageViewerPartTest)
