@@ -9,6 +9,7 @@
 #include <QtPrintSupport/QPrintDialog>
 #include <QtPrintSupport/QPrinter>
 #include <QtTest/QTest>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QTabWidget>
@@ -167,10 +168,22 @@ void tst_ShellFile::noShortcutIsAmbiguous()
     QFETCH(QString, name);
     // Two actions on one key and neither runs.
     QVERIFY(open(name.isEmpty() ? m_dir.path() : sample(name)));
+    // With an entry selected, the folder view's edits are live too.
+    if (name.isEmpty()) {
+        auto *view = m_window->activePane()->part()->widget()->findChild<QAbstractItemView *>();
+        QVERIFY(view);
+        QTRY_VERIFY(view->model()->rowCount(view->rootIndex()) > 0);
+        view->setFocus();
+        view->setCurrentIndex(view->model()->index(0, 0, view->rootIndex()));
+        QTRY_VERIFY(action("edit_delete") && action("edit_delete")->isEnabled());
+    }
     QHash<QKeySequence, QString> owners;
     QList<QAction *> all = m_window->actionCollection()->actions();
     all += m_window->activePane()->part()->actionCollection()->actions();
     for (QAction *each : std::as_const(all)) {
+        // Qt passes over the keys of disabled actions.
+        if (!each->isEnabled())
+            continue;
         for (const QKeySequence &key : each->shortcuts()) {
             const QString other = owners.value(key);
             QVERIFY2(other.isEmpty() || other == each->objectName(),
