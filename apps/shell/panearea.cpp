@@ -3,6 +3,7 @@
 
 #include <LintraHost/localizedstring.h>
 
+#include <QtCore/QSignalBlocker>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QStackedLayout>
@@ -59,14 +60,13 @@ void PaneArea::addPane(DocumentPane *pane)
 {
     m_panes.append(pane);
     connect(pane, &DocumentPane::titleChanged, this, &PaneArea::updateTabTitle);
-    if (m_tabs) {
-        m_tabs->addTab(pane, pane->title());
+    if (m_tabs)
         m_current = pane;
-    } else {
-        // In the window from the start, shown once the layout has a place for it.
-        pane->hide();
-        pane->setParent(this);
-    }
+    // In the window from the start, shown once the layout has a place for
+    // it: a visible tab bar lays out all its tabs again for every tab added
+    // and every title changed.
+    pane->hide();
+    pane->setParent(this);
     scheduleRelayout();
 }
 
@@ -94,7 +94,7 @@ void PaneArea::removePane(DocumentPane *pane)
 
 void PaneArea::showPane(DocumentPane *pane)
 {
-    if (!m_tabs || m_tabs->indexOf(pane) < 0)
+    if (!m_tabs || !m_panes.contains(pane))
         return;
     if (m_relayoutPending)
         m_current = pane;
@@ -116,13 +116,28 @@ void PaneArea::updateTabTitle(DocumentPane *pane)
 void PaneArea::relayout()
 {
     m_relayoutPending = false;
-    m_stack->setCurrentIndex(m_panes.isEmpty() ? 0 : 1);
     if (m_tabs) {
-        if (m_current)
-            m_tabs->setCurrentWidget(m_current);
+        {
+            // The tab to show is chosen below, once all are there.
+            const QSignalBlocker blocker(m_tabs);
+            for (DocumentPane *pane : std::as_const(m_panes)) {
+                if (m_tabs->indexOf(pane) < 0) {
+                    const int index = m_tabs->addTab(pane, pane->title());
+                    m_tabs->setTabToolTip(index, pane->title());
+                }
+            }
+        }
+        m_stack->setCurrentIndex(m_panes.isEmpty() ? 0 : 1);
+        if (m_current) {
+            if (m_tabs->currentWidget() == m_current)
+                Q_EMIT paneSelected(m_current);
+            else
+                m_tabs->setCurrentWidget(m_current);
+        }
         m_current = nullptr;
         return;
     }
+    m_stack->setCurrentIndex(m_panes.isEmpty() ? 0 : 1);
 
     // Up to three panes share one row; more go into a grid that is about as
     // wide as it is high.
