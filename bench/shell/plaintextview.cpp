@@ -5,9 +5,10 @@
 // a QPlainTextEdit in the fixed font (side by side in rows of splitters as
 // the shell arranges them, or with --tabs in closable tabs). It ends once an
 // editor has painted.
+#include "icontheme.h"
+
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QStandardPaths>
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
 #include <QtGui/QFontDatabase>
@@ -50,27 +51,6 @@ protected:
 private:
     bool m_seen = false;
 };
-
-// The theme the shell picks outside a desktop session, picked the same way.
-void useIconTheme()
-{
-    if (QIcon::hasThemeIcon(QStringLiteral("document-open")))
-        return;
-    QStringList paths = QIcon::themeSearchPaths();
-    const QStringList shared = QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
-                                                         QStandardPaths::LocateDirectory);
-    for (const QString &path : shared) {
-        if (!paths.contains(path))
-            paths.append(path);
-    }
-    QIcon::setThemeSearchPaths(paths);
-    for (const QString &theme : {QStringLiteral("breeze"), QStringLiteral("Tango")}) {
-        QIcon::setThemeName(theme);
-        if (QIcon::hasThemeIcon(QStringLiteral("document-open")))
-            return;
-        QIcon::setThemeName(QString());
-    }
-}
 
 struct ActionSpec
 {
@@ -222,7 +202,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: plaintextview [--tabs] FILE...\n");
         return 2;
     }
-    useIconTheme();
+    // The theme the shell picks outside a desktop session, picked the same way.
+    useInstalledIconTheme();
     FirstPaint watcher;
     QMainWindow window;
     buildWindow(&window);
