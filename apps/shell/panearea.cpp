@@ -128,13 +128,14 @@ void PaneArea::relayout()
             }
         }
         m_stack->setCurrentIndex(m_panes.isEmpty() ? 0 : 1);
-        if (m_current) {
-            if (m_tabs->currentWidget() == m_current)
-                Q_EMIT paneSelected(m_current);
-            else
-                m_tabs->setCurrentWidget(m_current);
-        }
+        // The pane whose tab is in front is the one selected, also when its
+        // tab came first and no signal told of it.
+        auto *shown = m_current ? m_current.data() : qobject_cast<DocumentPane *>(m_tabs->currentWidget());
         m_current = nullptr;
+        if (shown && m_tabs->currentWidget() == shown)
+            Q_EMIT paneSelected(shown);
+        else if (shown)
+            m_tabs->setCurrentWidget(shown);
         return;
     }
     m_stack->setCurrentIndex(m_panes.isEmpty() ? 0 : 1);
