@@ -27,7 +27,7 @@ DocumentPane::DocumentPane(QWidget *parent)
     // The part's widget may want more room than a share of the window; it
     // gets its share and no more, so that panes never widen the window.
     setMinimumSize(160, 100);
-    setActive(false);
+    showActive();
 }
 
 DocumentPane::~DocumentPane() = default;
@@ -114,7 +114,17 @@ void DocumentPane::updateTitle()
 
 void DocumentPane::setActive(bool active)
 {
+    // Every pane hears of every change of the active one: a new palette
+    // and font would reach the part's widgets each time.
+    if (active == m_active)
+        return;
     m_active = active;
+    showActive();
+}
+
+void DocumentPane::showActive()
+{
+    const bool active = m_active;
     QPalette pal = palette();
     const QPalette base;
     pal.setColor(QPalette::WindowText, active ? base.color(QPalette::Highlight) : base.color(QPalette::Mid));

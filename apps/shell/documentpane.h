@@ -80,6 +80,8 @@ Q_SIGNALS:
     void closeRequested(DocumentPane *pane);
 
 private:
+    void showActive();
+
     QPointer<Lintra::ReadOnlyPart> m_part;
     QLabel *m_header;
     LoadFailureView *m_failure = nullptr;

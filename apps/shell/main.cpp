@@ -1,4 +1,5 @@
 // lintra-shell: opens documents with the best installed part for each.
+#include "icontheme.h"
 #include "shellwindow.h"
 
 #include <Lintra/readonlypart.h>
@@ -8,9 +9,7 @@
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QRegularExpression>
-#include <QtCore/QStandardPaths>
 #include <QtCore/QTimer>
-#include <QtGui/QIcon>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QApplication>
 
@@ -133,26 +132,7 @@ private:
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    // Outside a desktop session Qt knows no icon theme; an installed theme of
-    // the standard names serves then (the style's icons stand in without one).
-    if (!QIcon::hasThemeIcon(QStringLiteral("document-open"))) {
-        // Some platforms (offscreen) name no folders to look in.
-        QStringList paths = QIcon::themeSearchPaths();
-        const QStringList shared =
-            QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
-                                      QStandardPaths::LocateDirectory);
-        for (const QString &path : shared) {
-            if (!paths.contains(path))
-                paths.append(path);
-        }
-        QIcon::setThemeSearchPaths(paths);
-        for (const QString &theme : {QStringLiteral("breeze"), QStringLiteral("Tango")}) {
-            QIcon::setThemeName(theme);
-            if (QIcon::hasThemeIcon(QStringLiteral("document-open")))
-                break;
-            QIcon::setThemeName(QString());
-        }
-    }
+    useInstalledIconTheme();
     const QString description =
         LocalizedString::translate("lintra6", "Opens documents with the best installed part for each.");
     // Also the application's name, display name and version; Help > About shows it.

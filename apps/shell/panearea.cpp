@@ -3,6 +3,7 @@
 
 #include <LintraHost/localizedstring.h>
 
+#include <QtCore/QSignalBlocker>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QStackedLayout>
@@ -61,14 +62,13 @@ void PaneArea::addPane(DocumentPane *pane)
 {
     m_panes.append(pane);
     connect(pane, &DocumentPane::titleChanged, this, &PaneArea::updateTabTitle);
-    if (m_tabs) {
-        m_tabs->addTab(pane, pane->title());
+    if (m_tabs)
         m_current = pane;
-    } else {
-        // In the window from the start, shown once the layout has a place for it.
-        pane->hide();
-        pane->setParent(this);
-    }
+    // In the window from the start, shown once the layout has a place for
+    // it: a visible tab bar lays out all its tabs again for every tab added
+    // and every title changed.
+    pane->hide();
+    pane->setParent(this);
     scheduleRelayout();
 }
 
@@ -96,7 +96,7 @@ void PaneArea::removePane(DocumentPane *pane)
 
 void PaneArea::showPane(DocumentPane *pane)
 {
-    if (!m_tabs || m_tabs->indexOf(pane) < 0)
+    if (!m_tabs || !m_panes.contains(pane))
         return;
     if (m_relayoutPending)
         m_current = pane;
@@ -118,13 +118,29 @@ void PaneArea::updateTabTitle(DocumentPane *pane)
 void PaneArea::relayout()
 {
     m_relayoutPending = false;
-    m_stack->setCurrentIndex(m_panes.isEmpty() ? 0 : 1);
     if (m_tabs) {
-        if (m_current)
-            m_tabs->setCurrentWidget(m_current);
+        {
+            // The tab to show is chosen below, once all are there.
+            const QSignalBlocker blocker(m_tabs);
+            for (DocumentPane *pane : std::as_const(m_panes)) {
+                if (m_tabs->indexOf(pane) < 0) {
+                    const int index = m_tabs->addTab(pane, pane->title());
+                    m_tabs->setTabToolTip(index, pane->title());
+                }
+            }
+        }
+        m_stack->setCurrentIndex(m_panes.isEmpty() ? 0 : 1);
+        // The pane whose tab is in front is the one selected, also when its
+        // tab came first and no signal told of it.
+        auto *shown = m_current ? m_current.data() : qobject_cast<DocumentPane *>(m_tabs->currentWidget());
         m_current = nullptr;
+        if (shown && m_tabs->currentWidget() == shown)
+            Q_EMIT paneSelected(shown);
+        else if (shown)
+            m_tabs->setCurrentWidget(shown);
         return;
     }
+    m_stack->setCurrentIndex(m_panes.isEmpty() ? 0 : 1);
 
     // Up to three panes share one row; more go into a grid that is about as
     // wide as it is high.

@@ -35,10 +35,13 @@ QIcon themeIcon(const char *name)
         {"document-close", QStyle::SP_DialogCloseButton},  {"application-exit", QStyle::SP_TitleBarCloseButton},
         {"go-previous", QStyle::SP_ArrowBack},             {"go-next", QStyle::SP_ArrowForward},
     };
+    const QIcon icon = QIcon::fromTheme(QLatin1String(name));
+    if (!icon.isNull() && !icon.availableSizes().isEmpty())
+        return icon;
+    // Made only when needed: the style reads and decodes its images at
+    // once, which loads every image format plugin.
     const auto found = standard.constFind(QByteArray(name));
-    if (found == standard.cend())
-        return QIcon::fromTheme(QLatin1String(name));
-    return QIcon::fromTheme(QLatin1String(name), QApplication::style()->standardIcon(found.value()));
+    return found == standard.cend() ? icon : QApplication::style()->standardIcon(found.value());
 }
 
 } // namespace

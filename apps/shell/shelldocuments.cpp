@@ -221,10 +221,15 @@ void ShellWindow::openWithType(Request request)
     const HistoryEntry previous = pane ? pane->currentEntry() : HistoryEntry();
 
     if (!part || part->metaData().pluginId() != metaData.pluginId()) {
-        QWidget *parentWidget = pane ? static_cast<QWidget *>(pane) : m_area;
+        // A new pane joins the window once its part is made: until its GUI
+        // is merged, the part's status bar items then stay out of the
+        // window's status bar, which lays itself out again for every item.
+        DocumentPane *newPane = pane ? nullptr : new DocumentPane;
+        QWidget *parentWidget = pane ? pane : newPane;
         const Lintra::PartLoader::PartResult<Lintra::ReadOnlyPart> created =
             Lintra::PartLoader::instantiatePart<Lintra::ReadOnlyPart>(metaData, parentWidget, this);
         if (!created) {
+            delete newPane;
             failRequest(request, LocalizedString("lintra6", "Cannot open %1:\n%2")
                                      .subs(displayUrl(request.url))
                                      .subs(created.errorText)
@@ -237,8 +242,10 @@ void ShellWindow::openWithType(Request request)
             delete newPart;
             return;
         }
-        if (!pane)
-            pane = createPane();
+        if (!pane) {
+            pane = newPane;
+            attachPane(pane);
+        }
         connectPart(newPart, pane);
         pane->setPart(newPart);
         if (part) {
@@ -324,6 +331,12 @@ bool ShellWindow::closeDocumentOf(DocumentPane *pane)
 DocumentPane *ShellWindow::createPane()
 {
     auto *pane = new DocumentPane;
+    attachPane(pane);
+    return pane;
+}
+
+void ShellWindow::attachPane(DocumentPane *pane)
+{
     connect(pane, &DocumentPane::retryRequested, this, &ShellWindow::retry);
     connect(pane, &DocumentPane::closeRequested, this, &ShellWindow::closePane);
     // Also when the document becomes modified or saved.
@@ -334,7 +347,6 @@ DocumentPane *ShellWindow::createPane()
         }
     });
     m_area->addPane(pane);
-    return pane;
 }
 
 void ShellWindow::failRequest(Request request, const QString &reason)

@@ -152,6 +152,8 @@ private:
     DocumentPane *paneShowing(const QUrl &url) const;
     bool closeDocumentOf(DocumentPane *pane);
     DocumentPane *createPane();
+    // Puts a pane made elsewhere into the window.
+    void attachPane(DocumentPane *pane);
     void removePane(DocumentPane *pane);
     void connectPart(Lintra::ReadOnlyPart *part, DocumentPane *pane);
     void retirePart(Lintra::ReadOnlyPart *part);

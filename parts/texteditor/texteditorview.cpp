@@ -11,12 +11,17 @@ const int longestWordToWrap = 5000;
 
 bool hasLongWord(QStringView text)
 {
-    qsizetype run = 0;
-    for (const QChar c : text) {
-        if (c.isSpace())
-            run = 0;
-        else if (++run > longestWordToWrap)
+    // A run that is too long would end at start + longestWordToWrap; looking
+    // back from there for a space skips a whole run's length at a time in
+    // text that has spaces, and looks at each character once at most.
+    qsizetype start = 0;
+    while (start + longestWordToWrap < text.size()) {
+        qsizetype i = start + longestWordToWrap;
+        while (i >= start && !text[i].isSpace())
+            --i;
+        if (i < start)
             return true;
+        start = i + 1;
     }
     return false;
 }

@@ -13,6 +13,8 @@ const char utf16BEBom[] = "\xFE\xFF";
 // text without line ends gets LF.
 TextFileFormat::LineEnd commonLineEnd(const QString &text)
 {
+    if (!text.contains(u'\r'))
+        return TextFileFormat::Lf;
     qsizetype counts[3] = {0, 0, 0};
     int first = -1;
     const qsizetype size = text.size();

@@ -54,6 +54,13 @@ void TextLineEnds::setText(const QString &text, TextFileFormat::LineEnd lineEnd)
     m_lineEnd = lineEnd;
     m_mixed = false;
 
+    if (lineEnd == TextFileFormat::Lf && !text.contains(u'\r') && !text.contains(QChar(0x2029))
+        && !text.contains(QChar(0xFDD0)) && !text.contains(QChar(0xFDD1))) {
+        // Every line ends alike, and the document has a block for each
+        // line: no block needs a mark (searching is much faster than walking
+        // the characters and the blocks).
+        return;
+    }
     QTextBlock block = m_editor->document()->begin();
     const QChar *chars = text.constData();
     const qsizetype size = text.size();

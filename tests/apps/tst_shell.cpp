@@ -1,3 +1,4 @@
+#include "icontheme.h"
 #include "loadfailureview.h"
 #include "shelltestutil.h"
 
@@ -13,6 +14,7 @@
 #include <QtGui/QContextMenuEvent>
 #include <QtGui/QDropEvent>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QIcon>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QLineEdit>
@@ -73,6 +75,8 @@ private Q_SLOTS:
     void forcedPartOpensEveryDocument();
     void openAndSaveAsThroughDialogs();
     void tabsFollowTheActivePart();
+    void toolBarActionsHaveIcons_data();
+    void toolBarActionsHaveIcons();
 
 private:
     DocumentPane *open(const QString &path);
@@ -721,7 +725,9 @@ void ShellTest_::tabsFollowTheActivePart()
 void ShellTest_::firstOfSeveralStaysActive()
 {
     // As the command line opens them: all at once, then the first activated.
+    QVERIFY(QFile::copy(sample(QStringLiteral("notes.txt")), sample(QStringLiteral("more notes.txt"))));
     m_window->openUrl(QUrl::fromLocalFile(sample(QStringLiteral("notes.txt"))));
+    m_window->openUrl(QUrl::fromLocalFile(sample(QStringLiteral("more notes.txt"))));
     m_window->openUrl(QUrl::fromLocalFile(sample(QStringLiteral("sunset.png"))));
     m_window->openUrl(QUrl::fromLocalFile(sample(QStringLiteral("index.md"))));
     m_window->activatePane(m_window->panes().first());
@@ -733,6 +739,74 @@ void ShellTest_::firstOfSeveralStaysActive()
     // Only the active part's status bar items are shown.
     auto *size = m_window->statusBar()->findChild<QLabel *>(QStringLiteral("imageSize"));
     QVERIFY(!size || !size->isVisible());
+    auto shownPositions = [this] {
+        QList<QLabel *> shown;
+        const QList<QLabel *> all = m_window->statusBar()->findChildren<QLabel *>(QStringLiteral("cursorPosition"));
+        for (QLabel *label : all) {
+            if (label->isVisible())
+                shown.append(label);
+        }
+        return shown;
+    };
+    const QList<QLabel *> firstPositions = shownPositions();
+    QCOMPARE(firstPositions.size(), 1);
+    // The second text document's own item takes the first's place.
+    DocumentPane *second = m_window->panes().at(1);
+    QVERIFY(qobject_cast<QPlainTextEdit *>(second->part()->widget()));
+    m_window->activatePane(second);
+    const QList<QLabel *> secondPositions = shownPositions();
+    QCOMPARE(secondPositions.size(), 1);
+    QVERIFY(secondPositions.first() != firstPositions.first());
+}
+
+void ShellTest_::toolBarActionsHaveIcons_data()
+{
+    QTest::addColumn<bool>("theme");
+    QTest::addColumn<QStringList>("withIcons");
+    const QStringList shells{QStringLiteral("file_open"), QStringLiteral("file_save"), QStringLiteral("go_back"),
+                             QStringLiteral("go_forward")};
+    QTest::newRow("theme") << true << shells + QStringList{QStringLiteral("edit_undo"), QStringLiteral("edit_redo")};
+    // The style's icons stand in for the shell's own actions.
+    QTest::newRow("no theme") << false << shells;
+}
+
+void ShellTest_::toolBarActionsHaveIcons()
+{
+    QFETCH(bool, theme);
+    QFETCH(QStringList, withIcons);
+    const QString oldTheme = QIcon::themeName();
+    const QStringList oldPaths = QIcon::themeSearchPaths();
+    const auto restore = qScopeGuard([&] {
+        QIcon::setThemeSearchPaths(oldPaths);
+        QIcon::setThemeName(oldTheme);
+    });
+    if (theme) {
+        useInstalledIconTheme();
+        if (!QIcon::hasThemeIcon(QStringLiteral("document-open")))
+            QSKIP("No icon theme of the standard names is installed (scripts/setup-deps installs one)");
+    } else {
+        QIcon::setThemeSearchPaths({});
+        QIcon::setThemeName(QStringLiteral("no-such-theme"));
+        QVERIFY(!QIcon::hasThemeIcon(QStringLiteral("document-open")));
+    }
+    delete m_window;
+    m_window = new ShellWindow;
+    m_window->resize(1200, 800);
+    m_window->show();
+    QVERIFY(open(sample(QStringLiteral("notes.txt"))));
+
+    auto *bar = m_window->findChild<QToolBar *>(QStringLiteral("mainToolBar"));
+    QVERIFY(bar);
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QStringList shown;
+    const QList<QAction *> actions = bar->actions();
+    for (QAction *action : actions) {
+        const int extent = bar->iconSize().height();
+        if (!action->isSeparator() && action->isVisible() && !action->icon().pixmap(extent).isNull())
+            shown.append(action->objectName());
+    }
+    for (const QString &name : std::as_const(withIcons))
+        QVERIFY2(shown.contains(name), qPrintable(name + QStringLiteral(" has no icon; with icons: ") + shown.join(u' ')));
 }
 
 void ShellTest_::keyboardSwitchesPanes_data()

@@ -259,6 +259,19 @@ void tst_GuiClient::standardDescription()
                                  QStringLiteral("settings"), QStringLiteral("help")}));
     for (QDomElement e = menuBar.firstChildElement(QStringLiteral("Menu")); !e.isNull(); e = e.nextSiblingElement(QStringLiteral("Menu")))
         QVERIFY2(!e.firstChildElement(QStringLiteral("Merge")).isNull(), qPrintable(e.attribute(QStringLiteral("name"))));
+
+    // Every client that reads the same description has a copy of its own.
+    QDomDocument changed = client.domDocument();
+    changed.documentElement().removeChild(changed.documentElement().firstChildElement(QStringLiteral("MenuBar")));
+    TestClient other(QStringLiteral("comp"), {});
+    other.setXMLFile(GuiClient::standardsXmlFileLocation());
+    QVERIFY(!other.domDocument().documentElement().firstChildElement(QStringLiteral("MenuBar")).isNull());
+    QDomDocument otherChanged = other.domDocument();
+    otherChanged.documentElement().setAttribute(QStringLiteral("name"), QStringLiteral("changed"));
+    TestClient third(QStringLiteral("comp"), {});
+    third.setXMLFile(GuiClient::standardsXmlFileLocation());
+    QCOMPARE(third.domDocument().documentElement().attribute(QStringLiteral("name")), QStringLiteral("standards"));
+    QVERIFY(!third.domDocument().documentElement().firstChildElement(QStringLiteral("MenuBar")).isNull());
 }
 
 void tst_GuiClient::malformedXmlKeepsTheDescription()

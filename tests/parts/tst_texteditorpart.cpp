@@ -668,6 +668,13 @@ void TextEditorPartTest::longWordsWrapAnywhere_data()
     QTest::newRow("long run in the file") << QByteArray("start ") + run.toLatin1() << QString() << true;
     QTest::newRow("long run pasted") << prose << run << true;
     QTest::newRow("long line of short words") << prose << QStringLiteral("more words") << false;
+    // Up to 5000 characters without a space wrap at word boundaries.
+    const QByteArray longest(5000, 'c');
+    QTest::newRow("longest short run at the end") << QByteArray("x ") + longest << QString() << false;
+    QTest::newRow("one more at the end") << QByteArray("x ") + longest + 'c' << QString() << true;
+    QTest::newRow("longest short runs") << longest + '\n' + longest + '\t' + longest << QString() << false;
+    QTest::newRow("one more after a shorter run")
+        << longest.first(4999) + '\t' + longest + 'c' + ' ' << QString() << true;
 }
 
 void TextEditorPartTest::longWordsWrapAnywhere()

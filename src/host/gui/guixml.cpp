@@ -5,6 +5,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QHash>
+#include <QtCore/QMutex>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QXmlStreamReader>
 #include <QtCore/QXmlStreamWriter>
@@ -140,8 +142,33 @@ bool parse(QDomDocument *doc, const QString &text, ParseError *error, bool *cut)
     return parseLimited(doc, text, error, cut);
 }
 
+namespace {
+
+struct ParsedResource
+{
+    QDomDocument document;
+    bool cut = false;
+};
+
+} // namespace
+
 QDomDocument readFile(const QString &path, QString *error, bool *cut)
 {
+    // A description compiled into a program cannot change while it runs,
+    // and every part of a kind reads the same one: it is parsed once, and
+    // each reader gets a copy of its own to change.
+    const bool resource = path.startsWith(QLatin1Char(':'));
+    static QMutex resourcesLock;
+    static QHash<QString, ParsedResource> resources;
+    if (resource) {
+        const QMutexLocker locker(&resourcesLock);
+        const auto found = resources.constFind(path);
+        if (found != resources.cend()) {
+            if (cut)
+                *cut = found->cut;
+            return found->document.cloneNode(true).toDocument();
+        }
+    }
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         *error = f.errorString();
@@ -161,6 +188,10 @@ QDomDocument readFile(const QString &path, QString *error, bool *cut)
     }
     if (cut)
         *cut = deep;
+    if (resource) {
+        const QMutexLocker locker(&resourcesLock);
+        resources.insert(path, ParsedResource{doc.cloneNode(true).toDocument(), deep});
+    }
     return doc;
 }
 
