@@ -116,7 +116,10 @@ bool tst_ShellCrash::startShell(const QStringList &arguments)
 
 void tst_ShellCrash::killShell()
 {
-    ::kill(pid_t(m_shell->processId()), SIGKILL);
+    // A finished process has no id: kill(0) would hit this whole process group.
+    const qint64 pid = m_shell->state() == QProcess::NotRunning ? 0 : m_shell->processId();
+    if (pid > 0)
+        ::kill(pid_t(pid), SIGKILL);
     // Reaped at once, as a parent that waits for its child does.
     m_shell->waitForFinished();
     m_shell.reset();
@@ -249,7 +252,7 @@ void tst_ShellCrash::killAndRecover()
         return;
     }
     QVERIFY(QTest::qWaitFor([&] { return storedContent() == edited; }, 10000));
-    QTRY_COMPARE(recoveryFiles(), QStringList());
+    QTRY_VERIFY2_WITH_TIMEOUT(recoveryFiles().isEmpty(), qPrintable(recoveryFiles().join(QLatin1Char(' '))), 10000);
 
     // Saved, the document lets the shell quit without a question.
     QVERIFY(!xdotool({QStringLiteral("key"), QStringLiteral("ctrl+q")}).isNull());

@@ -53,18 +53,13 @@ public:
         }
         if (!handOver())
             return false;
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            m_port = ServerProcess::freePort();
-            if (m_port <= 0)
-                continue;
-            if (!writeConfig())
-                return false;
-            if (launch(apache))
-                return true;
-            if (!m_error.contains(QLatin1String("Address already in use")))
-                return false;
-        }
-        return false;
+        return ServerProcess::launchOnFreePorts(
+            1,
+            [&](const QList<int> &ports) {
+                m_port = ports.first();
+                return writeConfig() && launch(apache);
+            },
+            m_error);
     }
 
     void stop()

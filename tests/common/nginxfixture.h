@@ -76,20 +76,14 @@ public:
         }
         if (!makeCertificate(openssl) || !makePasswordFile(openssl))
             return false;
-        // A free port may be taken between our probe and nginx's bind: retry.
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            m_port = ServerProcess::freePort();
-            m_httpsPort = ServerProcess::freePort();
-            if (m_port <= 0 || m_httpsPort <= 0 || m_port == m_httpsPort)
-                continue;
-            if (!writeConfig())
-                return false;
-            if (launch(nginx))
-                return true;
-            if (!m_error.contains(QLatin1String("Address already in use")))
-                return false;
-        }
-        return false;
+        return ServerProcess::launchOnFreePorts(
+            2,
+            [&](const QList<int> &ports) {
+                m_port = ports.at(0);
+                m_httpsPort = ports.at(1);
+                return writeConfig() && launch(nginx);
+            },
+            m_error);
     }
 
     // Stops nginx and removes its folder with every file served.

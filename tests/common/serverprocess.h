@@ -3,6 +3,7 @@
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QFileInfo>
+#include <QtCore/QList>
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QString>
@@ -71,6 +72,28 @@ inline bool waitUntilReady(std::unique_ptr<QProcess> &process, const std::functi
             return true;
     }
     *error = name + QStringLiteral(" does not accept connections: ");
+    return false;
+}
+
+// Calls launch(ports) with count distinct free ports until it succeeds. A
+// probed port may be taken before the server binds it: only that failure
+// ("Address already in use" in error) is worth another try.
+inline bool launchOnFreePorts(int count, const std::function<bool(const QList<int> &)> &launch, const QString &error)
+{
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        QList<int> ports;
+        for (int i = 0; i < count; ++i) {
+            const int port = freePort();
+            if (port > 0 && !ports.contains(port))
+                ports.append(port);
+        }
+        if (ports.size() != count)
+            continue;
+        if (launch(ports))
+            return true;
+        if (!error.contains(QLatin1String("Address already in use")))
+            return false;
+    }
     return false;
 }
 
