@@ -26,6 +26,8 @@ public:
     // The server's version the copy is based on; empty in older records.
     QByteArray etag;
     QDateTime lastModified;
+    // The local file's version the copy is based on; not there in older records.
+    FileStamp version;
 };
 
 namespace {
@@ -76,6 +78,20 @@ QList<RecoveryCopy> RecoveryCopy::orphaned()
         d->etag = record.value(QStringLiteral("etag")).toString().toLatin1();
         d->lastModified =
             QDateTime::fromString(record.value(QStringLiteral("lastModified")).toString(), Qt::ISODateWithMs);
+        if (record.contains(QStringLiteral("size")) && record.contains(QStringLiteral("modifiedNs"))
+            && record.contains(QStringLiteral("inode"))) {
+            const qint64 modified = record.value(QStringLiteral("modifiedNs")).toInteger();
+            d->version.exists = true;
+            d->version.size = record.value(QStringLiteral("size")).toInteger();
+            // Rounded down, so that times before 1970 come back as stat gave them.
+            d->version.modifiedNanoseconds = modified % 1000000000;
+            d->version.modifiedSeconds = modified / 1000000000;
+            if (d->version.modifiedNanoseconds < 0) {
+                d->version.modifiedNanoseconds += 1000000000;
+                --d->version.modifiedSeconds;
+            }
+            d->version.inode = quint64(record.value(QStringLiteral("inode")).toInteger());
+        }
         RecoveryCopy copy;
         copy.d = d;
         copies.append(copy);
@@ -128,10 +144,11 @@ bool RecoveryCopy::recover(ReadWritePart *part) const
     pd->remoteEtag = d->url.isLocalFile() ? QByteArray() : d->etag;
     pd->remoteLastModified = d->url.isLocalFile() ? QDateTime() : d->lastModified;
     part->setUrl(d->url);
-    // The file there now is the version a save replaces: the user chose to
-    // put the recovered edits over it.
+    // The file as the edits found it is the version a save replaces without
+    // a question; a record without it (written by an older version) puts
+    // them over whatever is there now.
     if (d->url.isLocalFile())
-        DocumentWatcher::of(part, pd->watcher)->watch(d->url.toLocalFile());
+        DocumentWatcher::of(part, pd->watcher)->watchSince(d->url.toLocalFile(), d->version);
     else if (pd->watcher)
         pd->watcher->stop();
     Q_EMIT part->setWindowCaption(d->url.toDisplayString(QUrl::PreferLocalFile));

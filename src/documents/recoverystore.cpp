@@ -1,5 +1,6 @@
 #include "recoverystore_p.h"
 
+#include "documentwatcher_p.h"
 #include "partslog_p.h"
 #include "readwritepart.h"
 #include "readwritepart_p.h"
@@ -409,7 +410,15 @@ QByteArray RecoveryStore::record() const
     record.insert(QStringLiteral("time"), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
     // The server's version the edits are based on: the first save after a
     // crash replaces that version only, not one written meanwhile.
-    if (!m_part->url().isLocalFile()) {
+    if (m_part->url().isLocalFile()) {
+        // The local file's version, as one stat tells it.
+        const FileStamp version = m_d->watcher ? m_d->watcher->version() : FileStamp();
+        if (version.exists) {
+            record.insert(QStringLiteral("size"), version.size);
+            record.insert(QStringLiteral("modifiedNs"), version.modifiedSeconds * 1000000000 + version.modifiedNanoseconds);
+            record.insert(QStringLiteral("inode"), qint64(version.inode));
+        }
+    } else {
         if (!m_d->remoteEtag.isEmpty())
             record.insert(QStringLiteral("etag"), QString::fromLatin1(m_d->remoteEtag));
         else if (m_d->remoteLastModified.isValid())

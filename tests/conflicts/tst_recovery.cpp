@@ -21,6 +21,8 @@
 #include <atomic>
 #include <csignal>
 #include <memory>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -76,6 +78,8 @@ private Q_SLOTS:
     void owner();
     void recoveredRemoteDocument_data();
     void recoveredRemoteDocument();
+    void recoveredLocalDocument_data();
+    void recoveredLocalDocument();
     void editAndDie();
     void writtenInWorker();
     void runningWriteOvertaken_data();
@@ -432,6 +436,100 @@ void tst_Recovery::recoveredRemoteDocument()
     delete driver;
     QCOMPARE(m_apache->readFile(name), onServer);
     QCOMPARE(part.isModified(), onServer != "edited in the child");
+    if (part.isModified())
+        part.setModified(false);
+    QCOMPARE(files(), QStringList());
+}
+
+void tst_Recovery::recoveredLocalDocument_data()
+{
+    QTest::addColumn<QString>("elsewhere");
+    QTest::addColumn<bool>("olderRecord");
+    QTest::addColumn<QByteArray>("button");
+    QTest::addColumn<int>("questions");
+    QTest::addColumn<QByteArray>("onDisk");
+    const QByteArray ours("edited in the child");
+    QTest::newRow("unchanged") << QString() << false << QByteArray("secondaryAction") << 0 << ours;
+    QTest::newRow("unchanged, dated before 1970") << QStringLiteral("dated before 1970") << false
+                                                  << QByteArray("secondaryAction") << 0 << ours;
+    QTest::newRow("changed, cancel") << QStringLiteral("change") << false << QByteArray("secondaryAction") << 1
+                                     << QByteArray("theirs");
+    QTest::newRow("changed, overwrite") << QStringLiteral("change") << false << QByteArray("primaryAction") << 1 << ours;
+    // Only the inode tells this one from the version the edits are based on.
+    QTest::newRow("replaced, same size and time") << QStringLiteral("replace") << false
+                                                  << QByteArray("secondaryAction") << 1 << QByteArray("ORIGINAL");
+    QTest::newRow("deleted, save") << QStringLiteral("delete") << false << QByteArray("primaryAction") << 1 << ours;
+    // Records written before they held the version recover as they always did.
+    QTest::newRow("older record without a version") << QStringLiteral("change") << true
+                                                    << QByteArray("secondaryAction") << 0 << ours;
+}
+
+// A local document changed by another program after the crash is not
+// overwritten unasked by the first save of the recovered edits.
+void tst_Recovery::recoveredLocalDocument()
+{
+    QFETCH(QString, elsewhere);
+    QFETCH(bool, olderRecord);
+    QFETCH(QByteArray, button);
+    QFETCH(int, questions);
+    QFETCH(QByteArray, onDisk);
+
+    if (elsewhere == QLatin1String("dated before 1970")) {
+        const struct timespec times[2] = {{-2, 500000000}, {-2, 500000000}};
+        QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(m_path).constData(), times, 0) == 0);
+    }
+    struct stat loaded;
+    QVERIFY(::stat(QFile::encodeName(m_path).constData(), &loaded) == 0);
+    const QString copy = copyOfKilledChild(m_path);
+    QVERIFY(!copy.isEmpty());
+    const QString recordPath = copy.left(copy.size() - 5) + QStringLiteral(".json");
+    QJsonObject record = QJsonDocument::fromJson(readFile(recordPath)).object();
+    QCOMPARE(record.value(QLatin1String("size")).toInteger(), qint64(loaded.st_size));
+    QCOMPARE(record.value(QLatin1String("inode")).toInteger(), qint64(loaded.st_ino));
+    QCOMPARE(record.value(QLatin1String("modifiedNs")).toInteger(),
+             qint64(loaded.st_mtim.tv_sec) * 1000000000 + loaded.st_mtim.tv_nsec);
+    if (olderRecord) {
+        for (const char *key : {"size", "inode", "modifiedNs"})
+            record.remove(QLatin1String(key));
+        QVERIFY(!writeFile(recordPath, QJsonDocument(record).toJson()).isEmpty());
+    }
+
+    if (elsewhere == QLatin1String("change")) {
+        QVERIFY(!writeFile(m_path, "theirs").isEmpty());
+    } else if (elsewhere == QLatin1String("delete")) {
+        QVERIFY(QFile::remove(m_path));
+    } else if (elsewhere == QLatin1String("replace")) {
+        const QString other = m_path + QStringLiteral(".other");
+        QVERIFY(!writeFile(other, "ORIGINAL").isEmpty());
+        const struct timespec times[2] = {loaded.st_atim, loaded.st_mtim};
+        QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(other).constData(), times, 0) == 0);
+        QVERIFY(::rename(QFile::encodeName(other).constData(), QFile::encodeName(m_path).constData()) == 0);
+    }
+
+    const QList<RecoveryCopy> copies = RecoveryCopy::orphaned();
+    QCOMPARE(copies.size(), 1);
+    TestEditor part;
+    QVERIFY(copies.first().recover(&part));
+    QCOMPARE(part.text, QByteArray("edited in the child"));
+    QVERIFY(part.isModified());
+    // The part's own copy is based on the same version as the one it replaces.
+    if (!olderRecord) {
+        const QString ownCopy = copyFile();
+        const QJsonObject own =
+            QJsonDocument::fromJson(readFile(ownCopy.left(ownCopy.size() - 5) + QStringLiteral(".json"))).object();
+        QCOMPARE(own.value(QLatin1String("inode")).toInteger(), qint64(loaded.st_ino));
+        QCOMPARE(own.value(QLatin1String("size")).toInteger(), qint64(loaded.st_size));
+    }
+    QTest::qWait(200);
+
+    // Gone with a failed row too, so that it answers no later row's questions.
+    const std::unique_ptr<ModalDriver> driver(ModalDriver::whenShown<QDialog>(
+        [button](QDialog *dialog) { ModalDriver::click(dialog, button.constData()); }, true));
+    const bool saved = onDisk == "edited in the child";
+    QCOMPARE(part.save(), saved);
+    QCOMPARE(driver->count(), questions);
+    QCOMPARE(readFile(m_path), onDisk);
+    QCOMPARE(part.isModified(), !saved);
     if (part.isModified())
         part.setModified(false);
     QCOMPARE(files(), QStringList());
