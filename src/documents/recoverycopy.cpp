@@ -9,10 +9,13 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QHash>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 
 #include <algorithm>
+
+#include <stdio.h>
 
 namespace Lintra {
 
@@ -41,6 +44,65 @@ bool ownedByRunningProcess(qint64 pid, qint64 start)
     return running != 0 && (start == 0 || running == start);
 }
 
+QJsonObject readRecord(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QJsonObject();
+    QJsonParseError error;
+    const QJsonDocument record = QJsonDocument::fromJson(file.readAll(), &error);
+    return error.error == QJsonParseError::NoError ? record.object() : QJsonObject();
+}
+
+bool isNewFile(const QString &kind)
+{
+    // A part writing through a temporary file of its own leaves that, too.
+    for (const QLatin1String next : {QLatin1String("data.new"), QLatin1String("json.new")}) {
+        if (kind == next || (kind.startsWith(next) && kind.at(next.size()) == QLatin1Char('.')))
+            return true;
+    }
+    return false;
+}
+
+// What writers that died in the middle of a copy left. Their new files go,
+// except a whole record whose copy was already renamed in place: that
+// rename was the last step missing. The new files of a writer that still
+// runs, or that no record or name tells, stay.
+void removeLeftovers(const QDir &dir)
+{
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden);
+    QHash<QString, QStringList> leftovers;
+    for (const QString &name : names) {
+        const QString id = name.section(QLatin1Char('.'), 0, 0);
+        if (isNewFile(name.mid(id.size() + 1)))
+            leftovers[id].append(name);
+    }
+    for (auto it = leftovers.cbegin(); it != leftovers.cend(); ++it) {
+        const QString base = dir.filePath(it.key());
+        qint64 pid = 0;
+        qint64 start = 0;
+        if (!RecoveryStore::writerOfId(it.key(), &pid, &start)) {
+            QJsonObject record = readRecord(base + QStringLiteral(".json"));
+            if (record.isEmpty())
+                record = readRecord(base + QStringLiteral(".json.new"));
+            if (record.isEmpty())
+                continue;
+            pid = record.value(QStringLiteral("pid")).toInteger();
+            start = record.value(QStringLiteral("processStart")).toInteger();
+        }
+        if (ownedByRunningProcess(pid, start))
+            continue;
+        const QString recordNext = it.key() + QStringLiteral(".json.new");
+        if (names.contains(it.key() + QStringLiteral(".data")) && !names.contains(it.key() + QStringLiteral(".data.new"))
+            && it.value().contains(recordNext) && !readRecord(dir.filePath(recordNext)).isEmpty()) {
+            ::rename(QFile::encodeName(dir.filePath(recordNext)).constData(),
+                     QFile::encodeName(base + QStringLiteral(".json")).constData());
+        }
+        for (const QString &name : it.value())
+            QFile::remove(dir.filePath(name));
+    }
+}
+
 } // namespace
 
 RecoveryCopy::RecoveryCopy() = default;
@@ -52,6 +114,7 @@ QList<RecoveryCopy> RecoveryCopy::orphaned()
 {
     QList<RecoveryCopy> copies;
     const QDir dir(RecoveryStore::folder());
+    removeLeftovers(dir);
     const QStringList records = dir.entryList({QStringLiteral("*.json")}, QDir::Files);
     for (const QString &name : records) {
         const QString base = dir.filePath(name.chopped(5));

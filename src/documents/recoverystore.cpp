@@ -16,6 +16,7 @@
 #include <QtCore/QJsonObject>
 #include <QtCore/QMutex>
 #include <QtCore/QPromise>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QSignalBlocker>
 #include <QtCore/QThreadPool>
 #include <QtCore/QUuid>
@@ -187,11 +188,28 @@ qint64 RecoveryStore::processStartTicks(qint64 pid)
     return fields.size() > 19 ? fields.at(19).toLongLong() : 0;
 }
 
+bool RecoveryStore::writerOfId(const QString &id, qint64 *pid, qint64 *start)
+{
+    static const QRegularExpression form(QStringLiteral(
+        "^([0-9]+)-([0-9]+)-[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"));
+    const QRegularExpressionMatch match = form.match(id);
+    if (!match.hasMatch())
+        return false;
+    *pid = match.captured(1).toLongLong();
+    *start = match.captured(2).toLongLong();
+    return true;
+}
+
 RecoveryStore::RecoveryStore(ReadWritePart *part, ReadWritePartPrivate *d)
     : QObject(part)
     , m_part(part)
     , m_d(d)
-    , m_id(QUuid::createUuid().toString(QUuid::WithoutBraces))
+    // The writer in the name tells whose new files a crash left, before
+    // any record of them is whole.
+    , m_id(QStringLiteral("%1-%2-%3")
+               .arg(QCoreApplication::applicationPid())
+               .arg(processStartTicks(QCoreApplication::applicationPid()))
+               .arg(QUuid::createUuid().toString(QUuid::WithoutBraces)))
     , m_files(std::make_shared<RecoveryFiles>())
 {
     m_files->folder = folder();
