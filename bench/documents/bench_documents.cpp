@@ -7,6 +7,10 @@
 //       same typing with recovery copies switched off: in the text editor
 //       part, whose copies are written in a worker thread, and in a part
 //       whose copies go through its own saveToLocalFile() on the GUI thread.
+//   (c) the stat-family system calls of the check that save() makes before
+//       it writes a local document that nobody changed, against one stat()
+//       call, and of a whole save against writing with QSaveFile: counted
+//       by strace in a child run of this program.
 // All are measured in the same run, as the median of several rounds.
 
 #include <Lintra/partloader.h>
@@ -14,6 +18,8 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QSaveFile>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
@@ -26,6 +32,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -54,7 +63,11 @@ protected:
         text = file.readAll();
         return true;
     }
-    bool saveToLocalFile() override { return writeWithSaveFile(localFilePath(), text); }
+    bool saveToLocalFile() override { return !failWrites && writeWithSaveFile(localFilePath(), text); }
+
+public:
+    // A save stops after its check, before it writes anything.
+    bool failWrites = false;
 };
 
 // A key press that edits the document, as a part's own editing widget would see it.
@@ -183,10 +196,103 @@ double stallInTextEditor(const PluginMetaData &metaData, const QString &path, in
     return stall;
 }
 
+// What strace counts lies between these two calls, which nothing else makes.
+void beginStep()
+{
+    ::getppid();
+}
+void endStep()
+{
+    ::getpgrp();
+}
+
+constexpr int statCallSteps = 200;
+
+// Run under strace: the four phases of (c), each of statCallSteps steps.
+int countedRun(const QString &folder)
+{
+    const QString path = folder + QStringLiteral("/counted.txt");
+    writeWithSaveFile(path, QByteArray(200, 'a'));
+    Editor editor;
+    editor.openUrl(QUrl::fromLocalFile(path));
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info;
+    for (int i = 0; i < statCallSteps; ++i) {
+        beginStep();
+        ::stat(name.constData(), &info);
+        endStep();
+    }
+    for (const bool failWrites : {true, false}) {
+        // With failing writes a save stops after its check.
+        editor.failWrites = failWrites;
+        for (int i = 0; i < statCallSteps; ++i) {
+            editor.setModified(true);
+            beginStep();
+            editor.save();
+            endStep();
+        }
+    }
+    for (int i = 0; i < statCallSteps; ++i) {
+        beginStep();
+        writeWithSaveFile(path, editor.text);
+        endStep();
+    }
+    return 0;
+}
+
+// The median count of stat calls of a step in each phase of countedRun(),
+// or an empty list when strace cannot run.
+QList<double> countStatCalls(const QString &folder)
+{
+    const QString log = folder + QStringLiteral("/strace.log");
+    QProcess strace;
+    strace.setProcessChannelMode(QProcess::ForwardedChannels);
+    strace.start(QStringLiteral("strace"),
+                 {QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-o"), log, QStringLiteral("-e"),
+                  QStringLiteral("trace=%%stat,getppid,getpgrp"), QCoreApplication::applicationFilePath(),
+                  QStringLiteral("--counted-run"), folder});
+    if (!strace.waitForFinished(120000) || strace.exitStatus() != QProcess::NormalExit || strace.exitCode() != 0)
+        return {};
+    QFile file(log);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    // "<pid> name(" begins a call; a call that another thread interrupted
+    // ends in a "resumed" line, which does not match.
+    static const QRegularExpression call(QStringLiteral("^\\d+\\s+(\\w+)\\("));
+    std::vector<double> steps;
+    int calls = -1;
+    while (!file.atEnd()) {
+        const QRegularExpressionMatch match = call.match(QString::fromLatin1(file.readLine()));
+        if (!match.hasMatch())
+            continue;
+        if (match.captured(1) == QLatin1String("getppid")) {
+            calls = 0;
+        } else if (match.captured(1) == QLatin1String("getpgrp")) {
+            steps.push_back(calls);
+            calls = -1;
+        } else if (calls >= 0) {
+            ++calls;
+        }
+    }
+    file.close();
+    file.remove();
+    if (steps.size() != 4 * statCallSteps)
+        return {};
+    QList<double> phases;
+    for (int phase = 0; phase < 4; ++phase)
+        phases.append(median(std::vector<double>(steps.begin() + phase * statCallSteps,
+                                                 steps.begin() + (phase + 1) * statCallSteps)));
+    return phases;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc == 3 && qstrcmp(argv[1], "--counted-run") == 0) {
+        QApplication app(argc, argv);
+        return countedRun(QString::fromLocal8Bit(argv[2]));
+    }
     QTemporaryDir home;
     for (const char *name : {"XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
         qputenv(name, home.filePath(QString::fromLatin1(name)).toLocal8Bit());
@@ -202,6 +308,16 @@ int main(int argc, char **argv)
     const double partSave = median(part);
     const double plainSave = median(plain);
     std::printf("documents.local_save: %.1f us (ratio %.2f vs QSaveFile write)\n", partSave, partSave / plainSave);
+
+    const QList<double> statCalls = countStatCalls(home.path());
+    if (statCalls.isEmpty()) {
+        std::fprintf(stderr, "bench_documents: strace could not count the stat calls\n");
+    } else {
+        std::printf("documents.save_check: %.2f stat calls (ratio %.2f vs one stat)\n", statCalls.at(1),
+                    statCalls.at(1) / statCalls.at(0));
+        std::printf("documents.local_save_stat_calls: %.2f stat calls (ratio %.2f vs QSaveFile write)\n",
+                    statCalls.at(2), statCalls.at(2) / statCalls.at(3));
+    }
 
     QCoreApplication::addLibraryPath(QStringLiteral(LINTRA_BUILD_PLUGIN_DIR));
     const QList<PluginMetaData> found = PluginMetaData::findPlugins(

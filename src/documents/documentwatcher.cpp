@@ -168,6 +168,17 @@ void DocumentWatcher::watch(const QString &path)
     rearm();
 }
 
+void DocumentWatcher::watchSince(const QString &path, FileStamp version)
+{
+    watch(path);
+    if (!version.exists)
+        return;
+    // What is there now is not announced: the user chose to recover the
+    // edits seeing it. Only the save asks.
+    version.device = m_reported.device;
+    m_known = version;
+}
+
 void DocumentWatcher::stop()
 {
     m_delay.stop();

@@ -49,6 +49,13 @@ public:
 
     // Watches path from now on; the file as it is now is the document's version.
     void watch(const QString &path);
+    // Watches path from now on, with version (as it was before a crash) as
+    // the document's version: a change made since is asked about at the
+    // next save. Its device is taken from the file now, since device numbers
+    // may differ after a restart.
+    void watchSince(const QString &path, FileStamp version);
+    // The version of the file a save may replace without a question.
+    FileStamp version() const { return m_known; }
     void stop();
     // Takes the file as it is now as the document's version.
     void acceptCurrent();

@@ -9,10 +9,13 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QHash>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 
 #include <algorithm>
+
+#include <stdio.h>
 
 namespace Lintra {
 
@@ -26,6 +29,8 @@ public:
     // The server's version the copy is based on; empty in older records.
     QByteArray etag;
     QDateTime lastModified;
+    // The local file's version the copy is based on; not there in older records.
+    FileStamp version;
 };
 
 namespace {
@@ -39,6 +44,65 @@ bool ownedByRunningProcess(qint64 pid, qint64 start)
     return running != 0 && (start == 0 || running == start);
 }
 
+QJsonObject readRecord(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QJsonObject();
+    QJsonParseError error;
+    const QJsonDocument record = QJsonDocument::fromJson(file.readAll(), &error);
+    return error.error == QJsonParseError::NoError ? record.object() : QJsonObject();
+}
+
+bool isNewFile(const QString &kind)
+{
+    // A part writing through a temporary file of its own leaves that, too.
+    for (const QLatin1String next : {QLatin1String("data.new"), QLatin1String("json.new")}) {
+        if (kind == next || (kind.startsWith(next) && kind.at(next.size()) == QLatin1Char('.')))
+            return true;
+    }
+    return false;
+}
+
+// What writers that died in the middle of a copy left. Their new files go,
+// except a whole record whose copy was already renamed in place: that
+// rename was the last step missing. The new files of a writer that still
+// runs, or that no record or name tells, stay.
+void removeLeftovers(const QDir &dir)
+{
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden);
+    QHash<QString, QStringList> leftovers;
+    for (const QString &name : names) {
+        const QString id = name.section(QLatin1Char('.'), 0, 0);
+        if (isNewFile(name.mid(id.size() + 1)))
+            leftovers[id].append(name);
+    }
+    for (auto it = leftovers.cbegin(); it != leftovers.cend(); ++it) {
+        const QString base = dir.filePath(it.key());
+        qint64 pid = 0;
+        qint64 start = 0;
+        if (!RecoveryStore::writerOfId(it.key(), &pid, &start)) {
+            QJsonObject record = readRecord(base + QStringLiteral(".json"));
+            if (record.isEmpty())
+                record = readRecord(base + QStringLiteral(".json.new"));
+            if (record.isEmpty())
+                continue;
+            pid = record.value(QStringLiteral("pid")).toInteger();
+            start = record.value(QStringLiteral("processStart")).toInteger();
+        }
+        if (ownedByRunningProcess(pid, start))
+            continue;
+        const QString recordNext = it.key() + QStringLiteral(".json.new");
+        if (names.contains(it.key() + QStringLiteral(".data")) && !names.contains(it.key() + QStringLiteral(".data.new"))
+            && it.value().contains(recordNext) && !readRecord(dir.filePath(recordNext)).isEmpty()) {
+            ::rename(QFile::encodeName(dir.filePath(recordNext)).constData(),
+                     QFile::encodeName(base + QStringLiteral(".json")).constData());
+        }
+        for (const QString &name : it.value())
+            QFile::remove(dir.filePath(name));
+    }
+}
+
 } // namespace
 
 RecoveryCopy::RecoveryCopy() = default;
@@ -50,6 +114,7 @@ QList<RecoveryCopy> RecoveryCopy::orphaned()
 {
     QList<RecoveryCopy> copies;
     const QDir dir(RecoveryStore::folder());
+    removeLeftovers(dir);
     const QStringList records = dir.entryList({QStringLiteral("*.json")}, QDir::Files);
     for (const QString &name : records) {
         const QString base = dir.filePath(name.chopped(5));
@@ -76,6 +141,20 @@ QList<RecoveryCopy> RecoveryCopy::orphaned()
         d->etag = record.value(QStringLiteral("etag")).toString().toLatin1();
         d->lastModified =
             QDateTime::fromString(record.value(QStringLiteral("lastModified")).toString(), Qt::ISODateWithMs);
+        if (record.contains(QStringLiteral("size")) && record.contains(QStringLiteral("modifiedNs"))
+            && record.contains(QStringLiteral("inode"))) {
+            const qint64 modified = record.value(QStringLiteral("modifiedNs")).toInteger();
+            d->version.exists = true;
+            d->version.size = record.value(QStringLiteral("size")).toInteger();
+            // Rounded down, so that times before 1970 come back as stat gave them.
+            d->version.modifiedNanoseconds = modified % 1000000000;
+            d->version.modifiedSeconds = modified / 1000000000;
+            if (d->version.modifiedNanoseconds < 0) {
+                d->version.modifiedNanoseconds += 1000000000;
+                --d->version.modifiedSeconds;
+            }
+            d->version.inode = quint64(record.value(QStringLiteral("inode")).toInteger());
+        }
         RecoveryCopy copy;
         copy.d = d;
         copies.append(copy);
@@ -128,10 +207,11 @@ bool RecoveryCopy::recover(ReadWritePart *part) const
     pd->remoteEtag = d->url.isLocalFile() ? QByteArray() : d->etag;
     pd->remoteLastModified = d->url.isLocalFile() ? QDateTime() : d->lastModified;
     part->setUrl(d->url);
-    // The file there now is the version a save replaces: the user chose to
-    // put the recovered edits over it.
+    // The file as the edits found it is the version a save replaces without
+    // a question; a record without it (written by an older version) puts
+    // them over whatever is there now.
     if (d->url.isLocalFile())
-        DocumentWatcher::of(part, pd->watcher)->watch(d->url.toLocalFile());
+        DocumentWatcher::of(part, pd->watcher)->watchSince(d->url.toLocalFile(), d->version);
     else if (pd->watcher)
         pd->watcher->stop();
     Q_EMIT part->setWindowCaption(d->url.toDisplayString(QUrl::PreferLocalFile));

@@ -1,5 +1,6 @@
 #include "recoverystore_p.h"
 
+#include "documentwatcher_p.h"
 #include "partslog_p.h"
 #include "readwritepart.h"
 #include "readwritepart_p.h"
@@ -15,6 +16,7 @@
 #include <QtCore/QJsonObject>
 #include <QtCore/QMutex>
 #include <QtCore/QPromise>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QSignalBlocker>
 #include <QtCore/QThreadPool>
 #include <QtCore/QUuid>
@@ -186,11 +188,28 @@ qint64 RecoveryStore::processStartTicks(qint64 pid)
     return fields.size() > 19 ? fields.at(19).toLongLong() : 0;
 }
 
+bool RecoveryStore::writerOfId(const QString &id, qint64 *pid, qint64 *start)
+{
+    static const QRegularExpression form(QStringLiteral(
+        "^([0-9]+)-([0-9]+)-[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"));
+    const QRegularExpressionMatch match = form.match(id);
+    if (!match.hasMatch())
+        return false;
+    *pid = match.captured(1).toLongLong();
+    *start = match.captured(2).toLongLong();
+    return true;
+}
+
 RecoveryStore::RecoveryStore(ReadWritePart *part, ReadWritePartPrivate *d)
     : QObject(part)
     , m_part(part)
     , m_d(d)
-    , m_id(QUuid::createUuid().toString(QUuid::WithoutBraces))
+    // The writer in the name tells whose new files a crash left, before
+    // any record of them is whole.
+    , m_id(QStringLiteral("%1-%2-%3")
+               .arg(QCoreApplication::applicationPid())
+               .arg(processStartTicks(QCoreApplication::applicationPid()))
+               .arg(QUuid::createUuid().toString(QUuid::WithoutBraces)))
     , m_files(std::make_shared<RecoveryFiles>())
 {
     m_files->folder = folder();
@@ -409,7 +428,15 @@ QByteArray RecoveryStore::record() const
     record.insert(QStringLiteral("time"), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
     // The server's version the edits are based on: the first save after a
     // crash replaces that version only, not one written meanwhile.
-    if (!m_part->url().isLocalFile()) {
+    if (m_part->url().isLocalFile()) {
+        // The local file's version, as one stat tells it.
+        const FileStamp version = m_d->watcher ? m_d->watcher->version() : FileStamp();
+        if (version.exists) {
+            record.insert(QStringLiteral("size"), version.size);
+            record.insert(QStringLiteral("modifiedNs"), version.modifiedSeconds * 1000000000 + version.modifiedNanoseconds);
+            record.insert(QStringLiteral("inode"), qint64(version.inode));
+        }
+    } else {
         if (!m_d->remoteEtag.isEmpty())
             record.insert(QStringLiteral("etag"), QString::fromLatin1(m_d->remoteEtag));
         else if (m_d->remoteLastModified.isValid())

@@ -19,13 +19,15 @@ struct RecoveryFiles;
 // seconds of work. The copy is written by the part's own saveToLocalFile()
 // a few seconds after the first edit since the last copy (group "Recovery",
 // key "SaveDelay" of "lintrarc", in seconds, default 5; 0 switches it off).
-// Beside each copy "<id>.data" lies "<id>.json" with the document's URL, for
-// a remote one the server's version it is based on ("etag", else
-// "lastModified"), the part's plugin id, the time of the copy and the
-// writing process (its id and start time, so that a later process with the
-// same id is no owner). Both are removed when the document is saved,
-// discarded or closed, and when the part goes away; only a process that dies
-// leaves them behind.
+// Beside each copy "<id>.data" lies "<id>.json" with the document's URL, the
+// version it is based on (for a local file "size", "modifiedNs" and "inode",
+// for a remote one the server's "etag", else "lastModified"), the part's
+// plugin id, the time of the copy and the writing process (its id and start
+// time, so that a later process with the same id is no owner; the id holds
+// them too). Both are removed when the document is saved, discarded or
+// closed, and when the part goes away; only a process that dies leaves them
+// behind, with perhaps the "<id>.data.new" and "<id>.json.new" of a copy
+// it was writing.
 //
 // A part that hands snapshots over (ReadWritePart::setRecoverySnapshot())
 // has its copies written in a worker thread, one write at a time for the
@@ -42,6 +44,9 @@ public:
     // not run: with the id it tells the writer of a copy from a later process
     // given the same id.
     static qint64 processStartTicks(qint64 pid);
+    // The writing process as a store's file names tell it ("<pid>-<start>-<uuid>"):
+    // false for the bare ids of older stores, whose record alone tells it.
+    static bool writerOfId(const QString &id, qint64 *pid, qint64 *start);
 
     ~RecoveryStore() override;
 

@@ -21,6 +21,8 @@
 #include <atomic>
 #include <csignal>
 #include <memory>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -76,12 +78,18 @@ private Q_SLOTS:
     void owner();
     void recoveredRemoteDocument_data();
     void recoveredRemoteDocument();
+    void recoveredLocalDocument_data();
+    void recoveredLocalDocument();
     void editAndDie();
     void writtenInWorker();
     void runningWriteOvertaken_data();
     void runningWriteOvertaken();
     void exitWaitsForWrite();
     void editAndQuit();
+    void writerKilledWhileWriting();
+    void dieWhileWriting();
+    void leftoverNewFiles_data();
+    void leftoverNewFiles();
 
 private:
     // Runs this binary's editAndDie() on document and returns the copy it left.
@@ -115,10 +123,24 @@ static const char childVariable[] = "TST_RECOVERY_CHILD_DOCUMENT";
 // The child of exitWaitsForWrite() edits the document it is given and quits
 // while its copy is being written.
 static const char quittingChildVariable[] = "TST_RECOVERY_QUITTING_CHILD_DOCUMENT";
+// The child of writerKilledWhileWriting() edits the document it is given and
+// is killed while its second copy is being written.
+static const char writingChildVariable[] = "TST_RECOVERY_WRITING_CHILD_DOCUMENT";
+
+// When process pid started, as the store records it.
+static qint64 startOf(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray line = stat.readAll();
+    return line.mid(line.lastIndexOf(')') + 2).split(' ').value(19).toLongLong();
+}
 
 void tst_Recovery::initTestCase()
 {
-    if (!qEnvironmentVariableIsSet(childVariable) && !qEnvironmentVariableIsSet(quittingChildVariable)) {
+    if (!qEnvironmentVariableIsSet(childVariable) && !qEnvironmentVariableIsSet(quittingChildVariable)
+        && !qEnvironmentVariableIsSet(writingChildVariable)) {
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
     }
@@ -301,10 +323,7 @@ void tst_Recovery::copySurvivesKill()
 void tst_Recovery::owner_data()
 {
     const qint64 self = QCoreApplication::applicationPid();
-    QFile stat(QStringLiteral("/proc/self/stat"));
-    QVERIFY(stat.open(QIODevice::ReadOnly));
-    const QByteArray line = stat.readAll();
-    const qint64 start = line.mid(line.lastIndexOf(')') + 2).split(' ').at(19).toLongLong();
+    const qint64 start = startOf(self);
     QVERIFY(start > 0);
 
     QTest::addColumn<qint64>("pid");
@@ -432,6 +451,100 @@ void tst_Recovery::recoveredRemoteDocument()
     delete driver;
     QCOMPARE(m_apache->readFile(name), onServer);
     QCOMPARE(part.isModified(), onServer != "edited in the child");
+    if (part.isModified())
+        part.setModified(false);
+    QCOMPARE(files(), QStringList());
+}
+
+void tst_Recovery::recoveredLocalDocument_data()
+{
+    QTest::addColumn<QString>("elsewhere");
+    QTest::addColumn<bool>("olderRecord");
+    QTest::addColumn<QByteArray>("button");
+    QTest::addColumn<int>("questions");
+    QTest::addColumn<QByteArray>("onDisk");
+    const QByteArray ours("edited in the child");
+    QTest::newRow("unchanged") << QString() << false << QByteArray("secondaryAction") << 0 << ours;
+    QTest::newRow("unchanged, dated before 1970") << QStringLiteral("dated before 1970") << false
+                                                  << QByteArray("secondaryAction") << 0 << ours;
+    QTest::newRow("changed, cancel") << QStringLiteral("change") << false << QByteArray("secondaryAction") << 1
+                                     << QByteArray("theirs");
+    QTest::newRow("changed, overwrite") << QStringLiteral("change") << false << QByteArray("primaryAction") << 1 << ours;
+    // Only the inode tells this one from the version the edits are based on.
+    QTest::newRow("replaced, same size and time") << QStringLiteral("replace") << false
+                                                  << QByteArray("secondaryAction") << 1 << QByteArray("ORIGINAL");
+    QTest::newRow("deleted, save") << QStringLiteral("delete") << false << QByteArray("primaryAction") << 1 << ours;
+    // Records written before they held the version recover as they always did.
+    QTest::newRow("older record without a version") << QStringLiteral("change") << true
+                                                    << QByteArray("secondaryAction") << 0 << ours;
+}
+
+// A local document changed by another program after the crash is not
+// overwritten unasked by the first save of the recovered edits.
+void tst_Recovery::recoveredLocalDocument()
+{
+    QFETCH(QString, elsewhere);
+    QFETCH(bool, olderRecord);
+    QFETCH(QByteArray, button);
+    QFETCH(int, questions);
+    QFETCH(QByteArray, onDisk);
+
+    if (elsewhere == QLatin1String("dated before 1970")) {
+        const struct timespec times[2] = {{-2, 500000000}, {-2, 500000000}};
+        QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(m_path).constData(), times, 0) == 0);
+    }
+    struct stat loaded;
+    QVERIFY(::stat(QFile::encodeName(m_path).constData(), &loaded) == 0);
+    const QString copy = copyOfKilledChild(m_path);
+    QVERIFY(!copy.isEmpty());
+    const QString recordPath = copy.left(copy.size() - 5) + QStringLiteral(".json");
+    QJsonObject record = QJsonDocument::fromJson(readFile(recordPath)).object();
+    QCOMPARE(record.value(QLatin1String("size")).toInteger(), qint64(loaded.st_size));
+    QCOMPARE(record.value(QLatin1String("inode")).toInteger(), qint64(loaded.st_ino));
+    QCOMPARE(record.value(QLatin1String("modifiedNs")).toInteger(),
+             qint64(loaded.st_mtim.tv_sec) * 1000000000 + loaded.st_mtim.tv_nsec);
+    if (olderRecord) {
+        for (const char *key : {"size", "inode", "modifiedNs"})
+            record.remove(QLatin1String(key));
+        QVERIFY(!writeFile(recordPath, QJsonDocument(record).toJson()).isEmpty());
+    }
+
+    if (elsewhere == QLatin1String("change")) {
+        QVERIFY(!writeFile(m_path, "theirs").isEmpty());
+    } else if (elsewhere == QLatin1String("delete")) {
+        QVERIFY(QFile::remove(m_path));
+    } else if (elsewhere == QLatin1String("replace")) {
+        const QString other = m_path + QStringLiteral(".other");
+        QVERIFY(!writeFile(other, "ORIGINAL").isEmpty());
+        const struct timespec times[2] = {loaded.st_atim, loaded.st_mtim};
+        QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(other).constData(), times, 0) == 0);
+        QVERIFY(::rename(QFile::encodeName(other).constData(), QFile::encodeName(m_path).constData()) == 0);
+    }
+
+    const QList<RecoveryCopy> copies = RecoveryCopy::orphaned();
+    QCOMPARE(copies.size(), 1);
+    TestEditor part;
+    QVERIFY(copies.first().recover(&part));
+    QCOMPARE(part.text, QByteArray("edited in the child"));
+    QVERIFY(part.isModified());
+    // The part's own copy is based on the same version as the one it replaces.
+    if (!olderRecord) {
+        const QString ownCopy = copyFile();
+        const QJsonObject own =
+            QJsonDocument::fromJson(readFile(ownCopy.left(ownCopy.size() - 5) + QStringLiteral(".json"))).object();
+        QCOMPARE(own.value(QLatin1String("inode")).toInteger(), qint64(loaded.st_ino));
+        QCOMPARE(own.value(QLatin1String("size")).toInteger(), qint64(loaded.st_size));
+    }
+    QTest::qWait(200);
+
+    // Gone with a failed row too, so that it answers no later row's questions.
+    const std::unique_ptr<ModalDriver> driver(ModalDriver::whenShown<QDialog>(
+        [button](QDialog *dialog) { ModalDriver::click(dialog, button.constData()); }, true));
+    const bool saved = onDisk == "edited in the child";
+    QCOMPARE(part.save(), saved);
+    QCOMPARE(driver->count(), questions);
+    QCOMPARE(readFile(m_path), onDisk);
+    QCOMPARE(part.isModified(), !saved);
     if (part.isModified())
         part.setModified(false);
     QCOMPARE(files(), QStringList());
@@ -573,6 +686,116 @@ void tst_Recovery::editAndQuit()
     part->gate->delayMs = 500;
     part->edit("edited before quitting");
     QTRY_COMPARE_WITH_TIMEOUT(part->gate->started.load(), 1, 30000);
+}
+
+// A writer killed in the middle of its next copy leaves the new file beside
+// the last copy: it goes when the copies are listed, and the last one is offered.
+void tst_Recovery::writerKilledWhileWriting()
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    startChild(&child, writingChildVariable, "dieWhileWriting");
+    QVERIFY(child.waitForStarted());
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    const QString copy = copyFile();
+    QVERIFY(!copy.isEmpty());
+    QVERIFY2(files().contains(QFileInfo(copy).fileName() + QStringLiteral(".new")), qPrintable(files().join(u' ')));
+
+    const QList<RecoveryCopy> copies = RecoveryCopy::orphaned();
+    QCOMPARE(copies.size(), 1);
+    QCOMPARE(copies.first().filePath(), copy);
+    QCOMPARE(readFile(copy), QByteArray("first"));
+    const QString recordPath = copy.left(copy.size() - 5) + QStringLiteral(".json");
+    QCOMPARE(files(), (QStringList{QFileInfo(copy).fileName(), QFileInfo(recordPath).fileName()}));
+    QVERIFY(copies.first().discard());
+}
+
+void tst_Recovery::dieWhileWriting()
+{
+    const QString path = qEnvironmentVariable(writingChildVariable);
+    if (path.isEmpty())
+        QSKIP("the child of writerKilledWhileWriting");
+    auto *part = new SnapshotEditor;
+    QVERIFY(part->openUrl(QUrl::fromLocalFile(path)));
+    part->edit("first");
+    QTRY_VERIFY_WITH_TIMEOUT(!copyFile().isEmpty(), 30000);
+    part->gate->hold = true;
+    part->edit("second");
+    QTRY_COMPARE_WITH_TIMEOUT(part->gate->started.load(), 2, 30000);
+    ::kill(::getpid(), SIGKILL);
+}
+
+void tst_Recovery::leftoverNewFiles_data()
+{
+    const qint64 self = QCoreApplication::applicationPid();
+    const QString live = QStringLiteral("%1-%2-0f3c2a1e-5b6d-4c7e-8f90-a1b2c3d4e5f6").arg(self).arg(startOf(self));
+    const QString dead = QStringLiteral("%1-%2-0f3c2a1e-5b6d-4c7e-8f90-a1b2c3d4e5f6").arg(0x3fffffff).arg(1234);
+    const QString later = QStringLiteral("%1-%2-0f3c2a1e-5b6d-4c7e-8f90-a1b2c3d4e5f6").arg(self).arg(startOf(self) - 1);
+    // Older stores named their files by a bare id; only the record tells their writer.
+    const QString bare = QStringLiteral("0f3c2a1e-5b6d-4c7e-8f90-a1b2c3d4e5f6");
+    const QStringList newCopy{QStringLiteral(".data.new"), QStringLiteral(".json.new")};
+
+    // Files made, and what is left of them; "+live" and "+dead" are records
+    // of a running and of a gone writer, "+torn" is half a record.
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QStringList>("made");
+    QTest::addColumn<QStringList>("left");
+    QTest::addColumn<int>("offered");
+    QTest::newRow("live writer's new copy") << live << newCopy << newCopy << 0;
+    QTest::newRow("live writer's next copy") << live << QStringList{".data", ".json+live", ".data.new", ".json.new+live"}
+                                             << QStringList{".data", ".json", ".data.new", ".json.new"} << 0;
+    QTest::newRow("gone writer's first copy") << dead << QStringList{".data.new", ".json.new+torn"} << QStringList() << 0;
+    QTest::newRow("gone writer's part saving through a temporary file")
+        << dead << QStringList{".data.new.Ab12Cd"} << QStringList() << 0;
+    QTest::newRow("gone writer's next copy, both new files whole")
+        << dead << QStringList{".data", ".json+dead", ".data.new", ".json.new+dead"}
+        << QStringList{".data", ".json"} << 1;
+    QTest::newRow("later process with the writer's id") << later << newCopy << QStringList() << 0;
+    // Killed between the renames of the copy and of its record.
+    QTest::newRow("gone writer's copy in place, its record not yet")
+        << dead << QStringList{".data", ".json.new+dead"} << QStringList{".data", ".json"} << 1;
+    QTest::newRow("bare id, record of a gone writer") << bare << QStringList{".data", ".json+dead", ".data.new"}
+                                                      << QStringList{".data", ".json"} << 1;
+    QTest::newRow("bare id, record of a live writer") << bare << QStringList{".data.new", ".json.new+live"}
+                                                      << QStringList{".data.new", ".json.new"} << 0;
+    QTest::newRow("bare id, writer unknown") << bare << QStringList{".data.new"} << QStringList{".data.new"} << 0;
+}
+
+void tst_Recovery::leftoverNewFiles()
+{
+    QFETCH(QString, id);
+    QFETCH(QStringList, made);
+    QFETCH(QStringList, left);
+    QFETCH(int, offered);
+    QVERIFY(QDir().mkpath(m_folder));
+    const qint64 self = QCoreApplication::applicationPid();
+    for (const QString &entry : made) {
+        const QString suffix = entry.section(u'+', 0, 0);
+        const QString writer = entry.section(u'+', 1);
+        QByteArray contents = "copy";
+        if (!writer.isEmpty()) {
+            const QJsonObject record{{QStringLiteral("url"), QUrl::fromLocalFile(m_path).toString()},
+                                     {QStringLiteral("pid"), writer == QLatin1String("live") ? self : 0x3fffffff},
+                                     {QStringLiteral("processStart"), writer == QLatin1String("live") ? startOf(self) : 1234}};
+            contents = QJsonDocument(record).toJson();
+            if (writer == QLatin1String("torn"))
+                contents.truncate(contents.size() / 2);
+        }
+        QVERIFY(!writeFile(m_folder + u'/' + id + suffix, contents).isEmpty());
+    }
+
+    const QList<RecoveryCopy> copies = RecoveryCopy::orphaned();
+    QCOMPARE(copies.size(), offered);
+    QStringList expected;
+    for (const QString &suffix : left)
+        expected.append(id + suffix);
+    expected.sort();
+    QCOMPARE(files(), expected);
+    for (const RecoveryCopy &copy : copies)
+        QVERIFY(copy.discard());
+    for (const QString &name : files())
+        QVERIFY(QFile::remove(m_folder + u'/' + name));
 }
 
 QTEST_MAIN(tst_Recovery)

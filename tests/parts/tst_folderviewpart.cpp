@@ -62,6 +62,7 @@ private Q_SLOTS:
     void shiftDeleteAsksFirst_data();
     void shiftDeleteAsksFirst();
     void undoIsInTheWindowsEditMenu();
+    void handbookListsEveryKey();
 
 private:
     // Answers every message box with that button and keeps their texts.
@@ -777,6 +778,35 @@ void FolderViewPartTest::undoIsInTheWindowsEditMenu()
     // The part goes before its window, as in a shell.
     delete m_part;
     m_part = nullptr;
+}
+
+// The handbook's table of the folder view's keys names a key of each of its
+// actions, and only keys that they have. (Which further keys a standard
+// action gets depends on the platform.)
+void FolderViewPartTest::handbookListsEveryKey()
+{
+    QFile handbook(QStringLiteral(LINTRA_SOURCE_HANDBOOK));
+    QVERIFY(handbook.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QString text = QString::fromUtf8(handbook.readAll());
+    const int table = text.indexOf(QLatin1String("\nIn the folder view"), text.indexOf(QLatin1String("\n## Keys\n")));
+    QVERIFY(table >= 0);
+    QStringList listed;
+    for (const QString &line : text.mid(table).split(u'\n')) {
+        if (line.startsWith(u'|') && !line.startsWith(QLatin1String("|-")))
+            listed += line.section(u'|', 1, 1).trimmed().split(QLatin1String(", "));
+    }
+    QVERIFY(listed.removeAll(QStringLiteral("Key")) == 1);
+    QStringList keys;
+    for (const QAction *action : m_part->actionCollection()->actions()) {
+        bool documented = action->shortcuts().isEmpty();
+        for (const QKeySequence &key : action->shortcuts()) {
+            keys.append(key.toString());
+            documented = documented || listed.contains(key.toString());
+        }
+        QVERIFY2(documented, qPrintable(action->objectName()));
+    }
+    for (const QString &key : std::as_const(listed))
+        QVERIFY2(keys.contains(key), qPrintable(key));
 }
 
 QTEST_MAIN(FolderViewPartTest)
