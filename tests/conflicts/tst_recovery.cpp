@@ -591,7 +591,8 @@ void tst_Recovery::writtenInWorker()
 
     QTest::keyClick(part.widget(), Qt::Key_A);
     WAIT_FOR(readFile(copy) == "mine, typed on");
-    QCOMPARE(files().size(), 2);
+    // The record follows its copy into place a moment later.
+    WAIT_FOR(files().size() == 2);
     // The part's own save is not used for copies, and nothing was reported.
     QCOMPARE(part.savedTo, QStringList());
     QCOMPARE(log.entries, QStringList());
