@@ -4,6 +4,7 @@
 #include <LintraHost/localizedstring.h>
 
 #include <QtCore/QSignalBlocker>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QStackedLayout>
@@ -140,7 +141,21 @@ void PaneArea::relayout()
             m_tabs->setCurrentWidget(shown);
         return;
     }
+    // Panes about to be shown are arranged while the splitters are hidden:
+    // a hidden widget takes each new geometry without laying out its
+    // contents, so that every text is wrapped once, at its final width.
+    const bool showing = std::any_of(m_panes.cbegin(), m_panes.cend(), [](const DocumentPane *pane) {
+        return pane->isHidden();
+    });
+    // Shown first for its geometry, which the arrangement divides.
     m_stack->setCurrentIndex(m_panes.isEmpty() ? 0 : 1);
+    QPointer<QWidget> focus;
+    if (showing && m_rows->isVisible()) {
+        focus = QApplication::focusWidget();
+        if (focus && !m_rows->isAncestorOf(focus))
+            focus = nullptr;
+        m_rows->hide();
+    }
 
     // Up to three panes share one row; more go into a grid that is about as
     // wide as it is high.
@@ -158,6 +173,8 @@ void PaneArea::relayout()
         row->setChildrenCollapsible(false);
         connect(row, &QSplitter::splitterMoved, this, &PaneArea::rememberSizes);
         m_rows->addWidget(row);
+        // Not hidden, so that the splitter gives it its share now.
+        row->show();
         rows.append(row);
     }
     for (int i = 0; i < count; ++i) {
@@ -171,10 +188,15 @@ void PaneArea::relayout()
     while (rows.size() > rowCount)
         delete rows.takeLast();
 
+    m_rows->setSizes(QList<int>(m_rows->count(), 1000));
     for (QSplitter *row : std::as_const(rows))
         row->setSizes(QList<int>(row->count(), 1000));
-    m_rows->setSizes(QList<int>(m_rows->count(), 1000));
     applySizes();
+
+    if (!m_panes.isEmpty())
+        m_rows->show();
+    if (focus)
+        focus->setFocus(Qt::OtherFocusReason);
 }
 
 void PaneArea::setPaneSizes(const QMap<int, QList<int>> &sizes)
