@@ -179,10 +179,17 @@ void PaneArea::relayout()
     }
     for (int i = 0; i < count; ++i) {
         QSplitter *row = rows.at(i / columns);
+        DocumentPane *pane = m_panes.at(i);
         const int column = i % columns;
-        if (row->indexOf(m_panes.at(i)) != column)
-            row->insertWidget(column, m_panes.at(i));
-        m_panes.at(i)->show();
+        if (pane->isHidden()) {
+            // Not hidden when the row takes it, so that the handle before
+            // it counts in the widths given now; the row is out of view.
+            pane->setParent(row);
+            pane->show();
+            row->insertWidget(column, pane);
+        } else if (row->indexOf(pane) != column) {
+            row->insertWidget(column, pane);
+        }
     }
     // Rows that lost all their panes go; their panes have moved on already.
     while (rows.size() > rowCount)
