@@ -4,6 +4,7 @@
 #include <LintraHost/localizedstring.h>
 
 #include <QtCore/QSignalBlocker>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QStackedLayout>
@@ -140,7 +141,21 @@ void PaneArea::relayout()
             m_tabs->setCurrentWidget(shown);
         return;
     }
+    // Panes about to be shown are arranged while the splitters are hidden:
+    // a hidden widget takes each new geometry without laying out its
+    // contents, so that every text is wrapped once, at its final width.
+    const bool showing = std::any_of(m_panes.cbegin(), m_panes.cend(), [](const DocumentPane *pane) {
+        return pane->isHidden();
+    });
+    // Shown first for its geometry, which the arrangement divides.
     m_stack->setCurrentIndex(m_panes.isEmpty() ? 0 : 1);
+    QPointer<QWidget> focus;
+    if (showing && m_rows->isVisible()) {
+        focus = QApplication::focusWidget();
+        if (focus && !m_rows->isAncestorOf(focus))
+            focus = nullptr;
+        m_rows->hide();
+    }
 
     // Up to three panes share one row; more go into a grid that is about as
     // wide as it is high.
@@ -158,23 +173,37 @@ void PaneArea::relayout()
         row->setChildrenCollapsible(false);
         connect(row, &QSplitter::splitterMoved, this, &PaneArea::rememberSizes);
         m_rows->addWidget(row);
+        // Not hidden, so that the splitter gives it its share now.
+        row->show();
         rows.append(row);
     }
     for (int i = 0; i < count; ++i) {
         QSplitter *row = rows.at(i / columns);
+        DocumentPane *pane = m_panes.at(i);
         const int column = i % columns;
-        if (row->indexOf(m_panes.at(i)) != column)
-            row->insertWidget(column, m_panes.at(i));
-        m_panes.at(i)->show();
+        if (pane->isHidden()) {
+            // Not hidden when the row takes it, so that the handle before
+            // it counts in the widths given now; the row is out of view.
+            pane->setParent(row);
+            pane->show();
+            row->insertWidget(column, pane);
+        } else if (row->indexOf(pane) != column) {
+            row->insertWidget(column, pane);
+        }
     }
     // Rows that lost all their panes go; their panes have moved on already.
     while (rows.size() > rowCount)
         delete rows.takeLast();
 
+    m_rows->setSizes(QList<int>(m_rows->count(), 1000));
     for (QSplitter *row : std::as_const(rows))
         row->setSizes(QList<int>(row->count(), 1000));
-    m_rows->setSizes(QList<int>(m_rows->count(), 1000));
     applySizes();
+
+    if (!m_panes.isEmpty())
+        m_rows->show();
+    if (focus)
+        focus->setFocus(Qt::OtherFocusReason);
 }
 
 void PaneArea::setPaneSizes(const QMap<int, QList<int>> &sizes)

@@ -1,4 +1,5 @@
 #include "documentprinter.h"
+#include "themeicon.h"
 
 #include <Lintra/readonlypart.h>
 #include <LintraHost/actioncollection.h>
@@ -26,7 +27,7 @@ DocumentPrinter::DocumentPrinter(Lintra::ReadOnlyPart *part, QWidget *view, Prin
 {
     ActionCollection *actions = part->actionCollection();
     auto *printAction = new QAction(LocalizedString::translate("lintra6", "&Print…"), this);
-    printAction->setIcon(QIcon::fromTheme(QStringLiteral("document-print")));
+    printAction->setIcon(themeIcon(QStringLiteral("document-print")));
     QList<QKeySequence> keys = QKeySequence::keyBindings(QKeySequence::Print);
     const QKeySequence fallback(Qt::CTRL | Qt::Key_P);
     if (!keys.contains(fallback))
@@ -36,7 +37,7 @@ DocumentPrinter::DocumentPrinter(Lintra::ReadOnlyPart *part, QWidget *view, Prin
             &DocumentPrinter::print);
 
     auto *pdfAction = new QAction(LocalizedString::translate("lintra6", "Print to P&DF…"), this);
-    pdfAction->setIcon(QIcon::fromTheme(QStringLiteral("application-pdf")));
+    pdfAction->setIcon(themeIcon(QStringLiteral("application-pdf")));
     connect(actions->addAction(QStringLiteral("file_print_pdf"), pdfAction), &QAction::triggered, this,
             &DocumentPrinter::printToPdf);
 }

@@ -1,4 +1,5 @@
 #include "texteditorfind.h"
+#include "themeicon.h"
 
 #include <Lintra/part.h>
 #include <LintraHost/actioncollection.h>
@@ -22,7 +23,7 @@ TextEditorFind::TextEditorFind(Lintra::Part *part, QPlainTextEdit *editor, Actio
 {
     auto add = [&](const char *name, const QString &text, const char *icon, QKeySequence::StandardKey key) {
         auto *action = actions->addAction(QLatin1String(name), new QAction(text, this));
-        action->setIcon(QIcon::fromTheme(QLatin1String(icon)));
+        action->setIcon(themeIcon(QLatin1String(icon)));
         action->setShortcut(key);
         return action;
     };
@@ -39,7 +40,7 @@ TextEditorFind::TextEditorFind(Lintra::Part *part, QPlainTextEdit *editor, Actio
             &QAction::triggered, this, &TextEditorFind::replace);
     QAction *goTo = actions->addAction(QStringLiteral("go_goto_line"),
                                        new QAction(LocalizedString::translate("lintra6", "&Go to Line…"), this));
-    goTo->setIcon(QIcon::fromTheme(QStringLiteral("go-jump")));
+    goTo->setIcon(themeIcon(QStringLiteral("go-jump")));
     goTo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
     connect(goTo, &QAction::triggered, this, &TextEditorFind::goToLine);
 }

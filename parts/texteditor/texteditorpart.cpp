@@ -1,6 +1,7 @@
 #include "texteditorpart.h"
 #include "documentprinter.h"
 #include "scrollrestorer.h"
+#include "themeicon.h"
 #include "texteditorfind.h"
 #include "texteditornavigation.h"
 #include "texteditorview.h"
@@ -146,7 +147,7 @@ void TextEditorPart::setupActions()
 
     m_undo = actions->addAction(QStringLiteral("edit_undo"),
                                 new QAction(LocalizedString::translate("lintra6", "&Undo"), this));
-    m_undo->setIcon(QIcon::fromTheme(QStringLiteral("edit-undo")));
+    m_undo->setIcon(themeIcon(QStringLiteral("edit-undo")));
     m_undo->setShortcut(QKeySequence::Undo);
     m_undo->setEnabled(false);
     connect(m_undo, &QAction::triggered, m_editor, &QPlainTextEdit::undo);
@@ -154,7 +155,7 @@ void TextEditorPart::setupActions()
 
     m_redo = actions->addAction(QStringLiteral("edit_redo"),
                                 new QAction(LocalizedString::translate("lintra6", "Re&do"), this));
-    m_redo->setIcon(QIcon::fromTheme(QStringLiteral("edit-redo")));
+    m_redo->setIcon(themeIcon(QStringLiteral("edit-redo")));
     m_redo->setShortcut(QKeySequence::Redo);
     m_redo->setEnabled(false);
     connect(m_redo, &QAction::triggered, m_editor, &QPlainTextEdit::redo);
@@ -184,13 +185,13 @@ void TextEditorPart::setupActions()
 
     QAction *larger = actions->addAction(QStringLiteral("view_font_larger"),
                                          new QAction(LocalizedString::translate("lintra6", "&Larger Font"), this));
-    larger->setIcon(QIcon::fromTheme(QStringLiteral("zoom-in")));
+    larger->setIcon(themeIcon(QStringLiteral("zoom-in")));
     larger->setShortcut(QKeySequence::ZoomIn);
     connect(larger, &QAction::triggered, this, [this] { setFontSize(m_editor->font().pointSize() + 1); });
 
     QAction *smaller = actions->addAction(QStringLiteral("view_font_smaller"),
                                           new QAction(LocalizedString::translate("lintra6", "S&maller Font"), this));
-    smaller->setIcon(QIcon::fromTheme(QStringLiteral("zoom-out")));
+    smaller->setIcon(themeIcon(QStringLiteral("zoom-out")));
     smaller->setShortcut(QKeySequence::ZoomOut);
     connect(smaller, &QAction::triggered, this, [this] { setFontSize(m_editor->font().pointSize() - 1); });
 

@@ -3,6 +3,7 @@
 #include <QtCore/QMimeData>
 #include <QtCore/QScopedValueRollback>
 #include <QtGui/QTextBlock>
+#include <QtWidgets/QScrollBar>
 
 namespace {
 
@@ -48,6 +49,13 @@ void TextEditorView::showText(const QString &text)
         setWordWrapMode(mode);
     }
     setPlainText(text);
+    // A view not shown yet has laid the text out at some small default
+    // width, and its horizontal scroll bar would come up with the view and
+    // go again once the text is wrapped at the real width: a second layout
+    // of every line. Wrapped lines need no such bar; the first resize sets
+    // its range anew.
+    if (!isVisible() && lineWrapMode() != NoWrap)
+        horizontalScrollBar()->setRange(0, 0);
 }
 
 void TextEditorView::insertFromMimeData(const QMimeData *source)

@@ -7,6 +7,7 @@
 #include <Lintra/partmanager.h>
 #include <Lintra/readwritepart.h>
 
+#include <QtCore/QHash>
 #include <QtCore/QMimeData>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
@@ -31,6 +32,29 @@
 #include <memory>
 
 using namespace ShellTest;
+
+namespace {
+
+// Counts the resize events each watched widget receives.
+class ResizeCounter : public QObject
+{
+public:
+    void watch(QWidget *widget) { widget->installEventFilter(this); }
+    int count(QObject *widget) const { return m_counts.value(widget); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            ++m_counts[watched];
+        return false;
+    }
+
+private:
+    QHash<QObject *, int> m_counts;
+};
+
+} // namespace
 
 // lintra-shell as a user drives it: documents opened from the command line's
 // entry point, clicks into panes, menus, the keyboard, dialogs and drops.
@@ -77,6 +101,8 @@ private Q_SLOTS:
     void tabsFollowTheActivePart();
     void toolBarActionsHaveIcons_data();
     void toolBarActionsHaveIcons();
+    void textsOpenedTogetherAreLaidOutOnce_data();
+    void textsOpenedTogetherAreLaidOutOnce();
 
 private:
     DocumentPane *open(const QString &path);
@@ -930,6 +956,55 @@ void ShellTest_::handbookOpensInAPane()
     QVERIFY(waitIdle(m_window));
     QCOMPARE(m_window->panes().size(), 2);
     QCOMPARE(m_window->activePane(), pane);
+}
+
+void ShellTest_::textsOpenedTogetherAreLaidOutOnce_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::newRow("one") << 1;
+    QTest::newRow("two") << 2;
+    QTest::newRow("grid") << 7;
+}
+
+void ShellTest_::textsOpenedTogetherAreLaidOutOnce()
+{
+    // Each resize of a text view wraps its whole text again: documents
+    // opened together side by side are shown at their final size, not at
+    // each step of their arrangement.
+    QFETCH(int, count);
+    const std::unique_ptr<ShellWindow> shown = showWindow(false);
+    QVERIFY(shown);
+    ShellWindow &window = *shown;
+    const QByteArray text = QByteArray("a line of words that wraps in a narrow pane\n").repeated(200);
+    ResizeCounter resizes;
+    QList<QPlainTextEdit *> editors;
+    for (int i = 0; i <= count; ++i) {
+        const QString path = sample(QStringLiteral("text%1.txt").arg(i));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(text) == text.size());
+        file.close();
+        // The last one comes later, on its own.
+        if (i == count) {
+            QVERIFY(waitIdle(&window));
+            for (QPlainTextEdit *editor : std::as_const(editors)) {
+                QVERIFY2(resizes.count(editor->viewport()) <= 1, qPrintable(editor->documentTitle()));
+                QCOMPARE(editor->horizontalScrollBar()->isVisible(), false);
+            }
+        }
+        window.openUrl(QUrl::fromLocalFile(path));
+        QCOMPARE(window.panes().size(), i + 1);
+        QPlainTextEdit *editor = editorOf(window.panes().last());
+        QVERIFY(editor);
+        resizes.watch(editor->viewport());
+        editors.append(editor);
+    }
+    QVERIFY(waitIdle(&window));
+    // Every view is resized once more at most for the newcomer.
+    for (QPlainTextEdit *editor : std::as_const(editors)) {
+        QVERIFY(resizes.count(editor->viewport()) <= 2);
+        QCOMPARE(editor->horizontalScrollBar()->isVisible(), false);
+    }
+    QCOMPARE(resizes.count(editors.last()->viewport()), 1);
 }
 
 QTEST_MAIN(ShellTest_)

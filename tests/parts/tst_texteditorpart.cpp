@@ -186,6 +186,20 @@ void TextEditorPartTest::saveKeepsFormat_data()
     QTest::newRow("latin-1") << QByteArray("caf\xE9 cr\xE8me\n");
     QTest::newRow("no final newline") << QByteArray("last line");
     QTest::newRow("empty") << QByteArray();
+    // One line end of another kind in a long LF text, in each place a
+    // search through the text may look at last.
+    const QByteArray lines = QByteArray("a line of text\n").repeated(40);
+    const std::pair<const char *, QByteArray> others[] = {{"CR", "\r"},
+                                                          {"paragraph separator", "\xE2\x80\xA9"},
+                                                          {"U+FDD0", "\xEF\xB7\x90"},
+                                                          {"U+FDD1", "\xEF\xB7\x91"}};
+    for (const auto &[name, other] : others) {
+        for (int at : {0, 17, 301, 590, 598, 599, 600}) {
+            QByteArray bytes = lines.left(600);
+            bytes.insert(at, other);
+            QTest::addRow("%s at %d of 600", name, at) << bytes;
+        }
+    }
 }
 
 void TextEditorPartTest::saveKeepsFormat()
