@@ -64,6 +64,8 @@ private Q_SLOTS:
     void download();
     void upload_data();
     void upload();
+    void uploadMimeType_data();
+    void uploadMimeType();
     void uploadWithoutOverwrite();
     void uploadToServerWithoutExpect();
     void keptConnections_data();
@@ -233,6 +235,33 @@ void tst_HttpTransfer::upload()
     QCOMPARE(outcome.results, 1);
     QVERIFY(m_nginx.readFile(stored) == data);
     QCOMPARE(QFileInfo::exists(source), !move);
+}
+
+void tst_HttpTransfer::uploadMimeType_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QString>("mimeType");
+
+    QTest::newRow("from the name") << "notes.txt" << QByteArray("%PDF-1.4\n") << "text/plain";
+    QTest::newRow("from the content") << "document" << QByteArray("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n") << "application/pdf";
+}
+
+void tst_HttpTransfer::uploadMimeType()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, data);
+    QFETCH(QString, mimeType);
+
+    // The type of the local source, told before the result; the content
+    // still goes out whole.
+    const QString source = m_dir->filePath(name);
+    QVERIFY(writeFile(source, data));
+    const Outcome outcome = runJob(file_copy(QUrl::fromLocalFile(source), m_nginx.url(NginxFixture::WebDav, "up/" + name), -1, Overwrite));
+    QCOMPARE(outcome.text, QString());
+    QCOMPARE(outcome.mimeTypes, QStringList{mimeType});
+    QVERIFY(outcome.mimeBeforeResult);
+    QCOMPARE(m_nginx.readFile(QStringLiteral("up/") + name), data);
 }
 
 void tst_HttpTransfer::uploadWithoutOverwrite()
