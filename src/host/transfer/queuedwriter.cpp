@@ -21,8 +21,11 @@ bool QueuedWriter::write(const QByteArray &holder, const char *data, qint64 size
     m_room.wait(lock, [this] { return m_failed || m_queued < maxQueued; });
     if (m_failed)
         return false;
-    m_queue.push_back(Piece{holder, data, size});
-    m_queued += size;
+    // The memory held, not only the bytes to write: a short piece may keep
+    // a large buffer alive.
+    const qint64 cost = qMax(size, qint64(holder.size()));
+    m_queue.push_back(Piece{holder, data, size, cost});
+    m_queued += cost;
     const bool wasIdle = m_queue.size() == 1;
     lock.unlock();
     if (wasIdle)
@@ -75,7 +78,7 @@ void QueuedWriter::run()
         piece.holder = QByteArray();
         {
             std::lock_guard lock(m_mutex);
-            m_queued -= piece.size;
+            m_queued -= piece.cost;
             if (!ok) {
                 m_failed = true;
                 m_queue.clear();

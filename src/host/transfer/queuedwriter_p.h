@@ -14,10 +14,10 @@ namespace Fetch::Detail {
 
 // Writes pieces into a file device in a thread of its own, so that reading
 // the next data from the network and writing the last overlap. The pieces
-// stay in the buffers they came in (shared, not copied); at most maxQueued
-// bytes wait, and write() blocks while the queue is full. While it runs, no
-// one else touches the device; after finish() or cancel() the caller has it
-// back, with the error state of any failed write.
+// stay in the buffers they came in (shared, not copied); write() blocks
+// while those buffers hold maxQueued bytes. While it runs, no one else
+// touches the device; after finish() or cancel() the caller has it back,
+// with the error state of any failed write.
 class QueuedWriter
 {
 public:
@@ -44,6 +44,7 @@ private:
         QByteArray holder;
         const char *data = nullptr;
         qint64 size = 0;
+        qint64 cost = 0; // counted against maxQueued
     };
     void run();
     void stop(bool drop);
