@@ -16,6 +16,7 @@ public:
         CutChunked,    // chunked: one chunk of 1000 bytes, closes before the last chunk
         CutInChunk,    // chunked: announces a chunk of 1000 bytes, sends 500, closes
         CloseDelimited, // no length at all: 1000 bytes, then the close ends the body
+        CutLarge,      // chunked: 6000000 bytes in chunks of 100000, closes before the last chunk
         StallInBody,   // announces 100000 bytes, sends 1000, then nothing
         StallAtStart,  // accepts the connection and never answers
         RefuseExpect,  // answers 417 to "Expect: 100-continue", stores other PUT bodies
@@ -128,6 +129,12 @@ private:
         case CutInChunk:
             socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nTransfer-Encoding: chunked\r\n\r\n3e8\r\n");
             socket->write(m_mode == CutChunked ? QByteArray(1000, 'x') + "\r\n" : QByteArray(500, 'x'));
+            socket->disconnectFromHost();
+            return;
+        case CutLarge:
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nTransfer-Encoding: chunked\r\n\r\n");
+            for (int i = 0; i < 60; ++i)
+                socket->write("186a0\r\n" + QByteArray(100000, char('a' + i % 26)) + "\r\n");
             socket->disconnectFromHost();
             return;
         case CloseDelimited:

@@ -41,7 +41,7 @@ private:
 enum Fault {
     NotFound, Forbidden, WrongPassword, NoCredentials, PasswordInMissingUrl, UploadNotAllowed,
     ConnectionRefused, HostNotFound, StallInBody, StallAtStart, ShortBody, CutChunked, CutInChunk,
-    DestinationExists, DestinationNotWritable, DestinationFolderMissing, SourceMissing, DiskFull,
+    CutLarge, DestinationExists, DestinationNotWritable, DestinationFolderMissing, SourceMissing, DiskFull, DiskFullLate,
     TlsUntrusted, TlsWrongHost, RedirectToHttp, RedirectLoop, UploadRedirect301, UploadRedirect303,
     UploadRedirectCrossOrigin, UnsupportedScheme, CredentialsToOtherHost,
     UploadWrongPassword, UploadTlsUntrusted, UploadConnectionRefused, UploadStall
@@ -64,6 +64,8 @@ private Q_SLOTS:
     void download();
     void upload_data();
     void upload();
+    void uploadMimeType_data();
+    void uploadMimeType();
     void uploadWithoutOverwrite();
     void uploadToServerWithoutExpect();
     void keptConnections_data();
@@ -235,6 +237,33 @@ void tst_HttpTransfer::upload()
     QCOMPARE(QFileInfo::exists(source), !move);
 }
 
+void tst_HttpTransfer::uploadMimeType_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QString>("mimeType");
+
+    QTest::newRow("from the name") << "notes.txt" << QByteArray("%PDF-1.4\n") << "text/plain";
+    QTest::newRow("from the content") << "document" << QByteArray("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n") << "application/pdf";
+}
+
+void tst_HttpTransfer::uploadMimeType()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, data);
+    QFETCH(QString, mimeType);
+
+    // The type of the local source, told before the result; the content
+    // still goes out whole.
+    const QString source = m_dir->filePath(name);
+    QVERIFY(writeFile(source, data));
+    const Outcome outcome = runJob(file_copy(QUrl::fromLocalFile(source), m_nginx.url(NginxFixture::WebDav, "up/" + name), -1, Overwrite));
+    QCOMPARE(outcome.text, QString());
+    QCOMPARE(outcome.mimeTypes, QStringList{mimeType});
+    QVERIFY(outcome.mimeBeforeResult);
+    QCOMPARE(m_nginx.readFile(QStringLiteral("up/") + name), data);
+}
+
 void tst_HttpTransfer::uploadWithoutOverwrite()
 {
     QVERIFY(m_nginx.writeFile(QStringLiteral("exists.txt"), "on the server"));
@@ -337,23 +366,31 @@ void tst_HttpTransfer::abandonedDownload_data()
 {
     QTest::addColumn<bool>("remote");
     QTest::addColumn<QString>("how");
+    QTest::addColumn<qint64>("after"); // bytes received before the job is abandoned
 
     for (const bool remote : {true, false}) {
         for (const char *how : {"kill", "delete", "exit"})
-            QTest::addRow("%s, %s", remote ? "http" : "local", how) << remote << QString::fromLatin1(how);
+            QTest::addRow("%s, %s", remote ? "http" : "local", how) << remote << QString::fromLatin1(how) << qint64(0);
     }
+    // With the file written in a thread of its own by then.
+    for (const char *how : {"kill", "delete"})
+        QTest::addRow("http, %s, megabytes in", how) << true << QString::fromLatin1(how) << qint64(5000000);
 }
 
 void tst_HttpTransfer::abandonedDownload()
 {
     QFETCH(bool, remote);
     QFETCH(QString, how);
+    QFETCH(qint64, after);
 
     // The hidden partial file beside the destination must go with the job,
     // however it ends.
     const QString dest = m_dir->filePath(QStringLiteral("keep.txt"));
     QVERIFY(writeFile(dest, "keep me"));
     QUrl src = m_nginx.url(NginxFixture::RateLimited, "big.bin");
+    FaultServer server(FaultServer::CutLarge);
+    if (after > 0)
+        src = server.url(QStringLiteral("large"));
     if (!remote) {
         const QString big = m_dir->filePath(QStringLiteral("big.bin"));
         QVERIFY(writeFile(big, QByteArray(64 * 1024 * 1024, 'b')));
@@ -373,8 +410,8 @@ void tst_HttpTransfer::abandonedDownload()
     } else {
         FileCopyJob *job = file_copy(src, QUrl::fromLocalFile(dest), -1, Overwrite);
         QSignalSpy results(job, &Job::result);
-        connect(job, &Job::processedSize, this, [job, how](Job *, qint64 bytes) {
-            if (bytes <= 0)
+        connect(job, &Job::processedSize, this, [job, how, after](Job *, qint64 bytes) {
+            if (bytes <= after)
                 return;
             if (how == QLatin1String("kill"))
                 job->kill(Job::Quietly);
@@ -438,6 +475,8 @@ void tst_HttpTransfer::faults_data()
                                                             << "The download of {server}/chunked broke off after 1000 bytes.";
     QTest::newRow("chunked body cut inside a chunk") << int(CutInChunk) << int(ErrorIncompleteData)
                                                      << "The download of {server}/chunked broke off after 500 bytes.";
+    QTest::newRow("large chunked body cut") << int(CutLarge) << int(ErrorIncompleteData)
+                                            << "The download of {server}/large broke off after 6000000 bytes.";
     QTest::newRow("destination exists") << int(DestinationExists) << int(ErrorAlreadyExists) << "{dir}/dest.txt already exists.";
     QTest::newRow("destination not writable") << int(DestinationNotWritable) << int(ErrorAccessDenied) << "<computed>";
     QTest::newRow("destination folder missing") << int(DestinationFolderMissing) << int(ErrorDoesNotExist)
@@ -445,6 +484,8 @@ void tst_HttpTransfer::faults_data()
     QTest::newRow("source missing") << int(SourceMissing) << int(ErrorDoesNotExist) << "{dir}/source.txt does not exist.";
     QTest::newRow("no space left") << int(DiskFull) << int(ErrorDiskFull)
                                    << "There is no space left on the device for {dir}/full/dest.txt.";
+    QTest::newRow("no space left, megabytes into the body") << int(DiskFullLate) << int(ErrorDiskFull)
+                                                            << "There is no space left on the device for {dir}/full/dest.txt.";
     QTest::newRow("untrusted certificate") << int(TlsUntrusted) << int(ErrorSsl)
                                            << "The secure connection to {https}/files/a.txt failed: "
                                               "The certificate is self-signed, and untrusted";
@@ -568,6 +609,11 @@ void tst_HttpTransfer::faults()
         QVERIFY(server->isListening());
         src = server->url(QStringLiteral("chunked"));
         break;
+    case CutLarge:
+        server = std::make_unique<FaultServer>(FaultServer::CutLarge);
+        QVERIFY(server->isListening());
+        src = server->url(QStringLiteral("large"));
+        break;
     case DestinationExists:
         src = m_nginx.url(N::Plain, "a.txt");
         flags = {};
@@ -598,8 +644,10 @@ void tst_HttpTransfer::faults()
         QFile::remove(sourcePath);
         src = m_nginx.url(N::WebDav, "never.txt");
         break;
-    case DiskFull: {
-        mount = std::make_unique<TinyMount>(m_dir->filePath(QStringLiteral("full")), "size=256k", 0);
+    case DiskFull:
+    case DiskFullLate: {
+        // Full at once, or only once the body is well under way.
+        mount = std::make_unique<TinyMount>(m_dir->filePath(QStringLiteral("full")), fault == DiskFull ? "size=256k" : "size=4608k", 0);
         if (!mount->isMounted())
             QSKIP("cannot mount a small tmpfs here (needs root)");
         src = m_nginx.url(N::Plain, "big.bin");

@@ -8,6 +8,7 @@
 #include "transferutil_p.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QMetaMethod>
 #include <QtCore/QMimeDatabase>
 
 #include <cerrno>
@@ -65,6 +66,15 @@ void FileCopyJobPrivate::emitMimeType(const QString &mimeType)
 
 void FileCopyJobPrivate::emitLocalMimeType()
 {
+    Q_Q(FileCopyJob);
+    // Asking the database costs a stat, an open and a read of the file.
+    if (!q->isSignalConnected(QMetaMethod::fromSignal(&FileCopyJob::mimeTypeFound)))
+        return;
+    if (source.isOpen()) {
+        // The file being sent: its name, else its first bytes.
+        emitMimeType(QMimeDatabase().mimeTypeForFileNameAndData(src.toLocalFile(), &source).name());
+        return;
+    }
     const QFileInfo info(src.toLocalFile());
     if (info.isFile())
         emitMimeType(QMimeDatabase().mimeTypeForFile(info).name());
@@ -195,7 +205,8 @@ void FileCopyJobPrivate::startUpload()
         fail(error.code, error.text);
         return;
     }
-    emitLocalMimeType();
+    if (size >= 0)
+        emitLocalMimeType();
     q->setTotalBytes(size);
     run(destHandler->conditionalPut(&source, dest, q->flags(), conditions), Upload);
 }

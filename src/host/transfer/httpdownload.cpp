@@ -8,6 +8,7 @@
 #include <QtNetwork/QTcpSocket>
 
 #include <cstring>
+#include <utility>
 
 namespace Fetch::Detail {
 
@@ -20,11 +21,15 @@ constexpr qint64 maxHoldMsecs = 50;
 // connection is about 128 KiB): a copy into the buffer costs more than the
 // extra write. TLS records (16 KiB) are gathered.
 constexpr qint64 directWriteSize = 64 * 1024;
+// A body this far along is written by the writer thread: a small file is
+// done before a thread would pay off.
+constexpr qint64 writerThreshold = 4 * 1024 * 1024;
 }
 
 HttpDownload::HttpDownload(const QUrl &url, QIODevice *sink)
     : HttpExchange(url)
     , m_device(sink)
+    , m_writer(sink)
 {
     m_parser.setDeliverBody(true);
 }
@@ -49,7 +54,8 @@ void HttpDownload::sendRequest()
 
 void HttpDownload::readAnswer()
 {
-    for (;;) {
+    // The exchange may end in any progress signal (a killed job).
+    while (m_socket) {
         switch (m_parser.next()) {
         case HttpResponseParser::NeedMore:
             // A slow server's data is not held back for long.
@@ -68,9 +74,11 @@ void HttpDownload::readAnswer()
         case HttpResponseParser::Body: {
             QByteArrayView piece = m_parser.body();
             m_received += piece.size();
+            if (!m_writer.isRunning() && m_received > writerThreshold && qobject_cast<QFileDevice *>(m_device))
+                m_writer.start();
             if (m_filled == 0 && piece.size() >= directWriteSize) {
                 // Large enough to go out as it is, without a copy.
-                if (!writeAll(m_device, piece.data(), piece.size())) {
+                if (!store(m_parser.bodyHolder(), piece.data(), piece.size())) {
                     m_received -= piece.size();
                     writeFailed();
                     return;
@@ -141,11 +149,37 @@ bool HttpDownload::followRedirect()
     return false;
 }
 
+void HttpDownload::stopTimers()
+{
+    m_writer.cancel();
+}
+
+bool HttpDownload::store(const QByteArray &holder, const char *data, qint64 size)
+{
+    if (!m_writer.isRunning())
+        return writeAll(m_device, data, size);
+    if (m_writer.write(holder, data, size))
+        return true;
+    // The device is ours again, with the error of the failed write.
+    m_writer.cancel();
+    return false;
+}
+
 bool HttpDownload::writeBuffer()
 {
-    if (m_filled > 0 && !writeAll(m_device, m_buffer.constData(), m_filled)) {
-        writeFailed();
-        return false;
+    if (m_filled > 0) {
+        bool ok;
+        if (m_writer.isRunning()) {
+            // The full buffer goes to the writer; the next pieces gather in a new one.
+            const QByteArray full = std::exchange(m_buffer, QByteArray(chunkSize, Qt::Uninitialized));
+            ok = store(full, full.constData(), m_filled);
+        } else {
+            ok = writeAll(m_device, m_buffer.constData(), m_filled);
+        }
+        if (!ok) {
+            writeFailed();
+            return false;
+        }
     }
     m_filled = 0;
     m_lastWrite.start();
@@ -166,6 +200,10 @@ void HttpDownload::complete()
 {
     if (!writeBuffer())
         return;
+    if (!m_writer.finish()) {
+        writeFailed();
+        return;
+    }
     releaseSocket(true);
     succeed();
 }

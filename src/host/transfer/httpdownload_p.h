@@ -2,6 +2,7 @@
 #define LINTRAHOST_HTTPDOWNLOAD_P_H
 
 #include "httpexchange_p.h"
+#include "queuedwriter_p.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QElapsedTimer>
@@ -18,7 +19,8 @@ namespace Fetch::Detail {
 // the thread's kept connections, and write in large chunks. Redirects are
 // followed to http and https only, never from https to http; the stored
 // bytes are asked for ("Accept-Encoding: identity"); a body that ends before
-// its announced end (Content-Length, the last chunk) is a failure.
+// its announced end (Content-Length, the last chunk) is a failure. Past the
+// first few MiB, a file sink is written by a thread of its own.
 class HttpDownload : public HttpExchange
 {
     Q_OBJECT
@@ -34,6 +36,9 @@ private:
     bool answerCut() override;
     bool handleHead();
     bool followRedirect();
+    void stopTimers() override;
+    // Writes a piece of the body, from the writer thread once the body is large.
+    bool store(const QByteArray &holder, const char *data, qint64 size);
     bool writeBuffer();
     void writeFailed();
     void complete();
@@ -45,6 +50,7 @@ private:
     QByteArray m_buffer;
     qint64 m_filled = 0; // bytes of m_buffer not yet written
     QElapsedTimer m_lastWrite;
+    QueuedWriter m_writer;
 };
 
 } // namespace Fetch::Detail

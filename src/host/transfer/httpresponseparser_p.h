@@ -54,6 +54,9 @@ public:
     bool hasReceivedData() const { return m_receivedData; }
     // Valid until the next append().
     QByteArrayView body() const { return m_body; }
+    // The bytes body() points into: a copy of it keeps the piece valid
+    // after the next append(), without copying the piece.
+    const QByteArray &bodyHolder() const { return m_buffer; }
     bool isComplete() const { return m_state == Done; }
     QByteArray errorString() const { return m_error; }
 

@@ -98,7 +98,7 @@ void HttpUpload::sendRequest()
     m_sent = 0;
     m_sendingBody = false;
     m_haveAnswer = false;
-    if (!m_source->seek(0)) {
+    if ((m_source->isSequential() || m_source->pos() != 0) && !m_source->seek(0)) {
         failWith(ErrorCouldNotRead, failedText(m_url, m_source->errorString()));
         return;
     }
