@@ -637,7 +637,8 @@ void tst_Recovery::runningWriteOvertaken()
         gate->hold = false;
         gate->release.release();
         WAIT_FOR(readFile(copy) == "third");
-        QCOMPARE(files(), (QStringList{QFileInfo(copy).fileName(), QFileInfo(recordPath).fileName()}));
+        // The record follows its copy into place a moment later.
+        WAIT_FOR(files() == (QStringList{QFileInfo(copy).fileName(), QFileInfo(recordPath).fileName()}));
         QVERIFY(part->isModified());
         delete part;
         QCOMPARE(files(), QStringList());
