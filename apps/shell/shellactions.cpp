@@ -258,7 +258,8 @@ void ShellWindow::openActiveWith(const QString &pluginId)
     open(request);
 }
 
-void ShellWindow::showItemMenu(DocumentPane *pane, const QPoint &globalPos, const FileItemList &items)
+void ShellWindow::showItemMenu(DocumentPane *pane, const QPoint &globalPos, const FileItemList &items,
+                               const Lintra::NavigationExtension::ActionGroupMap &partActions)
 {
     if (items.isEmpty())
         return;
@@ -314,5 +315,18 @@ void ShellWindow::showItemMenu(DocumentPane *pane, const QPoint &globalPos, cons
             open(request);
         }
     });
+    // The part's own commands for these entries (rename, trash…), each group
+    // after a separator; the actions stay the part's.
+    for (auto group = partActions.cbegin(); group != partActions.cend(); ++group) {
+        QList<QAction *> actions;
+        for (QAction *action : group.value()) {
+            if (action)
+                actions.append(action);
+        }
+        if (actions.isEmpty())
+            continue;
+        menu->addSeparator();
+        menu->addActions(actions);
+    }
     menu->popup(globalPos);
 }

@@ -521,9 +521,12 @@ void ShellWindow::connectPart(Lintra::ReadOnlyPart *part, DocumentPane *pane)
             qOverload<const QPoint &, const FileItemList &, const Lintra::OpenUrlArguments &,
                       Lintra::NavigationExtension::PopupFlags, const Lintra::NavigationExtension::ActionGroupMap &>(
                 &Lintra::NavigationExtension::popupMenu),
-            this, [this, guard](const QPoint &globalPos, const FileItemList &items) {
+            this,
+            [this, guard](const QPoint &globalPos, const FileItemList &items, const Lintra::OpenUrlArguments &,
+                          Lintra::NavigationExtension::PopupFlags,
+                          const Lintra::NavigationExtension::ActionGroupMap &partActions) {
                 if (guard)
-                    showItemMenu(guard, globalPos, items);
+                    showItemMenu(guard, globalPos, items, partActions);
             });
 }
 

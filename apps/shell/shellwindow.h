@@ -5,6 +5,7 @@
 #include "panearea.h"
 
 #include <Lintra/mainwindow.h>
+#include <Lintra/navigationextension.h>
 #include <Lintra/openurlarguments.h>
 #include <LintraHost/fileitemlist.h>
 #include <LintraHost/pluginmetadata.h>
@@ -186,7 +187,8 @@ private:
     void updateActions();
     void updateEditAction(const char *name);
     void updateOpenWithMenu();
-    void showItemMenu(DocumentPane *pane, const QPoint &globalPos, const FileItemList &items);
+    void showItemMenu(DocumentPane *pane, const QPoint &globalPos, const FileItemList &items,
+                      const Lintra::NavigationExtension::ActionGroupMap &partActions);
     DocumentPane *paneOf(const Lintra::Part *part) const;
     Lintra::ReadWritePart *activeReadWritePart() const;
     static bool isSavable(const DocumentPane *pane);

@@ -92,6 +92,7 @@ private Q_SLOTS:
     void failedSaveShowsMessage();
     void folderContextMenuOpensEntries_data();
     void folderContextMenuOpensEntries();
+    void folderContextMenuOffersThePartsEdits();
     void openDocumentIsActivatedNotOpenedTwice_data();
     void openDocumentIsActivatedNotOpenedTwice();
     void droppedFilesOpen();
@@ -576,6 +577,54 @@ void ShellTest_::folderContextMenuOpensEntries()
     QCOMPARE(m_window->panes().size(), before + 1);
     QCOMPARE(pluginOf(m_window->panes().last()), QStringLiteral("markdownviewer"));
     QCOMPARE(pluginOf(pane), QStringLiteral("folderview"));
+}
+
+void ShellTest_::folderContextMenuOffersThePartsEdits()
+{
+    // The trash goes into the user's data folder, which must exist.
+    QVERIFY(QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)));
+    QFile file(sample(QStringLiteral("old.txt")));
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("x") == 1);
+    file.close();
+    DocumentPane *pane = open(m_dir.path());
+    QVERIFY(pane && pane->part());
+    auto *view = pane->part()->widget()->findChild<QTreeView *>();
+    QVERIFY(view);
+    auto menuAt = [&](const QPoint &at) -> QMenu * {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view->viewport(), &event);
+        QMenu *menu = nullptr;
+        if (!QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())); }))
+            return nullptr;
+        return menu;
+    };
+    QModelIndex entry;
+    QTRY_VERIFY([&] {
+        for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row) {
+            const QModelIndex index = view->model()->index(row, 0, view->rootIndex());
+            if (index.data().toString() == QLatin1String("old.txt"))
+                entry = index;
+        }
+        return entry.isValid();
+    }());
+    const QPoint at = view->visualRect(entry).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    QMenu *menu = menuAt(at);
+    QVERIFY(menu);
+    QVERIFY(findAction(menu, QStringLiteral("Rename")));
+    QVERIFY(findAction(menu, QStringLiteral("Delete Permanently")));
+    QAction *trash = findAction(menu, QStringLiteral("Move to Trash"));
+    QVERIFY(trash);
+    QVERIFY(trash->isEnabled());
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(trash).center());
+    QTRY_VERIFY(!QFileInfo::exists(sample(QStringLiteral("old.txt"))));
+
+    // Below the last entry the menu is about the folder itself.
+    menu = menuAt(QPoint(5, view->viewport()->height() - 5));
+    QVERIFY(menu);
+    QVERIFY(findAction(menu, QStringLiteral("New Folder")));
+    QVERIFY(!findAction(menu, QStringLiteral("Move to Trash")));
+    menu->close();
 }
 
 void ShellTest_::openDocumentIsActivatedNotOpenedTwice_data()
