@@ -73,6 +73,10 @@ public:
     bool errorPending = false;
     // The pending error is about a save, not a load.
     bool saveFailed = false;
+    // The identity of identitySource, kept so that looking a document up
+    // among all panes does not resolve every pane's path again.
+    QUrl identitySource;
+    QUrl identity;
 
 Q_SIGNALS:
     void titleChanged(DocumentPane *pane);

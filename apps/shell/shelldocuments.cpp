@@ -174,7 +174,13 @@ DocumentPane *ShellWindow::paneShowing(const QUrl &url) const
     const QList<DocumentPane *> all = m_area->panes();
     for (DocumentPane *pane : all) {
         const Lintra::ReadOnlyPart *part = pane->part();
-        if (part && !pane->hasFailure() && !part->url().isEmpty() && documentIdentity(part->url()) == identity)
+        if (!part || pane->hasFailure() || part->url().isEmpty())
+            continue;
+        if (pane->identitySource != part->url()) {
+            pane->identitySource = part->url();
+            pane->identity = documentIdentity(part->url());
+        }
+        if (pane->identity == identity)
             return pane;
     }
     return nullptr;

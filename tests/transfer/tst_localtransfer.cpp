@@ -2,10 +2,15 @@
 #include "transfertest.h"
 
 #include <LintraHost/protocolinfo.h>
+#include <LintraHost/statjob.h>
 
 #include <QtCore/QTemporaryDir>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Fetch;
 
@@ -49,6 +54,8 @@ private Q_SLOTS:
     void replacedDestinationStaysTheUsers_data();
     void replacedDestinationStaysTheUsers();
     void hardLinkedDestinationOnFullDisk();
+    // Last: it loads the network library into the process.
+    void networkLibraryLoadsOnFirstWebTransfer();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -384,6 +391,48 @@ void tst_LocalTransfer::hardLinkedDestinationOnFullDisk()
         QCOMPARE(entries(disk.path()), (QStringList{QStringLiteral(".filler"), QStringLiteral("dest.txt"),
                                                     QStringLiteral("second-name")}));
     }
+}
+
+namespace {
+
+bool networkMapped()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6Network");
+}
+
+// A port on 127.0.0.1 that nothing listens on: bound once, then let go.
+int closedPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = -1;
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
+        && ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    ::close(fd);
+    return port;
+}
+
+} // namespace
+
+void tst_LocalTransfer::networkLibraryLoadsOnFirstWebTransfer()
+{
+    // Local transfers and questions about protocols leave Qt's network stack out.
+    QVERIFY(writeFile(path("source.txt"), "text"));
+    QCOMPARE(runJob(file_copy(QUrl::fromLocalFile(path("source.txt")), QUrl::fromLocalFile(path("copy.txt")))).error, 0);
+    QCOMPARE(ProtocolInfo::protocolClass(QStringLiteral("https")), QStringLiteral(":internet"));
+    QVERIFY(!networkMapped());
+
+    // The first web transfer loads it and really goes out.
+    const int port = closedPort();
+    QVERIFY(port > 0);
+    const Outcome outcome = runJob(Fetch::stat(QUrl(QStringLiteral("http://127.0.0.1:%1/file").arg(port))));
+    QCOMPARE(outcome.error, int(Fetch::ErrorConnectionRefused));
+    QVERIFY(networkMapped());
 }
 
 QTEST_GUILESS_MAIN(tst_LocalTransfer)

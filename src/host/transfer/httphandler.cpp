@@ -4,6 +4,8 @@
 #include "httpoperation_p.h"
 #include "httpupload_p.h"
 
+#include <LintraHost/lintrahostnetwork_export.h>
+
 namespace Fetch::Detail {
 
 QString HttpHandler::protocolClass() const
@@ -45,3 +47,10 @@ ProtocolOperation *HttpHandler::remove(const QUrl &url)
 }
 
 } // namespace Fetch::Detail
+
+// What the host loads from this library.
+extern "C" LINTRAHOSTNETWORK_EXPORT Fetch::ProtocolHandler *lintrahost_network_handler()
+{
+    static Fetch::Detail::HttpHandler handler;
+    return &handler;
+}

@@ -1,7 +1,7 @@
 #include "protocolinfo.h"
 
 #include "filehandler_p.h"
-#include "httphandler_p.h"
+#include "networkhandler_p.h"
 #include "protocolhandler.h"
 
 #include <QtCore/QHash>
@@ -13,7 +13,7 @@ struct Registry {
     Registry()
     {
         handlers.insert(QStringLiteral("file"), std::make_shared<Fetch::Detail::FileHandler>());
-        auto http = std::make_shared<Fetch::Detail::HttpHandler>();
+        auto http = std::make_shared<Fetch::Detail::NetworkHandler>();
         handlers.insert(QStringLiteral("http"), http);
         handlers.insert(QStringLiteral("https"), http);
     }

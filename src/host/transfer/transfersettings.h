@@ -1,7 +1,7 @@
 #ifndef LINTRAHOST_TRANSFERSETTINGS_H
 #define LINTRAHOST_TRANSFERSETTINGS_H
 
-#include <LintraHost/lintrahost_export.h>
+#include <LintraHost/lintrahostnetwork_export.h>
 
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -17,7 +17,7 @@ namespace Fetch {
 //                                  certificates are trusted for TLS in
 //                                  addition to the system's
 // A change applies to transfers that start afterwards.
-class LINTRAHOST_EXPORT TransferSettings
+class LINTRAHOSTNETWORK_EXPORT TransferSettings
 {
 public:
     static int stallTimeout(); // milliseconds

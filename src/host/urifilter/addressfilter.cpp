@@ -1,9 +1,18 @@
 #include "addressfilter_p.h"
 
 #include <QtCore/QRegularExpression>
-#include <QtNetwork/QHostAddress>
+
+#include <arpa/inet.h>
 
 namespace {
+
+// A numeric IPv4 or IPv6 address, checked by the C library rather than
+// Qt's network module, which the host loads only for transfers.
+bool isAddress(int family, const QString &host)
+{
+    unsigned char buffer[sizeof(struct in6_addr)];
+    return inet_pton(family, host.toLatin1().constData(), buffer) == 1;
+}
 
 // Top-level domains that make "name.tld" an address even without "www.", a
 // path or a port. Country codes that are also common file suffixes (md, pl,
@@ -92,8 +101,7 @@ bool AddressFilter::filterUri(UriFilterData &data) const
             port = after.mid(1);
             hasPort = true;
         }
-        QHostAddress address;
-        if (!address.setAddress(host) || address.protocol() != QAbstractSocket::IPv6Protocol)
+        if (!isAddress(AF_INET6, host))
             return false;
     } else {
         const qsizetype colon = authority.lastIndexOf(QLatin1Char(':'));
@@ -108,10 +116,9 @@ bool AddressFilter::filterUri(UriFilterData &data) const
 
     if (!authority.startsWith(QLatin1Char('['))) {
         static const QRegularExpression ipv4(QStringLiteral("^[0-9]+(\\.[0-9]+){3}$"));
-        QHostAddress address;
         const bool isIpv4 = ipv4.match(host).hasMatch();
         if (isIpv4) {
-            if (!address.setAddress(host) || address.protocol() != QAbstractSocket::IPv4Protocol)
+            if (!isAddress(AF_INET, host))
                 return false;
         } else {
             const QStringList labels = host.split(QLatin1Char('.'));
