@@ -1,4 +1,5 @@
 #include "documentprinter.h"
+#include "printdialogmodule.h"
 #include "themeicon.h"
 
 #include <Lintra/readonlypart.h>
@@ -10,14 +11,15 @@
 #include <QtCore/QBuffer>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QLibrary>
 #include <QtCore/QLocale>
 #include <QtCore/QStandardPaths>
 #include <QtGui/QAction>
 #include <QtGui/QIcon>
 #include <QtGui/QPdfWriter>
-#include <QtPrintSupport/QPrintDialog>
-#include <QtPrintSupport/QPrinter>
 #include <QtWidgets/QFileDialog>
+
+#include <dlfcn.h>
 
 DocumentPrinter::DocumentPrinter(Lintra::ReadOnlyPart *part, QWidget *view, PrintFunction print)
     : QObject(part)
@@ -48,16 +50,45 @@ QString DocumentPrinter::documentName() const
     return name.isEmpty() ? LocalizedString::translate("lintra6", "Untitled") : name;
 }
 
+namespace {
+
+// The print dialog module, from the folder "partsupport" beside the folder of
+// this part's plugin. Loaded once and kept: Qt's print support stays out of
+// the process until the first Print.
+PrintDialogModule::PrintWithDialog printWithDialog(QString *error)
+{
+    static PrintDialogModule::PrintWithDialog function = nullptr;
+    static QString failure;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        Dl_info info;
+        if (dladdr(reinterpret_cast<void *>(&printWithDialog), &info) && info.dli_fname) {
+            QDir folder = QFileInfo(QFile::decodeName(info.dli_fname)).absoluteDir();
+            QLibrary library(folder.filePath(QStringLiteral("../partsupport/printdialog")));
+            library.setLoadHints(QLibrary::PreventUnloadHint);
+            function = reinterpret_cast<PrintDialogModule::PrintWithDialog>(library.resolve(PrintDialogModule::entryPoint));
+            if (!function)
+                failure = library.errorString();
+        } else {
+            failure = QString::fromLocal8Bit(dlerror());
+        }
+    }
+    *error = failure;
+    return function;
+}
+
+} // namespace
+
 void DocumentPrinter::print()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(documentName());
-    QPrintDialog dialog(&printer, m_view);
-    dialog.setObjectName(QStringLiteral("printDialog"));
-    if (dialog.exec() != QDialog::Accepted)
+    QString error;
+    const PrintDialogModule::PrintWithDialog printIt = printWithDialog(&error);
+    if (!printIt) {
+        MessageBox::error(m_view, LocalizedString("lintra6", "Printing is not available: %1").subs(error).toString());
         return;
-    m_print(&printer);
-    if (printer.printerState() == QPrinter::Error) {
+    }
+    if (printIt(m_view, documentName(), m_print) == PrintDialogModule::PrinterError) {
         MessageBox::error(m_view, LocalizedString("lintra6", "Could not print %1.").subs(documentName()).toString());
     }
 }

@@ -19,9 +19,11 @@ private Q_SLOTS:
     void badCommandLine_data();
     void badCommandLine();
     void mistypedAddressShowsNoPassword();
+    void startLoadsNeitherNetworkNorPrinting();
 
 private:
-    int run(const QStringList &arguments, QByteArray *errors = nullptr, QByteArray *output = nullptr);
+    int run(const QStringList &arguments, QByteArray *errors = nullptr, QByteArray *output = nullptr,
+            const QStringList &environment = {});
     static int colours(const QImage &image, const QRect &area);
 
     QTemporaryDir m_dir;
@@ -33,7 +35,8 @@ void ShellProgramTest::initTestCase()
     QVERIFY(m_dir.isValid());
 }
 
-int ShellProgramTest::run(const QStringList &arguments, QByteArray *errors, QByteArray *output)
+int ShellProgramTest::run(const QStringList &arguments, QByteArray *errors, QByteArray *output,
+                          const QStringList &environment)
 {
     QProcess shell;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -41,6 +44,8 @@ int ShellProgramTest::run(const QStringList &arguments, QByteArray *errors, QByt
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("XDG_CACHE_HOME"), m_dir.filePath(QStringLiteral("cache")));
     env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir.filePath(QStringLiteral("data")));
+    for (const QString &variable : environment)
+        env.insert(variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
     shell.setProcessEnvironment(env);
     shell.start(QStringLiteral(LINTRA_SHELL), arguments);
     if (!shell.waitForFinished(120000)) {
@@ -148,6 +153,21 @@ void ShellProgramTest::mistypedAddressShowsNoPassword()
     QVERIFY2(!errors.contains("s3cret"), errors.constData());
     QVERIFY2(errors.contains("The address http://exa mple.com/notes.txt is not valid."), errors.constData());
     QVERIFY2(errors.contains("The address is not valid."), errors.constData());
+}
+
+// Qt's network stack and print support are loaded on the first web transfer
+// and the first Print, not by every start.
+void ShellProgramTest::startLoadsNeitherNetworkNorPrinting()
+{
+    const QString shot = m_dir.filePath(QStringLiteral("start.png"));
+    QByteArray loaded;
+    QCOMPARE(run({QStringLiteral("--screenshot"), shot, m_samples + QStringLiteral("/notes.txt"),
+                  m_samples + QStringLiteral("/index.md")},
+                 &loaded, nullptr, {QStringLiteral("LD_DEBUG=files")}),
+             0);
+    QVERIFY2(loaded.contains("texteditor.so") && loaded.contains("markdownviewer.so"), loaded.left(2000).constData());
+    QVERIFY(!loaded.contains("libQt6Network"));
+    QVERIFY(!loaded.contains("libQt6PrintSupport"));
 }
 
 QTEST_MAIN(ShellProgramTest)
