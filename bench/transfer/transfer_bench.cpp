@@ -10,6 +10,7 @@
 #include <LintraHost/transfersettings.h>
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QEventLoop>
 #include <QtCore/QStorageInfo>
@@ -74,7 +75,31 @@ struct Sample {
     double seconds = 0;
     qint64 memory = 0; // ours: peak RSS growth; curl: its peak RSS
     double cpu = 0;    // user and system seconds
+    double serverCpu = 0; // nginx's, meanwhile
 };
+
+// The CPU seconds of the nginx processes this one started: a transfer that
+// nginx cannot take faster than it decrypts and stores lasts about as long.
+double serverCpuSeconds()
+{
+    double total = 0;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        QFile f(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray stat = f.readAll();
+        const qsizetype close = stat.lastIndexOf(')');
+        if (close < 0 || !stat.left(close).endsWith("(nginx"))
+            continue;
+        // After the name: state, ppid, ... utime and stime are fields 12 and 13.
+        const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+        if (fields.value(1).toLongLong() != getpid())
+            continue;
+        total += (fields.value(11).toDouble() + fields.value(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
+    }
+    return total;
+}
 
 double cpuSeconds()
 {
@@ -89,12 +114,14 @@ Sample ours(const std::function<void()> &work)
     resetPeak();
     const qint64 base = statusValue("VmRSS");
     const double cpuBase = cpuSeconds();
+    const double serverBase = serverCpuSeconds();
     QElapsedTimer clock;
     clock.start();
     work();
     Sample s;
     s.seconds = clock.nsecsElapsed() / 1e9;
     s.cpu = cpuSeconds() - cpuBase;
+    s.serverCpu = serverCpuSeconds() - serverBase;
     s.memory = statusValue("VmHWM") - base;
     return s;
 }
@@ -106,6 +133,7 @@ Sample curl(const QStringList &arguments)
     QTemporaryFile peak;
     peak.open();
     QProcess p;
+    const double serverBase = serverCpuSeconds();
     QElapsedTimer clock;
     clock.start();
     const QStringList timed{QStringLiteral("-f"), QStringLiteral("%M %U %S"), QStringLiteral("-o"), peak.fileName(),
@@ -115,6 +143,7 @@ Sample curl(const QStringList &arguments)
         die(QStringLiteral("curl failed (%1): %2").arg(p.exitCode()).arg(QString::fromLocal8Bit(p.readAllStandardError())));
     Sample s;
     s.seconds = clock.nsecsElapsed() / 1e9;
+    s.serverCpu = serverCpuSeconds() - serverBase;
     const QList<QByteArray> figures = peak.readAll().trimmed().split(' ');
     s.memory = figures.value(0).toLongLong() * 1024;
     s.cpu = figures.value(1).toDouble() + figures.value(2).toDouble();
@@ -164,7 +193,7 @@ struct Case {
 
 void runCase(const Case &c, int rounds)
 {
-    QList<double> oursTimes, curlTimes, oursCpu, curlCpu;
+    QList<double> oursTimes, curlTimes, oursCpu, curlCpu, oursServer, curlServer;
     qint64 peak = 0, curlPeak = 0;
     for (int round = 0; round < rounds; ++round) {
         for (int side = 0; side < 2; ++side) {
@@ -173,17 +202,20 @@ void runCase(const Case &c, int rounds)
                 const Sample s = curl(c.curlArguments);
                 curlTimes.append(s.seconds);
                 curlCpu.append(s.cpu);
+                curlServer.append(s.serverCpu);
                 curlPeak = std::max(curlPeak, s.memory);
             } else {
                 const Sample s = ours(c.ourWork);
                 oursTimes.append(s.seconds);
                 oursCpu.append(s.cpu);
+                oursServer.append(s.serverCpu);
                 peak = std::max(peak, s.memory);
             }
             c.check(curlSide);
         }
-        std::fprintf(stderr, "%s round %d: %.3f s (cpu %.3f s) vs curl %.3f s (cpu %.3f s)\n", qPrintable(c.name),
-                     round + 1, oursTimes.last(), oursCpu.last(), curlTimes.last(), curlCpu.last());
+        std::fprintf(stderr, "%s round %d: %.3f s (cpu %.3f s, nginx %.3f s) vs curl %.3f s (cpu %.3f s, nginx %.3f s)\n",
+                     qPrintable(c.name), round + 1, oursTimes.last(), oursCpu.last(), oursServer.last(), curlTimes.last(),
+                     curlCpu.last(), curlServer.last());
     }
     const double a = median(oursTimes);
     const double b = median(curlTimes);

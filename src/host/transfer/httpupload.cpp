@@ -13,8 +13,8 @@ namespace {
 // How much may wait in the socket's buffer: enough to keep the connection
 // busy between two event-loop turns, small enough to bound memory.
 constexpr qint64 maxQueued = 4 * chunkSize;
-// What an encrypting socket is given at a time.
-constexpr qint64 tlsPieceSize = 64 * 1024;
+// What is read from the file and handed to the socket at a time.
+constexpr qint64 pieceSize = 64 * 1024;
 // Bytes flushed in one call before other events get their turn.
 constexpr qint64 maxFlushedPerCall = 16 * chunkSize;
 // Servers that ignore "Expect: 100-continue" get the body after this wait.
@@ -144,44 +144,49 @@ qint64 HttpUpload::queuedBytes() const
 
 void HttpUpload::sendBody()
 {
-    if (!m_sendingBody || !m_socket || m_sent >= m_size)
+    // A flush emits bytesWritten, which lands here again.
+    if (!m_sendingBody || !m_socket || m_sent >= m_size || m_inSendBody)
         return;
-    // A socket hands one buffered block to the kernel per write
-    // notification, and an encrypting one makes a block of every TLS record
-    // (16 KiB); so the data is flushed here, as long as the kernel takes it.
-    // The socket does not report what a flush inside its own bytesWritten
-    // wrote, so the call only returns with data still queued (or the body
-    // all given): the socket then reports again when that is gone.
-    // An encrypting socket encrypts a piece before it sends any of it, so it
-    // gets small ones, each sent at once: the server decrypts one while we
-    // encrypt the next (with large ones, each side waits for the other).
+    // Each piece goes to the kernel as soon as it is read: the server works
+    // on one while we read the next, and starts on a body at its first
+    // piece instead of after a whole chunk was read and queued. A socket
+    // only hands its buffer to the kernel a block per write notification
+    // otherwise, and an encrypting one makes a block of every TLS record.
+    // The loop ends when the kernel takes no more (the socket reports again
+    // when it has sent what waits) or with the body all given.
     const bool tls = qobject_cast<const QSslSocket *>(m_socket.data());
-    const qint64 piece = tls ? tlsPieceSize : chunkSize;
-    // The chunk only passes through on its way into the socket's buffer, so
-    // one per thread serves every upload.
-    static thread_local QByteArray chunk;
-    if (chunk.size() < chunkSize)
-        chunk.resize(chunkSize);
+    // An encrypting socket encrypts all it is given before it sends any of
+    // it, so it gets one piece at a time.
+    const qint64 bound = tls ? pieceSize : maxQueued;
+    static thread_local QByteArray piece;
+    if (piece.size() < pieceSize)
+        piece.resize(pieceSize);
+    m_inSendBody = true;
     qint64 flushed = 0;
-    for (;;) {
-        while (m_sent < m_size && queuedBytes() < (tls ? piece : maxQueued)) {
-            const qint64 n = m_source->read(chunk.data(), qMin(piece, m_size - m_sent));
-            if (n <= 0) {
-                failWith(ErrorCouldNotRead, failedText(m_url, m_source->errorString()));
-                return;
-            }
-            m_socket->write(chunk.constData(), n);
-            m_sent += n;
+    while (m_sent < m_size) {
+        const qint64 queued = queuedBytes();
+        if (queued >= bound)
+            break;
+        const qint64 n = m_source->read(piece.data(), qMin(pieceSize, m_size - m_sent));
+        if (n <= 0) {
+            m_inSendBody = false;
+            failWith(ErrorCouldNotRead, failedText(m_url, m_source->errorString()));
+            return;
         }
+        m_socket->write(piece.constData(), n);
+        m_sent += n;
+        // The piece waits in the socket's buffer, so the socket reports
+        // when it has sent it and the rest follows then.
         if (flushed >= maxFlushedPerCall)
             break;
-        const qint64 before = queuedBytes();
         m_socket->flush();
-        const qint64 after = queuedBytes();
-        if (after >= before || m_sent >= m_size)
-            break;
-        flushed += before - after;
+        if (!m_socket) {
+            m_inSendBody = false;
+            return; // failed meanwhile
+        }
+        flushed += queued + n - queuedBytes();
     }
+    m_inSendBody = false;
     setProgress(m_sent, m_size);
 }
 

@@ -55,6 +55,7 @@ private:
     bool m_sendingBody = false;
     bool m_expectRefused = false;
     bool m_haveAnswer = false; // the final head has arrived
+    bool m_inSendBody = false; // sendBody() is running
     QPointer<HttpOperation> m_check;
     QTimer m_continueTimer;
 };
