@@ -103,6 +103,8 @@ private:
         child->start(QCoreApplication::applicationFilePath(), {QLatin1String(function)});
     }
     QStringList files() const { return QDir(m_folder).entryList(QDir::Files, QDir::Name); }
+    // The record beside a copy: "<id>.json" for "<id>.data".
+    static QString recordOf(const QString &copy) { return copy.left(copy.size() - 5) + QStringLiteral(".json"); }
     QString copyFile() const
     {
         const QStringList data = QDir(m_folder).entryList({QStringLiteral("*.data")}, QDir::Files);
@@ -182,7 +184,7 @@ void tst_Recovery::copyOfEdits()
     QCOMPARE(modeOf(copy), 0600);
     QCOMPARE(modeOf(m_folder), 0700);
 
-    const QString recordPath = copy.left(copy.size() - 5) + QStringLiteral(".json");
+    const QString recordPath = recordOf(copy);
     QCOMPARE(files(), (QStringList{QFileInfo(copy).fileName(), QFileInfo(recordPath).fileName()}));
     QCOMPARE(modeOf(recordPath), 0600);
     const QJsonObject record = QJsonDocument::fromJson(readFile(recordPath)).object();
@@ -272,7 +274,7 @@ QString tst_Recovery::copyOfKilledChild(const QString &document)
         return QString();
     const QString copy = copyFile();
     const QJsonObject record =
-        QJsonDocument::fromJson(readFile(copy.left(copy.size() - 5) + QStringLiteral(".json"))).object();
+        QJsonDocument::fromJson(readFile(recordOf(copy))).object();
     return record.value(QLatin1String("pid")).toInteger() == pid ? copy : QString();
 }
 
@@ -282,7 +284,7 @@ void tst_Recovery::copySurvivesKill()
     QVERIFY(!copy.isEmpty());
     QCOMPARE(readFile(copy), QByteArray("edited in the child"));
     QCOMPARE(readFile(m_path), QByteArray("original"));
-    const QString recordPath = copy.left(copy.size() - 5) + QStringLiteral(".json");
+    const QString recordPath = recordOf(copy);
     const QJsonObject record = QJsonDocument::fromJson(readFile(recordPath)).object();
     QVERIFY(record.value(QLatin1String("processStart")).toInteger() > 0);
     QCOMPARE(record.value(QLatin1String("url")).toString(), QUrl::fromLocalFile(m_path).toString());
@@ -415,7 +417,7 @@ void tst_Recovery::recoveredRemoteDocument()
     const QUrl url = m_apache->url(name);
     const QString copy = copyOfKilledChild(url.toString());
     QVERIFY(!copy.isEmpty());
-    const QString recordPath = copy.left(copy.size() - 5) + QStringLiteral(".json");
+    const QString recordPath = recordOf(copy);
     QJsonObject record = QJsonDocument::fromJson(readFile(recordPath)).object();
     QVERIFY(record.contains(QLatin1String("etag")) || record.contains(QLatin1String("lastModified")));
     if (olderRecord) {
@@ -497,7 +499,7 @@ void tst_Recovery::recoveredLocalDocument()
     QVERIFY(::stat(QFile::encodeName(m_path).constData(), &loaded) == 0);
     const QString copy = copyOfKilledChild(m_path);
     QVERIFY(!copy.isEmpty());
-    const QString recordPath = copy.left(copy.size() - 5) + QStringLiteral(".json");
+    const QString recordPath = recordOf(copy);
     QJsonObject record = QJsonDocument::fromJson(readFile(recordPath)).object();
     QCOMPARE(record.value(QLatin1String("size")).toInteger(), qint64(loaded.st_size));
     QCOMPARE(record.value(QLatin1String("inode")).toInteger(), qint64(loaded.st_ino));
@@ -582,7 +584,7 @@ void tst_Recovery::writtenInWorker()
     QCOMPARE(readFile(copy), QByteArray("mine"));
     QVERIFY(part.gate->thread != QThread::currentThreadId());
     QCOMPARE(modeOf(copy), 0600);
-    const QString recordPath = copy.left(copy.size() - 5) + QStringLiteral(".json");
+    const QString recordPath = recordOf(copy);
     QCOMPARE(modeOf(recordPath), 0600);
     const QJsonObject record = QJsonDocument::fromJson(readFile(recordPath)).object();
     QCOMPARE(record.value(QLatin1String("url")).toString(), QUrl::fromLocalFile(m_path).toString());
@@ -621,7 +623,7 @@ void tst_Recovery::runningWriteOvertaken()
     part->edit("second");
     QTRY_COMPARE_WITH_TIMEOUT(gate->started.load(), 2, 60000);
     const QString copy = copyFile();
-    const QString recordPath = copy.left(copy.size() - 5) + QStringLiteral(".json");
+    const QString recordPath = recordOf(copy);
     if (how == QLatin1String("save"))
         QVERIFY(part->save());
     else if (how == QLatin1String("unmodified"))
@@ -670,7 +672,7 @@ void tst_Recovery::exitWaitsForWrite()
     const QString copy = copyFile();
     QVERIFY2(!copy.isEmpty(), qPrintable(files().join(QLatin1Char(' '))));
     QCOMPARE(readFile(copy), QByteArray("edited before quitting"));
-    const QString recordPath = copy.left(copy.size() - 5) + QStringLiteral(".json");
+    const QString recordPath = recordOf(copy);
     QCOMPARE(files(), (QStringList{QFileInfo(copy).fileName(), QFileInfo(recordPath).fileName()}));
     const QList<RecoveryCopy> copies = RecoveryCopy::orphaned();
     QCOMPARE(copies.size(), 1);
@@ -708,7 +710,7 @@ void tst_Recovery::writerKilledWhileWriting()
     QCOMPARE(copies.size(), 1);
     QCOMPARE(copies.first().filePath(), copy);
     QCOMPARE(readFile(copy), QByteArray("first"));
-    const QString recordPath = copy.left(copy.size() - 5) + QStringLiteral(".json");
+    const QString recordPath = recordOf(copy);
     QCOMPARE(files(), (QStringList{QFileInfo(copy).fileName(), QFileInfo(recordPath).fileName()}));
     QVERIFY(copies.first().discard());
 }

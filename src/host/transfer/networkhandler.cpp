@@ -68,8 +68,11 @@ ProtocolHandler *NetworkHandler::loaded(QString *error)
     return m.handler;
 }
 
-ProtocolOperation *NetworkHandler::unavailable(const QString &error)
+ProtocolOperation *NetworkHandler::forward(const std::function<ProtocolOperation *(ProtocolHandler *)> &operation)
 {
+    QString error;
+    if (ProtocolHandler *handler = loaded(&error))
+        return operation(handler);
     return failed(ErrorInternal,
                   LocalizedString("lintra6", "The network library of Lintra could not be loaded: %1").subs(error).toString());
 }
@@ -81,38 +84,28 @@ QString NetworkHandler::protocolClass() const
 
 ProtocolOperation *NetworkHandler::get(const QUrl &url, QIODevice *sink)
 {
-    QString error;
-    ProtocolHandler *handler = loaded(&error);
-    return handler ? handler->get(url, sink) : unavailable(error);
+    return forward([&](ProtocolHandler *h) { return h->get(url, sink); });
 }
 
 ProtocolOperation *NetworkHandler::put(QIODevice *source, const QUrl &url, JobFlags flags)
 {
-    QString error;
-    ProtocolHandler *handler = loaded(&error);
-    return handler ? handler->put(source, url, flags) : unavailable(error);
+    return forward([&](ProtocolHandler *h) { return h->put(source, url, flags); });
 }
 
 ProtocolOperation *NetworkHandler::conditionalPut(QIODevice *source, const QUrl &url, JobFlags flags,
                                                   const RequestConditions &conditions)
 {
-    QString error;
-    ProtocolHandler *handler = loaded(&error);
-    return handler ? handler->conditionalPut(source, url, flags, conditions) : unavailable(error);
+    return forward([&](ProtocolHandler *h) { return h->conditionalPut(source, url, flags, conditions); });
 }
 
 ProtocolOperation *NetworkHandler::stat(const QUrl &url)
 {
-    QString error;
-    ProtocolHandler *handler = loaded(&error);
-    return handler ? handler->stat(url) : unavailable(error);
+    return forward([&](ProtocolHandler *h) { return h->stat(url); });
 }
 
 ProtocolOperation *NetworkHandler::remove(const QUrl &url)
 {
-    QString error;
-    ProtocolHandler *handler = loaded(&error);
-    return handler ? handler->remove(url) : unavailable(error);
+    return forward([&](ProtocolHandler *h) { return h->remove(url); });
 }
 
 } // namespace Fetch::Detail

@@ -3,6 +3,8 @@
 
 #include "protocolhandler.h"
 
+#include <functional>
+
 namespace Fetch::Detail {
 
 // Stands for the http and https handler of the host's network library,
@@ -22,7 +24,8 @@ public:
 private:
     // The loaded handler, or nullptr with the reason in *error.
     static ProtocolHandler *loaded(QString *error);
-    static ProtocolOperation *unavailable(const QString &error);
+    // The operation on the loaded handler, or one that fails with the reason.
+    static ProtocolOperation *forward(const std::function<ProtocolOperation *(ProtocolHandler *)> &operation);
 };
 
 } // namespace Fetch::Detail
