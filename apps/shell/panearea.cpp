@@ -123,12 +123,20 @@ void PaneArea::relayout()
         {
             // The tab to show is chosen below, once all are there.
             const QSignalBlocker blocker(m_tabs);
+            const auto added = std::count_if(m_panes.cbegin(), m_panes.cend(), [this](DocumentPane *pane) {
+                return m_tabs->indexOf(pane) < 0;
+            });
+            // The tab bar lays out all its tabs again for each close button
+            // it gets: a batch gets its buttons at once, after the tabs.
+            if (added > 1)
+                m_tabs->setTabsClosable(false);
             for (DocumentPane *pane : std::as_const(m_panes)) {
                 if (m_tabs->indexOf(pane) < 0) {
                     const int index = m_tabs->addTab(pane, pane->title());
                     m_tabs->setTabToolTip(index, pane->title());
                 }
             }
+            m_tabs->setTabsClosable(true);
         }
         m_stack->setCurrentIndex(m_panes.isEmpty() ? 0 : 1);
         // The pane whose tab is in front is the one selected, also when its

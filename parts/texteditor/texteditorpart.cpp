@@ -338,7 +338,7 @@ void TextEditorPart::showText(const QByteArray &data)
 {
     m_showingText = true;
     const QString text = TextFileFormat::decode(data, &m_format);
-    m_lineEnds->setText(text, m_format.lineEnd);
+    m_lineEnds->setText(text, m_format);
     m_editor->document()->setModified(false);
     m_showingText = false;
     setModified(false);

@@ -3,18 +3,57 @@
 #include <QtCore/QStringDecoder>
 #include <QtCore/QStringEncoder>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 const char utf8Bom[] = "\xEF\xBB\xBF";
 const char utf16LEBom[] = "\xFF\xFE";
 const char utf16BEBom[] = "\xFE\xFF";
 
+bool isOtherSeparator(char16_t c)
+{
+    return c == u'\r' || c == 0x2029 || (c | 1) == 0xFDD1;
+}
+
+// Whether anything but LF ends a block: one pass over the text, where a
+// search for each kind would read it four times.
+bool hasOtherSeparator(QStringView text)
+{
+    const char16_t *p = text.utf16();
+    const char16_t *const end = p + text.size();
+#ifdef __SSE2__
+    const __m128i cr = _mm_set1_epi16(u'\r');
+    const __m128i paragraph = _mm_set1_epi16(0x2029);
+    const __m128i frame = _mm_set1_epi16(short(0xFDD0));
+    const __m128i frameMask = _mm_set1_epi16(short(0xFFFE));
+    const auto hits = [&](const char16_t *at) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+        return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, cr), _mm_cmpeq_epi16(v, paragraph)),
+                            _mm_cmpeq_epi16(_mm_and_si128(v, frameMask), frame));
+    };
+    for (; end - p >= 16; p += 16) {
+        if (_mm_movemask_epi8(_mm_or_si128(hits(p), hits(p + 8))))
+            return true;
+    }
+    for (; end - p >= 8; p += 8) {
+        if (_mm_movemask_epi8(hits(p)))
+            return true;
+    }
+#endif
+    for (; p < end; ++p) {
+        if (isOtherSeparator(*p))
+            return true;
+    }
+    return false;
+}
+
 // The line end that most lines use; the first one seen wins a tie, and a
 // text without line ends gets LF.
 TextFileFormat::LineEnd commonLineEnd(const QString &text)
 {
-    if (!text.contains(u'\r'))
-        return TextFileFormat::Lf;
     qsizetype counts[3] = {0, 0, 0};
     int first = -1;
     const qsizetype size = text.size();
@@ -85,7 +124,8 @@ QString TextFileFormat::decode(const QByteArray &data, TextFileFormat *format)
             text = QString::fromLatin1(bytes);
         }
     }
-    found.lineEnd = commonLineEnd(text);
+    found.otherLineEnds = hasOtherSeparator(text);
+    found.lineEnd = found.otherLineEnds ? commonLineEnd(text) : Lf;
     if (format)
         *format = found;
     return text;

@@ -18,6 +18,9 @@ struct TextFileFormat
     // Some bytes were not valid in the encoding their byte-order mark named;
     // they were read as replacement characters, so a save would change them.
     bool lossy = false;
+    // Some line does not end in LF: it ends in CR LF or CR, or the text holds
+    // a paragraph or frame separator, which a text document also breaks at.
+    bool otherLineEnds = false;
 
     // The text of data with its line ends as they are in the file.
     static QString decode(const QByteArray &data, TextFileFormat *format);

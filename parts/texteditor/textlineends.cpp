@@ -5,10 +5,6 @@
 #include <QtGui/QTextDocument>
 #include "texteditorview.h"
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 Q_LOGGING_CATEGORY(TEXTEDITOR_LOG, "zel.parts", QtInfoMsg)
 
 namespace {
@@ -41,43 +37,6 @@ int separatorAt(const QChar *chars, qsizetype size, qsizetype *i)
     }
 }
 
-bool isOtherSeparator(char16_t c)
-{
-    return c == u'\r' || c == 0x2029 || (c | 1) == 0xFDD1;
-}
-
-// Whether anything but LF ends a block: one pass over the text, where a
-// search for each kind would read it four times.
-bool hasOtherSeparator(QStringView text)
-{
-    const char16_t *p = text.utf16();
-    const char16_t *const end = p + text.size();
-#ifdef __SSE2__
-    const __m128i cr = _mm_set1_epi16(u'\r');
-    const __m128i paragraph = _mm_set1_epi16(0x2029);
-    const __m128i frame = _mm_set1_epi16(short(0xFDD0));
-    const __m128i frameMask = _mm_set1_epi16(short(0xFFFE));
-    const auto hits = [&](const char16_t *at) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
-        return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, cr), _mm_cmpeq_epi16(v, paragraph)),
-                            _mm_cmpeq_epi16(_mm_and_si128(v, frameMask), frame));
-    };
-    for (; end - p >= 16; p += 16) {
-        if (_mm_movemask_epi8(_mm_or_si128(hits(p), hits(p + 8))))
-            return true;
-    }
-    for (; end - p >= 8; p += 8) {
-        if (_mm_movemask_epi8(hits(p)))
-            return true;
-    }
-#endif
-    for (; p < end; ++p) {
-        if (isOtherSeparator(*p))
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 TextLineEnds::TextLineEnds(TextEditorView *editor)
@@ -87,18 +46,19 @@ TextLineEnds::TextLineEnds(TextEditorView *editor)
     connect(editor->document(), &QTextDocument::contentsChange, this, &TextLineEnds::contentsChanged);
 }
 
-void TextLineEnds::setText(const QString &text, TextFileFormat::LineEnd lineEnd)
+void TextLineEnds::setText(const QString &text, const TextFileFormat &format)
 {
+    const TextFileFormat::LineEnd lineEnd = format.lineEnd;
     m_loading = true;
     m_editor->showText(text);
     m_loading = false;
     m_lineEnd = lineEnd;
     m_mixed = false;
 
-    if (lineEnd == TextFileFormat::Lf && !hasOtherSeparator(text)) {
-        // Every line ends alike, and the document has a block for each
-        // line: no block needs a mark (searching is much faster than walking
-        // the characters and the blocks).
+    if (!format.otherLineEnds) {
+        // Every line ends in LF, and the document has a block for each
+        // line: no block needs a mark (the decoder's search is much faster
+        // than walking the characters and the blocks).
         return;
     }
     QTextBlock block = m_editor->document()->begin();

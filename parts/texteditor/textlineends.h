@@ -34,8 +34,9 @@ public:
         QString text() const;
     };
 
-    // Shows text, whose lines end as lineEnd says unless marked otherwise.
-    void setText(const QString &text, TextFileFormat::LineEnd lineEnd);
+    // Shows text, decoded in format, whose lines end as its lineEnd says
+    // unless marked otherwise.
+    void setText(const QString &text, const TextFileFormat &format);
     Snapshot snapshot() const;
     // The text with each line's own end.
     QString text() const { return snapshot().text(); }

@@ -932,12 +932,22 @@ void ShellTest_::tabCloseButtonClosesThePane()
     window.openUrl(QUrl::fromLocalFile(sample(QStringLiteral("index.md"))));
     QVERIFY(waitIdle(&window));
     QTabBar *bar = window.findChild<QTabWidget *>()->tabBar();
-    QWidget *close = bar->tabButton(0, QTabBar::RightSide);
-    if (!close)
-        close = bar->tabButton(0, QTabBar::LeftSide);
-    QVERIFY(close && close->isVisible());
-    QTest::mouseClick(close, Qt::LeftButton);
-    QTRY_COMPARE(window.panes().size(), 1);
+    const auto closeButton = [bar](int index) {
+        QWidget *close = bar->tabButton(index, QTabBar::RightSide);
+        return close ? close : bar->tabButton(index, QTabBar::LeftSide);
+    };
+    // Tabs opened together and a tab opened on its own get one each.
+    window.openUrl(QUrl::fromLocalFile(sample(QStringLiteral("about.md"))));
+    QVERIFY(waitIdle(&window));
+    QTRY_COMPARE(bar->count(), 3);
+    for (int i = 0; i < bar->count(); ++i) {
+        QWidget *close = closeButton(i);
+        QVERIFY2(close, qPrintable(QString::number(i)));
+        bar->setCurrentIndex(i);
+        QTRY_VERIFY2(close->isVisible(), qPrintable(QString::number(i)));
+    }
+    QTest::mouseClick(closeButton(0), Qt::LeftButton);
+    QTRY_COMPARE(window.panes().size(), 2);
     QCOMPARE(pluginOf(window.panes().first()), QStringLiteral("markdownviewer"));
 }
 

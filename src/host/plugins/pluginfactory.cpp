@@ -3,7 +3,10 @@
 
 #include "localizedstring.h"
 
+#include <QtCore/QHash>
+#include <QtCore/QMutex>
 #include <QtCore/QPluginLoader>
+#include <QtCore/QPointer>
 
 PluginFactory::PluginFactory(QObject *parent)
     : QObject(parent)
@@ -33,6 +36,19 @@ PluginFactory::LoadResult PluginFactory::loadFactory(const PluginMetaData &metaD
         result.errorString = LocalizedString("lintra6", "the metadata names no plugin file").toString();
         return result;
     }
+    // A plugin stays loaded once its factory is made, and every part of a
+    // kind asks for it: resolving the file's path each time costs a system
+    // call for every folder above it. An unloaded plugin deletes its factory.
+    static QMutex loadedLock;
+    static QHash<QString, QPointer<QObject>> loaded;
+    {
+        const QMutexLocker locker(&loadedLock);
+        if (QObject *root = loaded.value(metaData.fileName())) {
+            result.factory = qobject_cast<PluginFactory *>(root);
+            if (result.factory)
+                return result;
+        }
+    }
     QPluginLoader loader(metaData.fileName());
     QObject *root = loader.instance();
     if (!root) {
@@ -40,6 +56,10 @@ PluginFactory::LoadResult PluginFactory::loadFactory(const PluginMetaData &metaD
         return result;
     }
     result.factory = qobject_cast<PluginFactory *>(root);
+    if (result.factory) {
+        const QMutexLocker locker(&loadedLock);
+        loaded.insert(metaData.fileName(), root);
+    }
     if (!result.factory) {
         result.errorString = LocalizedString("lintra6", "the plugin %1 does not provide a PluginFactory")
                                  .subs(metaData.fileName())

@@ -69,6 +69,17 @@ PluginMetaData PluginMetaData::fromJsonObject(const QJsonObject &metaData, const
     md.d->pluginId = pluginId;
     md.d->fileName = fileName;
     md.d->rawData = metaData;
+    const QJsonArray types = metaData.value(QLatin1String("Plugin")).toObject().value(QLatin1String("MimeTypes")).toArray();
+    QMimeDatabase db;
+    for (const QJsonValue &v : types) {
+        if (!v.isString())
+            continue;
+        const QString name = v.toString();
+        md.d->mimeTypes.append(name);
+        const QMimeType type = db.mimeTypeForName(name);
+        if (type.isValid() && type.name() != name)
+            md.d->canonicalAliases.append(type.name());
+    }
     return md;
 }
 
@@ -132,19 +143,12 @@ QString PluginMetaData::name() const
 
 QStringList PluginMetaData::mimeTypes() const
 {
-    QStringList result;
-    const QJsonArray types =
-        d->rawData.value(QLatin1String("Plugin")).toObject().value(QLatin1String("MimeTypes")).toArray();
-    for (const QJsonValue &v : types) {
-        if (v.isString())
-            result.append(v.toString());
-    }
-    return result;
+    return d->mimeTypes;
 }
 
 bool PluginMetaData::supportsMimeType(const QString &mimeType) const
 {
-    const QStringList declared = mimeTypes();
+    const QStringList &declared = d->mimeTypes;
     if (declared.isEmpty() || mimeType.isEmpty())
         return false;
     if (declared.contains(mimeType))
@@ -160,9 +164,8 @@ bool PluginMetaData::supportsMimeType(const QString &mimeType) const
             return true;
     }
     // A declared alias counts as its canonical type.
-    for (const QString &name : declared) {
-        const QMimeType declaredType = db.mimeTypeForName(name);
-        if (declaredType.isValid() && declaredType.name() != name && accepted.contains(declaredType.name()))
+    for (const QString &name : std::as_const(d->canonicalAliases)) {
+        if (accepted.contains(name))
             return true;
     }
     return false;

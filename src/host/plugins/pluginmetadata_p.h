@@ -4,6 +4,7 @@
 #include "pluginmetadata.h"
 
 #include <QtCore/QSharedData>
+#include <QtCore/QStringList>
 
 class PluginMetaDataPrivate : public QSharedData
 {
@@ -11,6 +12,10 @@ public:
     QString pluginId;
     QString fileName;
     QJsonObject rawData;
+    // Read from rawData once: every lookup of a part asks each record.
+    QStringList mimeTypes;
+    // The canonical names of declared types that are aliases.
+    QStringList canonicalAliases;
 };
 
 #endif
