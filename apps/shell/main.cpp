@@ -197,11 +197,7 @@ int main(int argc, char **argv)
     const QStringList documents = parser.positionalArguments();
     if (screenshot)
         screenshot->setDocumentCount(int(documents.size()));
-    for (const QString &document : documents)
-        window.openAddress(document);
-    // The first document named is the one the user starts with.
-    if (!window.panes().isEmpty())
-        window.activatePane(window.panes().first());
+    window.openAddresses(documents);
     if (screenshot && !window.isBusy())
         screenshot->schedule();
     // Asked once the window is up; a screenshot or a timing run asks nothing.

@@ -186,6 +186,8 @@ void ShellWindow::updateEditAction(const char *name)
 
 void ShellWindow::updateActions()
 {
+    if (m_openingBatch)
+        return;
     ActionCollection *actions = actionCollection();
     Lintra::ReadOnlyPart *part = m_activePane ? m_activePane->part() : nullptr;
     Lintra::ReadWritePart *writable = activeReadWritePart();

@@ -20,8 +20,11 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QMimeDatabase>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QScopedValueRollback>
 #include <QtCore/QTimer>
 #include <QtWidgets/QStatusBar>
+
+#include <utility>
 
 using namespace ShellWindowHelpers;
 
@@ -58,6 +61,22 @@ void ShellWindow::openUrl(const QUrl &url, const Lintra::OpenUrlArguments &argum
     request.arguments = arguments;
     request.partId = m_options.partId;
     open(request);
+}
+
+void ShellWindow::openAddresses(const QStringList &texts)
+{
+    // Each document opened would become the active one on its way: every
+    // pane restyled and every action updated again for each.
+    {
+        const QScopedValueRollback<bool> batch(m_openingBatch, true);
+        for (const QString &text : texts)
+            openAddress(text);
+    }
+    // The first document named is the one the user starts with.
+    const QList<DocumentPane *> all = m_area->panes();
+    if (!all.isEmpty())
+        activatePane(all.first());
+    updateActions();
 }
 
 void ShellWindow::openAddress(const QString &text)
@@ -171,6 +190,7 @@ void ShellWindow::open(Request request)
 DocumentPane *ShellWindow::paneShowing(const QUrl &url) const
 {
     const QUrl identity = documentIdentity(url);
+    const std::pair<QUrl, QUrl> last = std::exchange(m_lastIdentity, {url, identity});
     const QList<DocumentPane *> all = m_area->panes();
     for (DocumentPane *pane : all) {
         const Lintra::ReadOnlyPart *part = pane->part();
@@ -178,7 +198,9 @@ DocumentPane *ShellWindow::paneShowing(const QUrl &url) const
             continue;
         if (pane->identitySource != part->url()) {
             pane->identitySource = part->url();
-            pane->identity = documentIdentity(part->url());
+            // Mostly the document asked for last, whose identity was just
+            // resolved: a system call for every folder above a local file.
+            pane->identity = part->url() == last.first ? last.second : documentIdentity(part->url());
         }
         if (pane->identity == identity)
             return pane;
@@ -258,7 +280,8 @@ void ShellWindow::openWithType(Request request)
             m_manager->replacePart(part, newPart, true);
             retirePart(part);
         } else {
-            m_manager->addPart(newPart, true);
+            // Documents opened together become active once, at the end.
+            m_manager->addPart(newPart, !m_openingBatch);
         }
         part = newPart;
     }

@@ -12,6 +12,8 @@
 
 #include <QtCore/QHash>
 #include <QtCore/QPointer>
+
+#include <utility>
 #include <QtCore/QUrl>
 
 class MimeTypeProbe;
@@ -65,6 +67,8 @@ public:
     // Opens what the user typed or named on the command line: an address or
     // a path, also one relative to the current folder.
     void openAddress(const QString &text);
+    // Opens each, as openAddress(); the first becomes the active document.
+    void openAddresses(const QStringList &texts);
     // Offers the documents that a crashed shell left unsaved: recover them
     // into panes, discard them, or ask again at the next start.
     void offerRecovery();
@@ -211,8 +215,12 @@ private:
     QString m_copyError;
     bool m_closing = false;
     bool m_guiPending = false;
+    // Documents named together are being opened: see openAddresses().
+    bool m_openingBatch = false;
     // What the active part last asked to show as the window title.
     QString m_caption;
+    // The document last looked for among the panes, and its identity.
+    mutable std::pair<QUrl, QUrl> m_lastIdentity;
 };
 
 #endif

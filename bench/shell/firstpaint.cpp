@@ -1,5 +1,7 @@
 // Times two programs from their start to the line "first-paint" on their
-// standard output, alternating between them, and prints both medians.
+// standard output, alternating between them, and prints both medians and
+// the median of the rounds' ratios: the two runs of a round share the
+// machine's load of the moment, which drifts on a shared machine.
 //
 //     firstpaint ROUNDS -- PROGRAM ARGS... -- REFERENCE ARGS...
 #include <algorithm>
@@ -102,6 +104,7 @@ int main(int argc, char **argv)
     }
     std::vector<double> programTimes;
     std::vector<double> referenceTimes;
+    std::vector<double> ratios;
     for (int i = 0; i < rounds; ++i) {
         const double a = runOnce(program);
         const double b = runOnce(reference);
@@ -111,7 +114,8 @@ int main(int argc, char **argv)
         }
         programTimes.push_back(a);
         referenceTimes.push_back(b);
+        ratios.push_back(a / b);
     }
-    std::printf("%.1f %.1f\n", median(programTimes), median(referenceTimes));
+    std::printf("%.1f %.1f %.3f\n", median(programTimes), median(referenceTimes), median(ratios));
     return 0;
 }

@@ -34,6 +34,9 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QTextEdit>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 const int minimumFontSize = 4;
@@ -47,10 +50,15 @@ ConfigGroup viewSettings()
 
 // A file that nobody may write counts as read-only even for a user (root)
 // whom the system would let replace it.
-bool isReadOnlyFile(const QFileInfo &info)
+bool isReadOnlyFile(const QString &path)
 {
-    const QFile::Permissions anyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
-    return info.exists() && (!info.isWritable() || !(info.permissions() & anyWrite));
+    // The mode bits from one stat and the user's right from one access():
+    // QFileInfo::permissions() would ask access() for every right of the user.
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st;
+    if (::stat(name.constData(), &st) != 0)
+        return false;
+    return ::access(name.constData(), W_OK) != 0 || !(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH));
 }
 
 // A recovery copy is written unasked: as UTF-8 when the document's own
@@ -368,7 +376,7 @@ bool TextEditorPart::openFile()
     setLoad(Load::Loaded);
     restoreView();
     // A downloaded copy is the part's own; only a local file tells.
-    if (url().isLocalFile() && isReadOnlyFile(info))
+    if (url().isLocalFile() && isReadOnlyFile(path))
         m_readOnlyMarker->setText(LocalizedString::translate("lintra6", "Read-only"));
     return true;
 }
@@ -380,8 +388,7 @@ bool TextEditorPart::saveToLocalFile()
         return fail(LocalizedString("lintra6", "Could not save %1: the document is still loading.").subs(path).toString());
     if (m_load == Load::Failed)
         return fail(LocalizedString("lintra6", "Could not save %1: the document was not loaded.").subs(path).toString());
-    const QFileInfo info(path);
-    if (isReadOnlyFile(info))
+    if (isReadOnlyFile(path))
         return fail(LocalizedString("lintra6", "Could not save %1: the file is read-only.").subs(path).toString());
 
     const QString text = m_lineEnds->text();

@@ -132,13 +132,17 @@ void SharedConfigPrivate::load()
 {
     // Stamps first: a change during the read then shows at the next check.
     takeStamps();
+    // A file that was missing at its stamp is read as empty without asking
+    // again; should it appear now, its stamp tells at the next check.
     systemData.clear();
-    for (const QString &file : std::as_const(systemFiles)) {
-        if (const auto data = readFile(file))
+    for (qsizetype i = 0; i < systemFiles.size(); ++i) {
+        if (!stamps.at(i).exists)
+            continue;
+        if (const auto data = readFile(systemFiles.at(i)))
             overlay(systemData, *data);
     }
     GroupMap userData;
-    if (!userFile.isEmpty()) {
+    if (!userFile.isEmpty() && stamps.constLast().exists) {
         if (auto data = readFile(userFile))
             userData = std::move(*data);
     }
