@@ -4,6 +4,7 @@
 
 #include <Lintra/navigationextension.h>
 #include <LintraHost/actioncollection.h>
+#include <LintraHost/guifactory.h>
 #include <Lintra/partmanager.h>
 #include <Lintra/readwritepart.h>
 
@@ -29,6 +30,7 @@
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QTreeView>
 
+#include <algorithm>
 #include <memory>
 
 using namespace ShellTest;
@@ -86,6 +88,8 @@ private Q_SLOTS:
     void keyboardSwitchesPanes_data();
     void keyboardSwitchesPanes();
     void tabCloseButtonClosesThePane();
+    void documentsNamedTogether_data();
+    void documentsNamedTogether();
     void windowComesBackAsLeft();
     void longStatusMessageKeepsClearOfItems();
     void handbookOpensInAPane();
@@ -919,6 +923,45 @@ void ShellTest_::keyboardSwitchesPanes()
         if (panes.at(step.second)->part())
             QCOMPARE(window.partManager()->activePart(), panes.at(step.second)->part());
     }
+}
+
+void ShellTest_::documentsNamedTogether_data()
+{
+    QTest::addColumn<bool>("tabs");
+    QTest::newRow("side by side") << false;
+    QTest::newRow("tabs") << true;
+}
+
+void ShellTest_::documentsNamedTogether()
+{
+    // As on the command line: the first named is the one the user starts
+    // with, and the window is as it would be after opening each in turn.
+    QFETCH(bool, tabs);
+    ShellWindow::Options options;
+    options.mode = tabs ? PaneArea::Tabs : PaneArea::SideBySide;
+    ShellWindow window(options);
+    window.resize(1000, 700);
+    window.show();
+    window.openAddresses({sample(QStringLiteral("notes.txt")), sample(QStringLiteral("index.md")),
+                          sample(QStringLiteral("about.md"))});
+    QVERIFY(waitIdle(&window));
+    const QList<DocumentPane *> panes = window.panes();
+    QCOMPARE(panes.size(), 3);
+    QCOMPARE(pluginOf(panes.first()), QStringLiteral("texteditor"));
+    QCOMPARE(window.activePane(), panes.first());
+    QCOMPARE(window.partManager()->activePart(), panes.first()->part());
+    QCOMPARE(std::count_if(panes.cbegin(), panes.cend(), [](DocumentPane *pane) { return pane->isActive(); }), 1);
+    QTRY_VERIFY(window.guiFactory()->clients().contains(panes.first()->part()));
+    for (DocumentPane *pane : panes.mid(1))
+        QVERIFY(!window.guiFactory()->clients().contains(pane->part()));
+    ActionCollection *actions = window.actionCollection();
+    QVERIFY(actions->action(QStringLiteral("file_close"))->isEnabled());
+    QVERIFY(actions->action(QStringLiteral("window_next_pane"))->isEnabled());
+    QVERIFY(actions->action(QStringLiteral("file_reload"))->isEnabled());
+    // Unmodified and on disk: nothing to save yet.
+    QVERIFY(!actions->action(QStringLiteral("file_save"))->isEnabled());
+    if (tabs)
+        QTRY_COMPARE(window.findChild<QTabWidget *>()->currentWidget(), panes.first());
 }
 
 void ShellTest_::tabCloseButtonClosesThePane()

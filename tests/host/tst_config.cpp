@@ -466,6 +466,15 @@ void ConfigTest::fileNames()
 
 void ConfigTest::changedOnDiskIsReread()
 {
+    // Missing when first read, then written: the next open reads it.
+    const QString later = m_dir->filePath(QStringLiteral("laterrc"));
+    SharedConfig::Ptr missing = SharedConfig::openConfig(later, SharedConfig::SimpleConfig);
+    QCOMPARE(missing->group(QStringLiteral("G")).readEntry(QStringLiteral("k"), 0), 0);
+    writeFile(later, "[G]\nk=7\n");
+    QCOMPARE(SharedConfig::openConfig(later, SharedConfig::SimpleConfig)->group(QStringLiteral("G"))
+                 .readEntry(QStringLiteral("k"), 0),
+             7);
+
     const QString path = m_dir->filePath(QStringLiteral("changingrc"));
     writeFile(path, "[G]\nk=1\n");
     SharedConfig::Ptr config = SharedConfig::openConfig(path, SharedConfig::SimpleConfig);
