@@ -88,7 +88,8 @@ set -euo pipefail
 fail() { echo "inside the throw-away root: $*" >&2; exit 1; }
 work=$1
 export DEBIAN_FRONTEND=noninteractive LC_ALL=C.UTF-8 QT_QPA_PLATFORM=offscreen
-unset QT_PLUGIN_PATH LD_LIBRARY_PATH CMAKE_PREFIX_PATH PKG_CONFIG_PATH
+# The packages' own plugin folder is the one to find here.
+unset QT_PLUGIN_PATH LINTRA_NO_INSTALLED_PLUGINS LD_LIBRARY_PATH CMAKE_PREFIX_PATH PKG_CONFIG_PATH
 export HOME=$work/home TMPDIR=$work/tmp XDG_CONFIG_HOME=$work/home/config XDG_CACHE_HOME=$work/home/cache
 mkdir -p "$HOME" "$TMPDIR"
 
