@@ -164,7 +164,31 @@ StateRecord decodeState(const QByteArray &data)
     return record;
 }
 
+// Qt's offscreen platform warns each time a window's size limits change: a
+// line per check that says nothing about the part.
+QtMessageHandler handlerBeforeFilter = nullptr;
+int filterUsers = 0;
+
+void filterSizeHintsWarning(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg && message == QLatin1String("This plugin does not support propagateSizeHints()"))
+        return;
+    handlerBeforeFilter(type, context, message);
+}
+
 } // namespace
+
+SizeHintsWarningFilter::SizeHintsWarningFilter()
+{
+    if (filterUsers++ == 0)
+        handlerBeforeFilter = qInstallMessageHandler(filterSizeHintsWarning);
+}
+
+SizeHintsWarningFilter::~SizeHintsWarningFilter()
+{
+    if (--filterUsers == 0)
+        qInstallMessageHandler(handlerBeforeFilter);
+}
 
 KitWindow::KitWindow()
 {
