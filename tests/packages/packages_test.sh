@@ -21,6 +21,9 @@ skip() { echo "packages_test: skipped: $*" >&2; exit 77; }
 [ "$(id -u)" -eq 0 ] || skip "needs root for the mount namespace and chroot"
 command -v unshare >/dev/null && command -v chroot >/dev/null || skip "unshare or chroot is missing"
 grep -qw overlay /proc/filesystems || modprobe overlay 2>/dev/null || skip "the kernel has no overlayfs"
+# In a chroot whose / is no mount point the namespace's mounts cannot be made
+# private, and would leak into the machine's own.
+unshare --mount --propagation private true 2>/dev/null || skip "no private mount namespace here (/ is no mount point, as in a chroot)"
 command -v dpkg-shlibdeps >/dev/null || fail "dpkg-shlibdeps is missing (scripts/setup-deps installs dpkg-dev)"
 
 rm -rf "$work"
