@@ -1,5 +1,5 @@
-#ifndef LINTRA_TESTS_SERVERPROCESS_H
-#define LINTRA_TESTS_SERVERPROCESS_H
+#ifndef LINTRATEST_SERVERPROCESS_H
+#define LINTRATEST_SERVERPROCESS_H
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QFileInfo>
