@@ -375,13 +375,14 @@ PartTester::PartTester(const QString &pluginIdOrFile, QObject *parent)
             d->error = QStringLiteral("%1 is no part plugin (no such file, or no plugin metadata in it)").arg(pluginIdOrFile);
     } else {
         const QList<PluginMetaData> found = PluginMetaData::findPlugins(
-            QStringLiteral("zel6/parts"), [&](const PluginMetaData &m) { return m.pluginId() == pluginIdOrFile; });
+            QStringLiteral(LINTRA_PLUGIN_NAMESPACE), [&](const PluginMetaData &m) { return m.pluginId() == pluginIdOrFile; });
         if (!found.isEmpty())
             d->metaData = found.first();
         else
             d->error = QStringLiteral("no part with the plugin id %1 is installed (looked in %2)")
                            .arg(quoted(pluginIdOrFile),
-                                PluginMetaData::pluginDirectories().join(QStringLiteral("/zel6/parts, ")) + QStringLiteral("/zel6/parts"));
+                                PluginMetaData::pluginDirectories().join(QStringLiteral("/" LINTRA_PLUGIN_NAMESPACE ", "))
+                                    + QStringLiteral("/" LINTRA_PLUGIN_NAMESPACE));
     }
 
     d->workDir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/lintra-parttest-XXXXXX"));
