@@ -211,7 +211,7 @@ DocumentPane *ShellWindow::paneShowing(const QUrl &url) const
 PluginMetaData ShellWindow::partById(const QString &pluginId) const
 {
     const QList<PluginMetaData> found = PluginMetaData::findPlugins(
-        QStringLiteral("zel6/parts"), [&pluginId](const PluginMetaData &data) { return data.pluginId() == pluginId; });
+        QStringLiteral(LINTRA_PLUGIN_NAMESPACE), [&pluginId](const PluginMetaData &data) { return data.pluginId() == pluginId; });
     return found.isEmpty() ? PluginMetaData() : found.first();
 }
 

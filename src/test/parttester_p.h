@@ -21,6 +21,15 @@ class NginxFixture;
 
 namespace LintraTest {
 
+// Drops the platform's size-hint warning from the log while a tester lives,
+// passing every other message on to the handler installed before.
+struct SizeHintsWarningFilter {
+    SizeHintsWarningFilter();
+    ~SizeHintsWarningFilter();
+    SizeHintsWarningFilter(const SizeHintsWarningFilter &) = delete;
+    SizeHintsWarningFilter &operator=(const SizeHintsWarningFilter &) = delete;
+};
+
 // The shell the checks run in: a main window whose GUI merging the tester
 // drives itself.
 class KitWindow : public Lintra::MainWindow
@@ -58,6 +67,9 @@ class PartTesterPrivate
 {
 public:
     enum PartKind { Unknown, NotCreatable, PlainPart, ReadOnly, ReadWrite };
+
+    // First, so that it outlives every window of the checks.
+    SizeHintsWarningFilter sizeHintsWarningFilter;
 
     // activate false leaves the part inactive, its GUI not merged.
     std::unique_ptr<Scene> makeScene(bool activate = true);

@@ -7,6 +7,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QJsonArray>
 #include <QtCore/QLibrary>
+#include <QtCore/QLibraryInfo>
 #include <QtCore/QMimeDatabase>
 #include <QtCore/QSet>
 
@@ -87,6 +88,11 @@ QStringList PluginMetaData::pluginDirectories()
 {
     QStringList dirs;
     QSet<QString> seen;
+    // A test run sees only the tree it tests, whatever is installed.
+    if (qEnvironmentVariableIntValue("LINTRA_NO_INSTALLED_PLUGINS") != 0) {
+        seen.insert(installPluginDirectory());
+        seen.insert(QDir::cleanPath(QLibraryInfo::path(QLibraryInfo::PluginsPath)));
+    }
     const QStringList candidates = QCoreApplication::libraryPaths() << installPluginDirectory();
     for (const QString &dir : candidates) {
         const QString clean = QDir::cleanPath(dir);

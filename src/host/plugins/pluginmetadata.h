@@ -21,9 +21,11 @@ class PluginMetaDataPrivate;
 //
 // Plugins are looked for in QCoreApplication::libraryPaths() (so QT_PLUGIN_PATH
 // counts) and then in the install prefix's plugin folder, each followed by the
-// plugin namespace, for example "zel6/parts". Metadata is read without loading
-// the plugin and kept in a cache file keyed by path, size and modification
-// time, so that listing many plugins stays cheap.
+// plugin namespace, for example "zel6/parts". With the environment variable
+// LINTRA_NO_INSTALLED_PLUGINS=1 (which the test suite sets) the installed
+// folders, that prefix's and Qt's own, are left out. Metadata is read without
+// loading the plugin and kept in a cache file keyed by path, size and
+// modification time, so that listing many plugins stays cheap.
 class LINTRAHOST_EXPORT PluginMetaData
 {
 public:
