@@ -126,6 +126,12 @@ TextEditorPart::TextEditorPart(QWidget *parentWidget, QObject *parent, const Plu
         if (!m_showingText)
             setModified(changed);
     });
+    // Every later edit (typing, paste, undo, replace) is told as well: the
+    // recovery copy and a running upload's outcome follow it.
+    connect(document, &QTextDocument::contentsChange, this, [this] {
+        if (!m_showingText && isReadWrite() && isModified())
+            reportEdit();
+    });
     connect(m_editor, &QPlainTextEdit::cursorPositionChanged, this, &TextEditorPart::updateCursorPosition);
     // Once the cursor moves (typing, a search), the view follows it rather
     // than the offsets a reload brought back.

@@ -1,15 +1,10 @@
 #ifndef LINTRA_DOCUMENTWATCHER_P_H
 #define LINTRA_DOCUMENTWATCHER_P_H
 
-#include <LintraHost/messagebox.h>
-
 #include <QtCore/QObject>
 #include <QtCore/QString>
 #include <QtCore/QTimer>
 
-class GuiItem;
-class LocalizedString;
-class QWidget;
 
 namespace Lintra {
 
@@ -73,12 +68,7 @@ private:
     void check();
     void react(Change change);
     void reload();
-    // A question about the document; %1 in text is its name.
-    MessageBox::ButtonCode ask(const LocalizedString &text, const QString &title, const GuiItem &primary,
-                               const GuiItem &secondary, const QString &dontAskAgainName = QString(),
-                               MessageBox::Options options = MessageBox::Notify);
     QString documentName() const;
-    QWidget *dialogParent() const;
 
     ReadOnlyPart *m_part;
     QTimer m_delay;

@@ -36,7 +36,8 @@ void tst_TextEditorConflicts::initTestCase()
 }
 
 // A recovery copy is no save: choosing Reload afterwards drops the edits
-// without a further question.
+// without a further question. The edits as they were stay in the recovery
+// folder until the next save.
 void tst_TextEditorConflicts::reloadAfterRecoveryCopy()
 {
     const QString path = m_dir.filePath(QStringLiteral("notes.txt"));
@@ -57,6 +58,12 @@ void tst_TextEditorConflicts::reloadAfterRecoveryCopy()
     QTRY_COMPARE_WITH_TIMEOUT(editor->toPlainText(), QStringLiteral("from elsewhere\n"), 10000);
     QCOMPARE(questions.titles, QStringList{QStringLiteral("File Changed on Disk")});
     QVERIFY(!part->isModified());
+    const QStringList kept = QDir(folder).entryList({QStringLiteral("*.data")}, QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    QFile copy(QDir(folder).filePath(kept.first()));
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), QByteArray("typed more original\n"));
+    QVERIFY(part->save());
     QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
 }
 
