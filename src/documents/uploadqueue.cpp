@@ -10,27 +10,86 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryFile>
 
+#include <cerrno>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace Lintra {
 
 namespace {
 
-// A hard link to file under a fresh name in the temporary folder, or an
-// empty string.
-QString makeLink(const QString &file)
+// Copies the bytes of in to out, from where each stands; false on any
+// error, a short read included.
+bool copyBytes(int in, int out)
 {
-    QString link;
-    {
-        QTemporaryFile name;
-        if (!name.open())
-            return QString();
-        link = name.fileName();
+    for (;;) {
+        const ssize_t copied = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+        if (copied == 0)
+            return true;
+        if (copied > 0)
+            continue;
+        if (errno == EINTR)
+            continue;
+        // Not between these file systems or kernels: by hand.
+        if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP)
+            return false;
+        break;
     }
-    if (::link(QFile::encodeName(file).constData(), QFile::encodeName(link).constData()) != 0)
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(in, buffer, sizeof buffer);
+        if (got == 0)
+            return true;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put = ::write(out, buffer + done, size_t(got - done));
+            if (put < 0) {
+                if (errno == EINTR)
+                    continue;
+                return false;
+            }
+            done += put;
+        }
+    }
+}
+
+// A private copy of file, as it is now, under a fresh name in the temporary
+// folder, or an empty string. The upload reads it at its own pace, so a part
+// that rewrites its file in place meanwhile cannot change what is sent. A
+// file system that shares blocks between files makes it a clone.
+QString makeSnapshot(const QString &file)
+{
+    const int in = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
         return QString();
-    TemporaryFiles::track(link);
-    return link;
+    QTemporaryFile copy;
+    copy.setAutoRemove(false);
+    if (!copy.open()) {
+        ::close(in);
+        return QString();
+    }
+    const QString name = copy.fileName();
+    TemporaryFiles::track(name);
+    const int out = copy.handle();
+    bool ok = ::ioctl(out, FICLONE, in) == 0;
+    if (!ok) {
+        // A failed clone may have left nothing or everything; start afresh.
+        ok = ::ftruncate(out, 0) == 0 && ::lseek(out, 0, SEEK_SET) == 0 && copyBytes(in, out);
+    }
+    ::close(in);
+    copy.close();
+    if (!ok || copy.error() != QFileDevice::NoError) {
+        TemporaryFiles::remove(name);
+        return QString();
+    }
+    return name;
 }
 
 } // namespace
@@ -49,7 +108,7 @@ UploadQueue::~UploadQueue()
 quint64 UploadQueue::enqueue(const QString &file, const QUrl &url, QWidget *window, bool matchKnown,
                              const Fetch::RequestConditions &conditions)
 {
-    const QString link = makeLink(file);
+    const QString link = makeSnapshot(file);
     if (link.isEmpty())
         return 0;
     const quint64 ticket = ++m_lastTicket;
