@@ -36,8 +36,12 @@ void ShellWindow::offerRecovery()
     if (copies.isEmpty())
         return;
     QStringList names;
+    const auto nameOf = [](const Lintra::RecoveryCopy &copy) {
+        return copy.url().isEmpty() ? LocalizedString::translate("lintra6", "Untitled")
+                                    : copy.url().toDisplayString(QUrl::PreferLocalFile);
+    };
     for (const Lintra::RecoveryCopy &copy : copies)
-        names.append(copy.url().toDisplayString(QUrl::PreferLocalFile));
+        names.append(nameOf(copy));
     const QString text =
         LocalizedString("lintra6", "Unsaved changes to these documents were kept when Lintra Shell last ended "
                                    "unexpectedly:\n\n%1\n\nDo you want to recover them, discard them, or decide later?")
@@ -54,7 +58,7 @@ void ShellWindow::offerRecovery()
     for (const Lintra::RecoveryCopy &copy : copies) {
         const bool done = answer == MessageBox::PrimaryAction ? recoverDocument(copy) : copy.discard();
         if (!done)
-            failed.append(copy.url().toDisplayString(QUrl::PreferLocalFile));
+            failed.append(nameOf(copy));
     }
     // A copy that could not be recovered stays, to be offered again.
     if (!failed.isEmpty())
