@@ -1,8 +1,10 @@
+#include <Lintra/documentuidelegate.h>
 #include <Lintra/readwritepart.h>
 
 #include "../documents/testparts.h"
 #include "conflicttest.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QSaveFile>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QSignalSpy>
@@ -23,6 +25,33 @@ protected:
     {
         QSaveFile file(localFilePath());
         return file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit();
+    }
+};
+
+// Answers every question of the parts it is given with the same answers,
+// and records what was asked.
+class AnsweringDelegate : public DocumentUiDelegate
+{
+public:
+    OutsideChange change = OutsideChange::Undecided;
+    Deletion deletion = Deletion::Undecided;
+    bool overwrite = false;
+    QStringList asked;
+
+    OutsideChange askOutsideChange(ReadOnlyPart *, const QString &name) override
+    {
+        asked.append(QLatin1String("change ") + name);
+        return change;
+    }
+    Deletion askDeletion(ReadOnlyPart *, const QString &name) override
+    {
+        asked.append(QLatin1String("deletion ") + name);
+        return deletion;
+    }
+    bool askOverwrite(ReadOnlyPart *, const QString &name, bool deleted) override
+    {
+        asked.append(QLatin1String(deleted ? "save deleted " : "overwrite ") + name);
+        return overwrite;
     }
 };
 
@@ -50,6 +79,8 @@ private Q_SLOTS:
     void ownSavesAskNothing();
     void samePathTwice();
     void questionsInGerman();
+    void delegateAnswers_data();
+    void delegateAnswers();
 
 private:
     QTemporaryDir m_dir;
@@ -107,6 +138,9 @@ void tst_DiskChanges::modifiedAsks_data()
 
     QTest::newRow("reload") << QByteArray("primaryAction") << QByteArray("outside") << false << 0 << QByteArray("outside");
     QTest::newRow("keep my version") << QByteArray("secondaryAction") << QByteArray("mine") << true << 0 << QByteArray("mine");
+    // A key typed into the document as the question appears keeps the edits.
+    QTest::newRow("Return") << QByteArray("return") << QByteArray("mine") << true << 0 << QByteArray("mine");
+    QTest::newRow("space") << QByteArray("space") << QByteArray("mine") << true << 0 << QByteArray("mine");
     // Undecided: the save asks (and is refused by closing that question too).
     QTest::newRow("closed") << QByteArray() << QByteArray("mine") << true << 1 << QByteArray("outside");
 }
@@ -326,6 +360,60 @@ void tst_DiskChanges::questionsInGerman()
                                                      "verlieren oder Ihre Fassung behalten?"));
     QCOMPARE(questions.buttons.first(), (QStringList{QStringLiteral("Neu laden"), QStringLiteral("Meine Fassung behalten")}));
     QCOMPARE(questions.buttons.last(), (QStringList{QStringLiteral("Überschreiben"), QStringLiteral("&Abbrechen")}));
+}
+
+void tst_DiskChanges::delegateAnswers_data()
+{
+    QTest::addColumn<int>("change");
+    QTest::addColumn<QStringList>("asked");
+    QTest::addColumn<QByteArray>("onDisk");
+
+    QTest::newRow("keep mine") << int(DocumentUiDelegate::OutsideChange::KeepMine)
+                               << QStringList{QStringLiteral("change delegateAnswers.txt")} << QByteArray("mine");
+    QTest::newRow("undecided, overwrite refused")
+        << int(DocumentUiDelegate::OutsideChange::Undecided)
+        << QStringList{QStringLiteral("change delegateAnswers.txt"), QStringLiteral("overwrite delegateAnswers.txt")}
+        << QByteArray("outside");
+    QTest::newRow("reload") << int(DocumentUiDelegate::OutsideChange::Reload)
+                            << QStringList{QStringLiteral("change delegateAnswers.txt")} << QByteArray("outside");
+}
+
+// The part's delegate answers instead of a dialog. A reload that drops the
+// edits leaves them in the recovery folder until the next save.
+void tst_DiskChanges::delegateAnswers()
+{
+    QFETCH(int, change);
+    QFETCH(QStringList, asked);
+    QFETCH(QByteArray, onDisk);
+
+    AnsweringDelegate delegate;
+    delegate.change = DocumentUiDelegate::OutsideChange(change);
+    Questions dialogs("cancel");
+    TestEditor part;
+    part.setUiDelegate(&delegate);
+    QCOMPARE(DocumentUiDelegate::of(&part), &delegate);
+    QVERIFY(part.openUrl(QUrl::fromLocalFile(m_path)));
+    part.edit("mine");
+    QVERIFY(changeOutside(m_path, "outside", true));
+    WAIT_FOR(!delegate.asked.isEmpty());
+    const QString folder = qEnvironmentVariable("XDG_STATE_HOME") + QStringLiteral("/lintra/recovery");
+    const QStringList kept = QDir(folder).entryList({QStringLiteral("*.data")}, QDir::Files);
+    if (delegate.change == DocumentUiDelegate::OutsideChange::Reload) {
+        WAIT_FOR(part.text == "outside");
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(readFile(QDir(folder).filePath(kept.first())), QByteArray("mine"));
+        part.edit("outside");
+    } else {
+        QCOMPARE(kept, QStringList());
+    }
+    part.save();
+    QCOMPARE(delegate.asked, asked);
+    QCOMPARE(readFile(m_path), onDisk);
+    QCOMPARE(dialogs.count(), 0);
+    if (onDisk == "outside" && delegate.change != DocumentUiDelegate::OutsideChange::Reload)
+        QVERIFY(part.isSaveDeclined());
+    else
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
 }
 
 QTEST_MAIN(tst_DiskChanges)
