@@ -38,6 +38,7 @@ public:
     // The delegate set with setDefault(), or null.
     static DocumentUiDelegate *defaultDelegate();
 
+    // The answers to a change that another program made to the file.
     enum class OutsideChange {
         Undecided, // the question was closed: the next save asks
         KeepMine, // keep the edits; a later save overwrites the file
@@ -48,6 +49,7 @@ public:
     // KeepMine, so that a key meant for the document keeps the edits.
     virtual OutsideChange askOutsideChange(ReadOnlyPart *part, const QString &name);
 
+    // The answers to a file that another program deleted.
     enum class Deletion {
         Undecided, // the question was closed: the next save asks
         SaveAgain, // write the document again under its name
@@ -61,6 +63,7 @@ public:
     // saved. True to overwrite it (or save it again).
     virtual bool askOverwrite(ReadOnlyPart *part, const QString &name, bool deleted);
 
+    // The answers to a save that the server refused as a conflict.
     enum class Conflict {
         Cancel, // the save is over and failed; the document stays modified
         Overwrite, // send it again without the condition
