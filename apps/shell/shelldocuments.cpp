@@ -131,9 +131,11 @@ void ShellWindow::open(Request request)
         showError(LocalizedString("lintra6", "The address \"%1\" is not valid.").subs(url.toString(QUrl::RemovePassword)).toString());
         return;
     }
-    if (!request.pane && !request.newPane) {
-        // Two panes on one document would let the stale one's save undo the other's.
-        if (DocumentPane *showing = paneShowing(url)) {
+    // Two panes on one document would let the stale one's save undo the
+    // other's; a link followed in a pane goes to the one showing it, too.
+    if (!request.newPane && (!request.pane || request.history == History::Push)) {
+        DocumentPane *showing = paneShowing(url);
+        if (showing && showing != request.pane) {
             activatePane(showing);
             checkIdle();
             return;

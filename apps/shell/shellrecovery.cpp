@@ -12,6 +12,21 @@
 
 bool ShellWindow::recoverDocument(const Lintra::RecoveryCopy &copy)
 {
+    // The document opened from the command line as well: its pane shows the
+    // edits, rather than a second pane on the same file.
+    if (!copy.url().isEmpty()) {
+        if (DocumentPane *showing = paneShowing(copy.url())) {
+            auto *existing = qobject_cast<Lintra::ReadWritePart *>(showing->part());
+            if (existing && !existing->isModified() && existing->metaData().pluginId() == copy.partId()) {
+                if (!copy.recover(existing))
+                    return false;
+                showing->loadState = DocumentPane::LoadState::Loaded;
+                showing->updateTitle();
+                activatePane(showing);
+                return true;
+            }
+        }
+    }
     const PluginMetaData metaData = partById(copy.partId());
     if (!metaData.isValid())
         return false;

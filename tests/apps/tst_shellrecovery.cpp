@@ -41,9 +41,12 @@ void tst_ShellRecovery::answer_data()
     QTest::addColumn<QByteArray>("button");
     QTest::addColumn<bool>("recovered");
     QTest::addColumn<bool>("kept");
-    QTest::newRow("recover") << QByteArray("primaryAction") << true << false;
-    QTest::newRow("discard") << QByteArray("secondaryAction") << false << false;
-    QTest::newRow("later") << QByteArray("cancel") << false << true;
+    // The document named on the command line, too: recovered in its pane.
+    QTest::addColumn<bool>("alreadyOpen");
+    QTest::newRow("recover") << QByteArray("primaryAction") << true << false << false;
+    QTest::newRow("recover, document open") << QByteArray("primaryAction") << true << false << true;
+    QTest::newRow("discard") << QByteArray("secondaryAction") << false << false << false;
+    QTest::newRow("later") << QByteArray("cancel") << false << true << false;
 }
 
 void tst_ShellRecovery::answer()
@@ -51,6 +54,7 @@ void tst_ShellRecovery::answer()
     QFETCH(QByteArray, button);
     QFETCH(bool, recovered);
     QFETCH(bool, kept);
+    QFETCH(bool, alreadyOpen);
     const QString path = m_dir.filePath(QStringLiteral("notes.txt"));
     {
         QFile file(path);
@@ -72,11 +76,16 @@ void tst_ShellRecovery::answer()
 
     ShellWindow window;
     window.show();
+    if (alreadyOpen) {
+        window.openUrl(QUrl::fromLocalFile(path));
+        QVERIFY(waitIdle(&window));
+        QCOMPARE(window.panes().size(), 1);
+    }
     MessageBoxAnswer answer(button.constData());
     window.offerRecovery();
     QCOMPARE(answer.count(), 1);
     QVERIFY(answer.texts().value(0).contains(path));
-    QCOMPARE(window.panes().size(), recovered ? 1 : 0);
+    QCOMPARE(window.panes().size(), recovered || alreadyOpen ? 1 : 0);
     // Later keeps the copy for the next start; recovering replaces it with
     // the new part's own, and discarding removes it.
     QCOMPARE(leftovers().contains(QStringLiteral("dead.data")), kept);
