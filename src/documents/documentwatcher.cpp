@@ -284,7 +284,8 @@ void DocumentWatcher::react(Change change)
         acceptCurrent();
         editor->save();
     } else if (deletionAnswer == DocumentUiDelegate::Deletion::Close) {
-        editor->closeUrl(false);
+        // The edits exist nowhere else: the close question still comes.
+        editor->closeUrl();
     }
     // More may have happened while the question was shown.
     if (self)

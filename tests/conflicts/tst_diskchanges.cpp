@@ -183,11 +183,15 @@ void tst_DiskChanges::deletedFile_data()
     QTest::addColumn<QByteArray>("answer");
     QTest::addColumn<bool>("open");
     QTest::addColumn<QByteArray>("onDisk");
+    QTest::addColumn<QStringList>("titles");
 
-    QTest::newRow("save") << true << QByteArray("primaryAction") << true << QByteArray("mine");
-    QTest::newRow("close") << true << QByteArray("secondaryAction") << false << QByteArray("<missing>");
+    const QString deleted = QStringLiteral("File Deleted on Disk");
+    QTest::newRow("save") << true << QByteArray("primaryAction") << true << QByteArray("mine") << QStringList{deleted};
+    // Closing still asks before the edits go (and Discard lets them go).
+    QTest::newRow("close") << true << QByteArray("secondaryAction") << false << QByteArray("<missing>")
+                           << QStringList{deleted, QStringLiteral("Close Document")};
     // A viewer keeps what it shows and asks nothing.
-    QTest::newRow("viewer") << false << QByteArray() << true << QByteArray("<missing>");
+    QTest::newRow("viewer") << false << QByteArray() << true << QByteArray("<missing>") << QStringList();
 }
 
 void tst_DiskChanges::deletedFile()
@@ -196,6 +200,7 @@ void tst_DiskChanges::deletedFile()
     QFETCH(QByteArray, answer);
     QFETCH(bool, open);
     QFETCH(QByteArray, onDisk);
+    QFETCH(QStringList, titles);
 
     TestViewer viewer;
     TestEditor edit;
@@ -207,14 +212,14 @@ void tst_DiskChanges::deletedFile()
     QVERIFY(QFile::remove(m_path));
     WAIT_FOR(deleted.count() == 1);
     if (editor) {
-        WAIT_FOR(questions.count() == 1);
+        WAIT_FOR(questions.count() >= 1);
         QCOMPARE(questions.titles.first(), QStringLiteral("File Deleted on Disk"));
         QCOMPARE(questions.texts.first(), QStringLiteral("The file \"deletedFile.txt\" has been deleted on disk by another program.\n"
                                                          "Do you want to save your version again or close the document?"));
         QCOMPARE(questions.buttons.first(), (QStringList{QStringLiteral("&Save"), QStringLiteral("Close")}));
     }
     QTest::qWait(quietMs);
-    QCOMPARE(questions.count(), editor ? 1 : 0);
+    QCOMPARE(questions.titles, titles);
     QCOMPARE(deleted.count(), 1);
     QCOMPARE(part->url().isEmpty(), !open);
     QCOMPARE(readFile(m_path), onDisk);
