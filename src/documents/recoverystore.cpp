@@ -12,6 +12,7 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QMutex>
@@ -22,6 +23,8 @@
 #include <QtCore/QUuid>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QWidget>
+
+#include <cerrno>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -72,9 +75,22 @@ QThreadPool *writers()
     return writerPool;
 }
 
+// Creates dir and the folders above it that are missing, each for the user
+// alone whatever the umask: they hold copies of the user's documents.
+bool makePrivatePath(const QString &dir)
+{
+    const QString clean = QDir::cleanPath(dir);
+    if (QFileInfo(clean).isDir())
+        return true;
+    const QString parent = QFileInfo(clean).absolutePath();
+    if (parent != clean && !makePrivatePath(parent))
+        return false;
+    return ::mkdir(QFile::encodeName(clean).constData(), 0700) == 0 || (errno == EEXIST && QFileInfo(clean).isDir());
+}
+
 bool prepareFolder(const QString &dir)
 {
-    if (!QDir().mkpath(dir)) {
+    if (!makePrivatePath(dir)) {
         qCWarning(LINTRA_LOG) << "Cannot create the recovery folder" << dir;
         return false;
     }

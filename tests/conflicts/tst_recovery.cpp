@@ -77,6 +77,7 @@ private Q_SLOTS:
     void laterEditsReachCopy_data();
     void laterEditsReachCopy();
     void untitledRecovered();
+    void foldersPrivateWhateverTheUmask();
     void owner_data();
     void owner();
     void recoveredRemoteDocument_data();
@@ -375,6 +376,21 @@ void tst_Recovery::untitledRecovered()
     QVERIFY(!QFileInfo::exists(copy));
     part.closeUrl(false);
     QCOMPARE(files(), QStringList());
+}
+
+void tst_Recovery::foldersPrivateWhateverTheUmask()
+{
+    const QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    QVERIFY(QDir(state + QStringLiteral("/lintra")).removeRecursively());
+    const mode_t before = ::umask(0);
+    TestEditor part;
+    QVERIFY(part.openUrl(QUrl::fromLocalFile(m_path)));
+    part.edit("mine");
+    WAIT_FOR(!copyFile().isEmpty());
+    ::umask(before);
+    QCOMPARE(modeOf(state + QStringLiteral("/lintra")), 0700);
+    QCOMPARE(modeOf(m_folder), 0700);
+    QCOMPARE(modeOf(copyFile()), 0600);
 }
 
 void tst_Recovery::owner_data()
