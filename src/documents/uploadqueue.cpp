@@ -102,20 +102,20 @@ UploadQueue::UploadQueue()
 UploadQueue::~UploadQueue()
 {
     for (const Waiting &waiting : std::as_const(m_waiting))
-        TemporaryFiles::remove(waiting.link);
+        TemporaryFiles::remove(waiting.snapshot);
 }
 
 quint64 UploadQueue::enqueue(const QString &file, const QUrl &url, QWidget *window, bool matchKnown,
                              const Fetch::RequestConditions &conditions)
 {
-    const QString link = makeSnapshot(file);
-    if (link.isEmpty())
+    const QString snapshot = makeSnapshot(file);
+    if (snapshot.isEmpty())
         return 0;
     const quint64 ticket = ++m_lastTicket;
     Fetch::RequestConditions fallback = conditions;
     if (matchKnown && m_conditionSource)
         fallback = m_conditionSource(url);
-    m_waiting.append({ticket, link, url, window, matchKnown, fallback});
+    m_waiting.append({ticket, snapshot, url, window, matchKnown, fallback});
     startNext();
     return ticket;
 }
@@ -124,7 +124,7 @@ void UploadQueue::drop(quint64 ticket)
 {
     for (qsizetype i = 0; i < m_waiting.size(); ++i) {
         if (m_waiting.at(i).ticket == ticket) {
-            TemporaryFiles::remove(m_waiting.takeAt(i).link);
+            TemporaryFiles::remove(m_waiting.takeAt(i).snapshot);
             return;
         }
     }
@@ -154,16 +154,16 @@ void UploadQueue::startNext()
         return;
     const Waiting next = m_waiting.takeFirst();
     const quint64 ticket = next.ticket;
-    // The upload moves the link, so the part's own file stays in place.
-    Fetch::FileCopyJob *job = Fetch::file_move(QUrl::fromLocalFile(next.link), next.url, -1, Fetch::Overwrite);
+    // The upload moves the snapshot, so the part's own file stays in place.
+    Fetch::FileCopyJob *job = Fetch::file_move(QUrl::fromLocalFile(next.snapshot), next.url, -1, Fetch::Overwrite);
     job->setConditions(next.matchKnown && m_conditionSource ? m_conditionSource(next.url) : next.conditions);
     m_running = job;
     m_runningTicket = ticket;
     JobWidgets::setWindow(job, next.window);
-    // The link goes with the job, also when it is killed; a finished move
+    // The snapshot goes with the job, also when it is killed; a finished move
     // has removed it already.
-    const QString link = next.link;
-    connect(job, &QObject::destroyed, [link] { TemporaryFiles::remove(link); });
+    const QString snapshot = next.snapshot;
+    connect(job, &QObject::destroyed, [snapshot] { TemporaryFiles::remove(snapshot); });
     const QUrl url = next.url;
     connect(job, &QObject::destroyed, this, [this, ticket, url] {
         if (m_runningTicket != ticket || m_check)
@@ -173,9 +173,9 @@ void UploadQueue::startNext()
         outcome.error = -1;
         finish(ticket, outcome);
     });
-    connect(job, &Fetch::Job::result, this, [this, ticket, link, url](Fetch::Job *finished) {
-        // A failed upload leaves its link behind; it goes before anyone hears of the end.
-        TemporaryFiles::remove(link);
+    connect(job, &Fetch::Job::result, this, [this, ticket, snapshot, url](Fetch::Job *finished) {
+        // A failed upload leaves its snapshot behind; it goes before anyone hears of the end.
+        TemporaryFiles::remove(snapshot);
         m_running = nullptr;
         auto *copy = static_cast<Fetch::FileCopyJob *>(finished);
         UploadOutcome outcome;

@@ -56,7 +56,7 @@ public:
                     const Fetch::RequestConditions &conditions = {});
     // Gives the conditions of the version of url the part knows.
     void setConditionSource(std::function<Fetch::RequestConditions(const QUrl &)> source);
-    // Forgets a queued upload that has not started yet, with its link.
+    // Forgets a queued upload that has not started yet, with its snapshot.
     void drop(quint64 ticket);
     // The job of the upload, while it is on the wire.
     Fetch::FileCopyJob *job(quint64 ticket) const;
@@ -72,7 +72,7 @@ Q_SIGNALS:
 private:
     struct Waiting {
         quint64 ticket;
-        QString link;
+        QString snapshot;
         QUrl url;
         QPointer<QWidget> window;
         bool matchKnown;
