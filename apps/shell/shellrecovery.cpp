@@ -8,6 +8,7 @@
 #include <LintraHost/localizedstring.h>
 #include <LintraHost/messagebox.h>
 
+#include <QtCore/QFileInfo>
 #include <QtCore/QTimer>
 
 bool ShellWindow::recoverDocument(const Lintra::RecoveryCopy &copy)
@@ -70,11 +71,20 @@ void ShellWindow::offerRecovery()
     if (answer == MessageBox::Cancel)
         return;
     QStringList failed;
+    QStringList taken;
     for (const Lintra::RecoveryCopy &copy : copies) {
         const bool done = answer == MessageBox::PrimaryAction ? recoverDocument(copy) : copy.discard();
-        if (!done)
+        // Another program starting at the same time recovered it while the question was shown.
+        if (!done && !QFileInfo::exists(copy.filePath()))
+            taken.append(nameOf(copy));
+        else if (!done)
             failed.append(nameOf(copy));
     }
+    if (!taken.isEmpty())
+        showStatusMessage(LocalizedString("lintra6", "Recovered by another program meanwhile: %1")
+                              .subs(taken.join(QStringLiteral(", ")))
+                              .toString(),
+                          10000);
     // A copy that could not be recovered stays, to be offered again.
     if (!failed.isEmpty())
         showError(LocalizedString("lintra6", "These documents could not be recovered and are offered again at the next start:\n%1")
