@@ -1,12 +1,16 @@
 #include "../parts/sampleparts.h"
 #include "conflicttest.h"
 
+#include <Lintra/navigationextension.h>
 #include <Lintra/readwritepart.h>
 
 #include <QtCore/QDir>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QTextCursor>
 #include <QtWidgets/QPlainTextEdit>
 
 using Lintra::ReadWritePart;
@@ -20,6 +24,7 @@ class tst_TextEditorConflicts : public QObject
 private Q_SLOTS:
     void initTestCase();
     void reloadAfterRecoveryCopy();
+    void menuEditsReachCopy();
     void recoveryCopyBytes_data();
     void recoveryCopyBytes();
 
@@ -65,6 +70,45 @@ void tst_TextEditorConflicts::reloadAfterRecoveryCopy()
     QCOMPARE(copy.readAll(), QByteArray("typed more original\n"));
     QVERIFY(part->save());
     QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
+}
+
+// Edits made from a menu, not by key presses: the paste of Edit > Paste
+// (the navigation extension's paste()), an undo, a replace. Each reaches the
+// recovery copy.
+void tst_TextEditorConflicts::menuEditsReachCopy()
+{
+    const QString path = m_dir.filePath(QStringLiteral("menu.txt"));
+    QVERIFY(writeContents(path, "original\n"));
+    std::unique_ptr<ReadWritePart> part(createSamplePart<ReadWritePart>(QStringLiteral("texteditor")));
+    QVERIFY(part);
+    auto *editor = qobject_cast<QPlainTextEdit *>(part->widget());
+    QVERIFY(editor);
+    QVERIFY(part->openUrl(QUrl::fromLocalFile(path)));
+    QTest::keyClicks(editor, "typed ");
+    const QString folder = qEnvironmentVariable("XDG_STATE_HOME") + QStringLiteral("/lintra/recovery");
+    const auto copy = [&folder] {
+        const QStringList data = QDir(folder).entryList({QStringLiteral("*.data")}, QDir::Files);
+        QFile file(data.size() == 1 ? QDir(folder).filePath(data.first()) : QString());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(copy(), QByteArray("typed original\n"), 10000);
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("pasted "));
+    auto *navigation = Lintra::NavigationExtension::childObject(part.get());
+    QVERIFY(navigation);
+    QVERIFY(QMetaObject::invokeMethod(navigation, "paste"));
+    QCOMPARE(editor->toPlainText(), QStringLiteral("typed pasted original\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(copy(), QByteArray("typed pasted original\n"), 10000);
+
+    editor->undo();
+    QCOMPARE(editor->toPlainText(), QStringLiteral("typed original\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(copy(), QByteArray("typed original\n"), 10000);
+
+    QTextCursor all(editor->document());
+    all.select(QTextCursor::Document);
+    all.insertText(QStringLiteral("replaced\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(copy(), QByteArray("replaced\n"), 10000);
+    part->closeUrl(false);
 }
 
 void tst_TextEditorConflicts::recoveryCopyBytes_data()
