@@ -522,7 +522,11 @@ bool ReadWritePart::save()
     QPointer<ReadWritePart> guard(this);
     // A failed save-as is undone before canceled(), whose slot may save again.
     const auto fail = [this, d, &guard](const QString &reason) {
-        d->rollBackSaveAs();
+        // Only the save-as this save writes for; one whose upload runs stays.
+        if (d->saveAsWriting) {
+            d->saveAsWriting = false;
+            d->rollBackSaveAs();
+        }
         Q_EMIT canceled(reason);
         if (guard)
             d->wakeWaiter();
@@ -578,9 +582,11 @@ bool ReadWritePart::saveAs(const QUrl &url)
     d->prepareSaving();
 
     QPointer<ReadWritePart> guard(this);
+    d->saveAsWriting = true;
     const bool saved = save();
     if (!guard)
         return saved;
+    d->saveAsWriting = false;
     if (saved) {
         // Unless a slot took the document elsewhere meanwhile, which announced that.
         if (d->url != target)
@@ -603,6 +609,7 @@ bool ReadWritePart::saveToUrl()
     Q_D(ReadWritePart);
     // Any new save takes over from an upload that still runs.
     d->abandonUpload();
+    d->saveAsWriting = false;
     if (d->url.isLocalFile()) {
         QPointer<ReadWritePart> guard(this);
         setModified(false);

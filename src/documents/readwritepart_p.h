@@ -76,6 +76,8 @@ public:
     // The upload of the last save, of a document closed since: its outcome
     // is the last save's. 0 when none.
     quint64 closedUploadAwaited = 0;
+    // saveAs() is in its save(), which has not reached saveToUrl() yet.
+    bool saveAsWriting = false;
     // Counts the save-as operations begun.
     quint64 saveAsSerial = 0;
     // The last save ended because the user declined to overwrite.

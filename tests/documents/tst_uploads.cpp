@@ -68,6 +68,7 @@ private Q_SLOTS:
     void laterEditReportedDuringUpload();
     void uploadSendsWhatWasSaved();
     void waitOutlivesClose();
+    void failedSaveLeavesRunningSaveAs();
     void exitDuringUpload_data();
     void exitDuringUpload();
 
@@ -436,6 +437,25 @@ void tst_Uploads::waitOutlivesClose()
     release.start(100);
     QVERIFY(part.waitSaveComplete());
     QCOMPARE(m_memory->stored.value(QStringLiteral("/doc.txt")), QByteArray("edited"));
+}
+
+// A save that fails while a save-as is still uploading is no failure of
+// that save-as: its URL stays and its end is reported.
+void tst_Uploads::failedSaveLeavesRunningSaveAs()
+{
+    TestEditor part;
+    QVERIFY(openRemote(&part, QStringLiteral("/doc.txt")));
+    m_memory->holdPuts = true;
+    const QUrl target(QStringLiteral("mem://h/other.txt"));
+    QVERIFY(part.saveAs(target));
+    WAIT_FOR(m_memory->runningPuts() == 1);
+    part.saveMode = TestEditor::Fail;
+    QVERIFY(!part.save());
+    QCOMPARE(part.url(), target);
+    QVERIFY(m_memory->release(true));
+    QVERIFY(part.waitSaveComplete());
+    QCOMPARE(part.url(), target);
+    QCOMPARE(m_memory->stored.value(QStringLiteral("/other.txt")), QByteArray("edited"));
 }
 
 // What an upload sends is what the save wrote, also when the part rewrites
