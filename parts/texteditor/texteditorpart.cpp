@@ -130,7 +130,7 @@ TextEditorPart::TextEditorPart(QWidget *parentWidget, QObject *parent, const Plu
     // Every later edit (typing, paste, undo, replace) is told as well: the
     // recovery copy and a running upload's outcome follow it.
     connect(document, &QTextDocument::contentsChange, this, [this] {
-        if (!m_showingText && isReadWrite() && isModified())
+        if (!m_showingText && isReadWrite())
             reportEdit();
     });
     connect(m_editor, &QPlainTextEdit::cursorPositionChanged, this, &TextEditorPart::updateCursorPosition);

@@ -404,12 +404,10 @@ void ReadWritePart::setModified(bool modified)
 void ReadWritePart::reportEdit()
 {
     Q_D(ReadWritePart);
-    if (!d->modified) {
-        setModified(true);
-        return;
-    }
     d->reportsEdits = true;
-    d->noteEdit();
+    // The first edit marks the document modified itself, in whichever order.
+    if (d->modified)
+        d->noteEdit();
 }
 
 bool ReadWritePart::isSaveDeclined() const

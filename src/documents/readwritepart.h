@@ -83,12 +83,13 @@ protected:
     // Sends the saved local file to url(): nothing to do for a local URL, else an upload.
     virtual bool saveToUrl();
     // Tells the part that the user edited the document, for every edit
-    // (typing, paste, undo, replace): marks it modified when it is not yet
-    // (setModified(true), which reports an edit as well), and lets the
-    // crash-recovery copy follow the edit. An edit made while an upload
-    // runs keeps the document modified after the upload. A part that never
-    // calls it while the document is modified gets a copy every few seconds
-    // until the document is saved.
+    // (typing, paste, undo, replace), so that the crash-recovery copy
+    // follows the edit, and an edit made while an upload runs keeps the
+    // document modified after the upload. It does not mark the document
+    // modified: the part calls setModified(true) at the first edit, before
+    // or after this call. A part that never calls it gets a new copy every
+    // few seconds while the document is modified, unless it calls
+    // setModified(true) at every edit.
     void reportEdit();
     // True while saveToLocalFile() writes a crash-recovery copy of the
     // document to localFilePath() instead of saving it: a part that records
