@@ -7,15 +7,12 @@
 #include "readwritepart.h"
 #include "readwritepart_p.h"
 
-
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QFileSystemWatcher>
 #include <QtCore/QHash>
 #include <QtCore/QPointer>
 #include <QtGui/QGuiApplication>
-#include <QtWidgets/QApplication>
-#include <QtWidgets/QWidget>
 
 #include <sys/stat.h>
 

@@ -20,7 +20,6 @@
 #include <QtCore/QTemporaryFile>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QFileDialog>
 
 namespace Lintra {
 

@@ -21,8 +21,6 @@
 #include <QtCore/QSignalBlocker>
 #include <QtCore/QThreadPool>
 #include <QtCore/QUuid>
-#include <QtGui/QKeyEvent>
-#include <QtWidgets/QWidget>
 
 #include <cerrno>
 
