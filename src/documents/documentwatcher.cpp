@@ -23,6 +23,10 @@ namespace {
 // Writers that rewrite a file in place send several notifications; one look
 // after they have settled is enough.
 constexpr int checkDelayMs = 50;
+// A question about a modified document waits until the user has paused this
+// long, so that it does not come up in the middle of a word and take the
+// keys meant for the document.
+constexpr qint64 typingPauseMs = 1500;
 
 // One watcher for the whole process: every file-system watcher holds an
 // inotify instance, of which a user has only a few (128 by default) across
@@ -114,6 +118,8 @@ DocumentWatcher::DocumentWatcher(ReadOnlyPart *part)
     m_delay.setSingleShot(true);
     m_delay.setInterval(checkDelayMs);
     connect(&m_delay, &QTimer::timeout, this, &DocumentWatcher::check);
+    m_quiet.setSingleShot(true);
+    connect(&m_quiet, &QTimer::timeout, this, &DocumentWatcher::reactWhenQuiet);
     if (QFileSystemWatcher *watcher = sharedWatcher()) {
         const auto notified = [this](const QString &path) {
             if (!m_path.isEmpty() && (path == m_path || path == m_folder))
@@ -177,6 +183,7 @@ void DocumentWatcher::watchSince(const QString &path, FileStamp version)
 void DocumentWatcher::stop()
 {
     m_delay.stop();
+    m_quiet.stop();
     if (m_using) {
         releasePath(m_path);
         releasePath(m_folder);
@@ -239,7 +246,26 @@ void DocumentWatcher::check()
         Q_EMIT m_part->fileDeletedOnDisk();
     if (!self || m_path.isEmpty() || !m_part->isDiskChangeReactionEnabled())
         return;
-    react(now.exists ? Changed : Deleted);
+    reactWhenQuiet();
+}
+
+void DocumentWatcher::reactWhenQuiet()
+{
+    if (m_path.isEmpty() || m_asking)
+        return;
+    // Saved, or taken as the document's version, meanwhile.
+    const Change now = change();
+    if (now == Unchanged)
+        return;
+    auto *editor = qobject_cast<ReadWritePart *>(m_part);
+    if (editor && editor->isReadWrite() && editor->isModified()) {
+        const qint64 since = ReadWritePartPrivate::msSinceEdit(editor);
+        if (since >= 0 && since < typingPauseMs) {
+            m_quiet.start(int(typingPauseMs - since));
+            return;
+        }
+    }
+    react(now);
 }
 
 void DocumentWatcher::react(Change change)

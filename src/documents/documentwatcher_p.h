@@ -66,12 +66,15 @@ private:
     void scheduleCheck();
     void rearm();
     void check();
+    // Reacts to the change on disk once the user pauses typing.
+    void reactWhenQuiet();
     void react(Change change);
     void reload();
     QString documentName() const;
 
     ReadOnlyPart *m_part;
     QTimer m_delay;
+    QTimer m_quiet;
     QString m_path;
     QString m_folder;
     // m_path and m_folder are counted as used in the shared watcher.

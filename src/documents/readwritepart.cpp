@@ -404,6 +404,7 @@ void ReadWritePart::reportEdit()
 {
     Q_D(ReadWritePart);
     d->reportsEdits = true;
+    d->lastEdit.start();
     // The first edit marks the document modified itself, in whichever order.
     if (d->modified)
         d->noteEdit();
@@ -428,9 +429,16 @@ void ReadWritePartPrivate::saved()
         recovery->dropKept();
 }
 
+qint64 ReadWritePartPrivate::msSinceEdit(ReadWritePart *part)
+{
+    const ReadWritePartPrivate *d = part->d_func();
+    return d->lastEdit.isValid() ? d->lastEdit.elapsed() : -1;
+}
+
 void ReadWritePartPrivate::noteEdit()
 {
     Q_Q(ReadWritePart);
+    lastEdit.start();
     if (currentUpload)
         modifiedDuringUpload = true;
     RecoveryStore::of(q, this, recovery)->documentEdited();

@@ -7,6 +7,7 @@
 
 #include <LintraHost/statjob.h>
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QPointer>
 #include <QtCore/QSet>
 
@@ -85,6 +86,9 @@ public:
     // An edit of the document: what was sent so far does not hold it, and
     // the recovery copy follows.
     void noteEdit();
+    // Milliseconds since part's last edit, or -1 when none was told.
+    static qint64 msSinceEdit(ReadWritePart *part);
+    QElapsedTimer lastEdit;
     // Before a reload drops part's edits: their recovery copy stays until the next save.
     static void keepRecoveryCopy(ReadWritePart *part);
     // A save succeeded: copies kept from before a reload go.

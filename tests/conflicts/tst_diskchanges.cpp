@@ -7,6 +7,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QSaveFile>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -79,6 +80,7 @@ private Q_SLOTS:
     void ownSavesAskNothing();
     void samePathTwice();
     void questionsInGerman();
+    void questionWaitsForTypingPause();
     void delegateAnswers_data();
     void delegateAnswers();
 
@@ -365,6 +367,31 @@ void tst_DiskChanges::questionsInGerman()
                                                      "verlieren oder Ihre Fassung behalten?"));
     QCOMPARE(questions.buttons.first(), (QStringList{QStringLiteral("Neu laden"), QStringLiteral("Meine Fassung behalten")}));
     QCOMPARE(questions.buttons.last(), (QStringList{QStringLiteral("Überschreiben"), QStringLiteral("&Abbrechen")}));
+}
+
+// While the user types, the question about a change on disk waits: it comes
+// once the typing pauses, not in the middle of a word.
+void tst_DiskChanges::questionWaitsForTypingPause()
+{
+    TestEditor part;
+    QVERIFY(part.openUrl(QUrl::fromLocalFile(m_path)));
+    part.edit("m");
+    Questions questions("secondaryAction");
+    QVERIFY(changeOutside(m_path, "outside", true));
+    QByteArray typed = "m";
+    QTimer typing;
+    connect(&typing, &QTimer::timeout, &part, [&] {
+        typed += 'x';
+        part.edit(typed);
+    });
+    typing.start(100);
+    QTest::qWait(2500);
+    typing.stop();
+    QCOMPARE(questions.count(), 0);
+    WAIT_FOR(questions.count() == 1);
+    QCOMPARE(questions.titles.first(), QStringLiteral("File Changed on Disk"));
+    QCOMPARE(part.text, typed);
+    QVERIFY(part.isModified());
 }
 
 void tst_DiskChanges::delegateAnswers_data()
