@@ -81,6 +81,8 @@ private Q_SLOTS:
     void samePathTwice();
     void questionsInGerman();
     void questionWaitsForTypingPause();
+    void partDeletedWhileAsking_data();
+    void partDeletedWhileAsking();
     void delegateAnswers_data();
     void delegateAnswers();
 
@@ -392,6 +394,53 @@ void tst_DiskChanges::questionWaitsForTypingPause()
     QCOMPARE(questions.titles.first(), QStringLiteral("File Changed on Disk"));
     QCOMPARE(part.text, typed);
     QVERIFY(part.isModified());
+}
+
+void tst_DiskChanges::partDeletedWhileAsking_data()
+{
+    QTest::addColumn<bool>("atSave");
+    QTest::newRow("change on disk") << false;
+    QTest::newRow("overwrite at save") << true;
+}
+
+// A question runs a modal loop, in which the part may be destroyed.
+void tst_DiskChanges::partDeletedWhileAsking()
+{
+    QFETCH(bool, atSave);
+    class DeletingDelegate : public DocumentUiDelegate
+    {
+    public:
+        QPointer<ReadOnlyPart> victim;
+        int asked = 0;
+        OutsideChange askOutsideChange(ReadOnlyPart *, const QString &) override
+        {
+            ++asked;
+            delete victim.data();
+            return OutsideChange::Reload;
+        }
+        bool askOverwrite(ReadOnlyPart *, const QString &, bool) override
+        {
+            ++asked;
+            delete victim.data();
+            return true;
+        }
+    };
+    DeletingDelegate delegate;
+    auto *part = new TestEditor;
+    delegate.victim = part;
+    part->setUiDelegate(&delegate);
+    if (atSave)
+        part->setDiskChangeReactionEnabled(false);
+    QVERIFY(part->openUrl(QUrl::fromLocalFile(m_path)));
+    part->edit("mine");
+    QVERIFY(changeOutside(m_path, "outside", true));
+    if (atSave) {
+        QTest::qWait(quietMs);
+        QVERIFY(!part->save());
+    }
+    WAIT_FOR(delegate.asked == 1);
+    QVERIFY(!delegate.victim);
+    QCOMPARE(readFile(m_path), QByteArray("outside"));
 }
 
 void tst_DiskChanges::delegateAnswers_data()
