@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Lintra {
@@ -83,6 +84,10 @@ QString makeSnapshot(const QString &file)
         // A failed clone may have left nothing or everything; start afresh.
         ok = ::ftruncate(out, 0) == 0 && ::lseek(out, 0, SEEK_SET) == 0 && copyBytes(in, out);
     }
+    // Whole, or not at all: a copy that stopped early is no snapshot.
+    struct stat source;
+    struct stat copied;
+    ok = ok && ::fstat(in, &source) == 0 && ::fstat(out, &copied) == 0 && source.st_size == copied.st_size;
     ::close(in);
     copy.close();
     if (!ok || copy.error() != QFileDevice::NoError) {
