@@ -235,6 +235,9 @@ std::unique_ptr<Scene> PartTesterPrivate::makeScene(bool activate)
         return scene;
     }
     scene->part = created.part;
+    // Its questions about the document are answered without a dialog.
+    if (auto *document = qobject_cast<ReadOnlyPart *>(created.part))
+        document->setUiDelegate(delegate.get());
     if (QWidget *widget = created.part->widget())
         layout->addWidget(widget, 1);
 
