@@ -380,6 +380,11 @@ void FolderViewPart::goUp()
     Q_EMIT m_navigation->openUrlRequest(QUrl::fromLocalFile(folder.absolutePath()), args);
 }
 
+// The metadata's name and description, for the catalog that its
+// "TranslationDomain" names.
+[[maybe_unused]] static const char *const metaDataTexts[] = {LINTRA_I18N_NOOP("Folder View"),
+                                                             LINTRA_I18N_NOOP("Lists the files of a folder")};
+
 LINTRA_PLUGIN_FACTORY_WITH_JSON(FolderViewFactory, "folderview.json", FolderViewPart)
 
 #include "folderviewpart.moc"

@@ -311,6 +311,11 @@ bool ImageViewerPart::fail(const QString &message)
     return false;
 }
 
+// The metadata's name and description, for the catalog that its
+// "TranslationDomain" names.
+[[maybe_unused]] static const char *const metaDataTexts[] = {LINTRA_I18N_NOOP("Image Viewer"),
+                                                             LINTRA_I18N_NOOP("Shows images and zooms them")};
+
 LINTRA_PLUGIN_FACTORY_WITH_JSON(ImageViewerFactory, "imageviewer.json", ImageViewerPart)
 
 #include "imageviewerpart.moc"

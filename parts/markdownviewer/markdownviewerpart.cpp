@@ -157,6 +157,11 @@ void MarkdownViewerPart::clearHoveredLink()
     Q_EMIT m_navigation->infoMessage(QString());
 }
 
+// The metadata's name and description, for the catalog that its
+// "TranslationDomain" names.
+[[maybe_unused]] static const char *const metaDataTexts[] = {LINTRA_I18N_NOOP("Markdown Viewer"),
+                                                             LINTRA_I18N_NOOP("Shows Markdown and HTML pages and follows their links")};
+
 LINTRA_PLUGIN_FACTORY_WITH_JSON(MarkdownViewerFactory, "markdownviewer.json", MarkdownViewerPart)
 
 #include "markdownviewerpart.moc"

@@ -483,6 +483,11 @@ bool TextEditorPart::handleCloseStream()
     return true;
 }
 
+// The metadata's name and description, for the catalog that its
+// "TranslationDomain" names.
+[[maybe_unused]] static const char *const metaDataTexts[] = {LINTRA_I18N_NOOP("Text Editor"),
+                                                             LINTRA_I18N_NOOP("Edits plain text files")};
+
 LINTRA_PLUGIN_FACTORY_WITH_JSON(TextEditorFactory, "texteditor.json", TextEditorPart)
 
 #include "texteditorpart.moc"

@@ -5,6 +5,7 @@
 #include "configgroup.h"
 #include "localizedstring.h"
 #include "sharedconfig.h"
+#include "uilanguages.h"
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
@@ -14,6 +15,8 @@
 #include <QtGui/QDesktopServices>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QWhatsThis>
+
+extern "C" int _nl_msg_cat_cntr;
 
 #ifndef LINTRA_VERSION_STRING
 #define LINTRA_VERSION_STRING ""
@@ -180,4 +183,7 @@ void HelpMenu::applyChosenLanguage()
     if (language.isEmpty() || !valid.match(language).hasMatch())
         return;
     qputenv("LANGUAGE", language.toLatin1());
+    // gettext caches what it found; this tells it the language changed.
+    ++_nl_msg_cat_cntr;
+    UiLanguages::installQtCatalogs();
 }
