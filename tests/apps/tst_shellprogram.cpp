@@ -158,7 +158,7 @@ void ShellProgramTest::textWithoutDisplay_data()
     // Qt's own headings come from Qt's catalog, the options from ours.
     QTest::newRow("--help in German") << QStringList{QStringLiteral("-h")} << QStringLiteral("de")
                                       << QByteArray("Optionen:");
-    QTest::newRow("--help-all") << QStringList{QStringLiteral("--help-all")} << QString() << QByteArray("--platform");
+    QTest::newRow("--help-all") << QStringList{QStringLiteral("--help-all")} << QString() << QByteArray("--new-window");
 }
 
 void ShellProgramTest::textWithoutDisplay()
