@@ -1,11 +1,13 @@
 #include "documentpane.h"
 #include "loadfailureview.h"
+#include "paneaccessible.h"
 
 #include <Lintra/navigationextension.h>
 #include <Lintra/readwritepart.h>
 #include <LintraHost/localizedstring.h>
 
 #include <QtCore/QDataStream>
+#include <QtGui/QAccessible>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
@@ -15,6 +17,7 @@ DocumentPane::DocumentPane(QWidget *parent)
     , m_layout(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("documentPane"));
+    PaneAccessible::install();
     setFrameShape(QFrame::Box);
     setFrameShadow(QFrame::Plain);
     setLineWidth(2);
@@ -109,6 +112,8 @@ void DocumentPane::updateTitle()
             text = LocalizedString("lintra6", "%1 — %2").subs(text).subs(where).toString();
     }
     m_header->setText(text);
+    // A screen reader names the pane after its document.
+    setAccessibleName(markedTitle());
     Q_EMIT titleChanged(this);
 }
 
@@ -120,6 +125,10 @@ void DocumentPane::setActive(bool active)
         return;
     m_active = active;
     showActive();
+    QAccessible::State changed;
+    changed.active = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 void DocumentPane::showActive()

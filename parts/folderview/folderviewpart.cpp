@@ -42,16 +42,20 @@ FolderViewPart::FolderViewPart(QWidget *parentWidget, QObject *parent, const Plu
 
     m_container = new QWidget(parentWidget);
     m_container->setObjectName(QStringLiteral("folderView"));
+    // Screen readers name the part and its two controls.
+    m_container->setAccessibleName(LocalizedString::translate("lintra6", "Folder View"));
     auto *layout = new QVBoxLayout(m_container);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
     m_filterEdit = new QLineEdit(m_container);
     m_filterEdit->setObjectName(QStringLiteral("nameFilter"));
     m_filterEdit->setPlaceholderText(LocalizedString::translate("lintra6", "Filter by name"));
+    m_filterEdit->setAccessibleName(m_filterEdit->placeholderText());
     m_filterEdit->setClearButtonEnabled(true);
     layout->addWidget(m_filterEdit);
     m_view = new QTreeView(m_container);
     m_view->setObjectName(QStringLiteral("folderEntries"));
+    m_view->setAccessibleName(LocalizedString::translate("lintra6", "Files"));
     m_view->setModel(m_filter);
     m_view->setRootIsDecorated(false);
     m_view->setItemsExpandable(false);
@@ -176,9 +180,9 @@ void FolderViewPart::setupEditActions()
     add("file_new_folder", LocalizedString::translate("lintra6", "New &Folder"), "folder-new",
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N), QKeySequence(Qt::SHIFT | Qt::Key_F2)},
         &FolderViewPart::createFolder);
-    add("edit_move_to_trash", LocalizedString::translate("lintra6", "Move to &Trash"), "user-trash",
+    add("edit_move_to_trash", LocalizedString::translate("lintra6", "Mo&ve to Trash"), "user-trash",
         {QKeySequence(Qt::Key_Delete)}, &FolderViewPart::trashSelected);
-    add("edit_delete", LocalizedString::translate("lintra6", "&Delete Permanently"), "edit-delete",
+    add("edit_delete", LocalizedString::translate("lintra6", "Delete Per&manently"), "edit-delete",
         {QKeySequence(Qt::SHIFT | Qt::Key_Delete)}, &FolderViewPart::deleteSelected);
 
     QUndoStack *stack = m_editor->undoStack();

@@ -35,6 +35,8 @@ ImageViewerPart::ImageViewerPart(QWidget *parentWidget, QObject *parent, const P
     Q_UNUSED(args)
 
     m_view = new ImageView(parentWidget);
+    // What a screen reader says the view is.
+    m_view->setAccessibleName(LocalizedString::translate("lintra6", "Image Viewer"));
     setWidget(m_view);
 
     m_size = new QLabel;
@@ -96,7 +98,7 @@ void ImageViewerPart::setupActions()
     previous->setEnabled(false);
     connect(previous, &QAction::triggered, this, [this] { showSibling(-1); });
     QAction *next = actions->addAction(QStringLiteral("go_next_image"),
-                                       new QAction(LocalizedString::translate("lintra6", "&Next Image"), this));
+                                       new QAction(LocalizedString::translate("lintra6", "Ne&xt Image"), this));
     next->setIcon(QIcon::fromTheme(QStringLiteral("go-next-view")));
     next->setShortcut(QKeySequence(Qt::Key_Space));
     next->setEnabled(false);

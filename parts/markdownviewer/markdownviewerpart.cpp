@@ -30,6 +30,8 @@ MarkdownViewerPart::MarkdownViewerPart(QWidget *parentWidget, QObject *parent, c
     Q_UNUSED(args)
 
     m_view = new MarkdownView(parentWidget);
+    // What a screen reader says the view is.
+    m_view->setAccessibleName(LocalizedString::translate("lintra6", "Markdown Viewer"));
     setWidget(m_view);
     m_navigation = new MarkdownNavigation(this, m_view);
 

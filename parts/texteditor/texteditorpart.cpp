@@ -82,6 +82,8 @@ TextEditorPart::TextEditorPart(QWidget *parentWidget, QObject *parent, const Plu
 
     m_editor = new TextEditorView(parentWidget);
     m_editor->setObjectName(QStringLiteral("textEditor"));
+    // What a screen reader says the view is.
+    m_editor->setAccessibleName(LocalizedString::translate("lintra6", "Text Editor"));
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     if (font.pointSize() > 0)
         m_defaultFontSize = font.pointSize();

@@ -759,7 +759,7 @@ void FolderViewPartTest::undoIsInTheWindowsEditMenu()
     QStringList texts;
     for (QAction *action : std::as_const(entries))
         texts.append(action->text());
-    QCOMPARE(texts, (QStringList{"&Undo", "Re&do", "&Filter…", "&Rename", "Move to &Trash", "&Delete Permanently"}));
+    QCOMPARE(texts, (QStringList{"&Undo", "Re&do", "&Filter…", "&Rename", "Mo&ve to Trash", "Delete Per&manently"}));
 
     // What acts on entries waits for a selection.
     QCOMPARE(entries.at(3)->isEnabled(), false);
