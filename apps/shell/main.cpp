@@ -11,6 +11,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTimer>
+#include <QtGui/QIcon>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QApplication>
 
@@ -204,6 +205,11 @@ int main(int argc, char **argv)
         return 2;
     }
     useInstalledIconTheme();
+    // The window belongs to lintra-shell.desktop (window class, Wayland app_id)
+    // and shows its icon, the installed one when there is one.
+    QGuiApplication::setDesktopFileName(QStringLiteral("lintra-shell"));
+    QApplication::setWindowIcon(
+        QIcon::fromTheme(QStringLiteral("lintra-shell"), QIcon(QStringLiteral(":/lintra/shell/lintra-shell.svg"))));
 
     ShellWindow::Options options;
     options.mode = parser.isSet(cli.tabs) ? PaneArea::Tabs : PaneArea::SideBySide;
