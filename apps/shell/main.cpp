@@ -1,6 +1,7 @@
 // lintra-shell: opens documents with the best installed part for each.
 #include "icontheme.h"
 #include "shellwindow.h"
+#include "singleinstance.h"
 
 #include <Lintra/readonlypart.h>
 #include <LintraHost/aboutdata.h>
@@ -8,6 +9,7 @@
 #include <LintraHost/localizedstring.h>
 
 #include <QtCore/QCommandLineParser>
+#include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTimer>
@@ -218,7 +220,16 @@ int main(int argc, char **argv)
     options.rememberWindow = !options.quietErrors;
     options.recordRecent = !options.quietErrors;
 
+    // A window of this user on this display takes the documents, unless the
+    // run is to be a window of its own.
+    const bool alone = parser.isSet(cli.newWindow) || options.quietErrors;
+    if (!alone && SingleInstance::handOff(parser.positionalArguments(), QDir::currentPath()))
+        return 0;
+
     ShellWindow window(options);
+    SingleInstance instance;
+    if (!alone)
+        instance.serve(&window);
     QSize size(1200, 800);
     if (parser.isSet(cli.size)) {
         const QRegularExpressionMatch match =

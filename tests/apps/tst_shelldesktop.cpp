@@ -1,10 +1,17 @@
 #include "shelltestutil.h"
 
+#include "singleinstance.h"
+
 #include <LintraHost/guifactory.h>
 
+#include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QAccessible>
 #include <QtWidgets/QAbstractButton>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace ShellTest;
 
@@ -21,6 +28,7 @@ private Q_SLOTS:
     void mnemonicsDoNotClash();
     void accessibleTree_data();
     void accessibleTree();
+    void secondStartHandsOver();
 
 private:
     void addPartRows();
@@ -199,6 +207,50 @@ void ShellDesktopTest::accessibleTree()
         QVERIFY(view);
         QVERIFY(!view->text(QAccessible::Name).isEmpty());
     }
+}
+
+void ShellDesktopTest::secondStartHandsOver()
+{
+    // What a killed shell leaves: a socket nobody answers on.
+    const QByteArray path = QFile::encodeName(SingleInstance::socketPath());
+    {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        QVERIFY(size_t(path.size()) < sizeof(address.sun_path));
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        QCOMPARE(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)), 0);
+        ::close(fd);
+    }
+    std::unique_ptr<ShellWindow> window = showWindow();
+    QVERIFY(window);
+    SingleInstance instance;
+    QVERIFY(instance.serve(window.get()));
+    QCOMPARE(QFileInfo(QString::fromLocal8Bit(path)).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
+
+    // A second start, with a name relative to its own folder, hands it over and ends.
+    QProcess second;
+    second.setWorkingDirectory(m_dir.path());
+    second.setProcessChannelMode(QProcess::ForwardedChannels);
+    second.start(QStringLiteral(LINTRA_SHELL), {QStringLiteral("notes.txt")});
+    QTRY_VERIFY_WITH_TIMEOUT(second.state() == QProcess::NotRunning, 30000);
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+    QTRY_COMPARE(window->panes().size(), 1);
+    QVERIFY(waitIdle(window.get()));
+    QCOMPARE(window->panes().first()->url(), QUrl::fromLocalFile(sample(QStringLiteral("notes.txt"))));
+    QCOMPARE(pluginOf(window->panes().first()), QStringLiteral("texteditor"));
+
+    // --new-window keeps its own window and hands nothing over.
+    QProcess own;
+    own.setProcessChannelMode(QProcess::ForwardedChannels);
+    own.start(QStringLiteral(LINTRA_SHELL), {QStringLiteral("--new-window"), sample(QStringLiteral("index.md"))});
+    QVERIFY(own.waitForStarted());
+    QTest::qWait(1500);
+    QCOMPARE(own.state(), QProcess::Running);
+    QCOMPARE(window->panes().size(), 1);
+    own.kill();
+    own.waitForFinished();
 }
 
 QTEST_MAIN(ShellDesktopTest)
