@@ -7,6 +7,7 @@
 #include <LintraHost/localizedstring.h>
 
 #include <QtCore/QDataStream>
+#include <QtCore/QScopedValueRollback>
 #include <QtGui/QAccessible>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
@@ -134,6 +135,7 @@ void DocumentPane::setActive(bool active)
 void DocumentPane::showActive()
 {
     const bool active = m_active;
+    const QScopedValueRollback<bool> restyling(m_restyling, true);
     QPalette pal = palette();
     const QPalette base;
     pal.setColor(QPalette::WindowText, active ? base.color(QPalette::Highlight) : base.color(QPalette::Mid));
@@ -144,6 +146,15 @@ void DocumentPane::showActive()
     QFont font = m_header->font();
     font.setBold(active);
     m_header->setFont(font);
+}
+
+void DocumentPane::changeEvent(QEvent *event)
+{
+    QFrame::changeEvent(event);
+    // A new theme: the frame and title take its colours. Setting them
+    // changes the palette again, which is not a new theme.
+    if ((event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::PaletteChange) && !m_restyling)
+        showActive();
 }
 
 bool DocumentPane::isActive() const

@@ -1,5 +1,6 @@
 #include "shelltestutil.h"
 
+#include "loadfailureview.h"
 #include "singleinstance.h"
 
 #include <LintraHost/guifactory.h>
@@ -7,7 +8,9 @@
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QAccessible>
+#include <QtGui/QTextBlock>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QTextBrowser>
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -29,6 +32,7 @@ private Q_SLOTS:
     void accessibleTree_data();
     void accessibleTree();
     void secondStartHandsOver();
+    void themeChangeIsFollowed();
 
 private:
     void addPartRows();
@@ -251,6 +255,51 @@ void ShellDesktopTest::secondStartHandsOver()
     QCOMPARE(window->panes().size(), 1);
     own.kill();
     own.waitForFinished();
+}
+
+void ShellDesktopTest::themeChangeIsFollowed()
+{
+    std::unique_ptr<ShellWindow> window = showWindow();
+    QVERIFY(window);
+    window->openAddresses({sample(QStringLiteral("index.md")), sample(QStringLiteral("broken.png"))});
+    QVERIFY(waitIdle(window.get()));
+    QCOMPARE(window->panes().size(), 2);
+    DocumentPane *page = window->panes().at(0);
+    DocumentPane *failed = window->panes().at(1);
+    window->activatePane(page);
+    auto *view = qobject_cast<QTextBrowser *>(page->part()->widget());
+    QVERIFY(view);
+    QVERIFY(failed->failureView());
+
+    // A dark theme while the window is up, as a desktop switches it.
+    const QPalette before = QApplication::palette();
+    QPalette dark(QColor(45, 45, 48), QColor(30, 30, 30));
+    dark.setColor(QPalette::WindowText, QColor(235, 235, 235));
+    dark.setColor(QPalette::Text, QColor(230, 230, 230));
+    dark.setColor(QPalette::Link, QColor(120, 180, 255));
+    dark.setColor(QPalette::Highlight, QColor(255, 160, 40));
+    QApplication::setPalette(dark);
+    QCoreApplication::processEvents();
+
+    auto titleColour = [](DocumentPane *pane) {
+        return pane->findChild<QLabel *>(QStringLiteral("paneTitle"))->palette().color(QPalette::WindowText);
+    };
+    QCOMPARE(titleColour(page), dark.color(QPalette::WindowText));
+    QCOMPARE(titleColour(failed), dark.color(QPalette::WindowText));
+    QCOMPARE(page->palette().color(QPalette::WindowText), dark.color(QPalette::Highlight));
+    QCOMPARE(failed->palette().color(QPalette::WindowText), dark.color(QPalette::Mid));
+    QCOMPARE(failed->failureView()->palette().color(QPalette::WindowText), dark.color(QPalette::WindowText));
+    int links = 0;
+    for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            if (it.fragment().charFormat().anchorHref().isEmpty())
+                continue;
+            ++links;
+            QCOMPARE(it.fragment().charFormat().foreground().color(), dark.color(QPalette::Link));
+        }
+    }
+    QVERIFY(links > 0);
+    QApplication::setPalette(before);
 }
 
 QTEST_MAIN(ShellDesktopTest)
