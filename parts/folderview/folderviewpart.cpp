@@ -1,4 +1,5 @@
 #include "folderviewpart.h"
+#include "foldercolumns.h"
 #include "foldereditor.h"
 #include "folderextensions.h"
 #include "folderfilter.h"
@@ -7,6 +8,7 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QLocale>
+#include <QtCore/QSet>
 #include "scrollrestorer.h"
 
 #include <LintraHost/actioncollection.h>
@@ -66,20 +68,15 @@ FolderViewPart::FolderViewPart(QWidget *parentWidget, QObject *parent, const Plu
     // Names are edited in place through the rename action (F2).
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->setItemDelegateForColumn(FolderModel::NameColumn, new FolderNameDelegate(m_view));
-    m_view->header()->setSectionResizeMode(FolderModel::NameColumn, QHeaderView::Stretch);
-    m_view->header()->setSectionResizeMode(FolderModel::SizeColumn, QHeaderView::Interactive);
-    m_view->header()->setSectionResizeMode(FolderModel::TypeColumn, QHeaderView::Interactive);
-    m_view->header()->setSectionResizeMode(FolderModel::ModifiedColumn, QHeaderView::Interactive);
-    m_view->header()->resizeSection(FolderModel::SizeColumn, 90);
-    m_view->header()->resizeSection(FolderModel::TypeColumn, 150);
+    m_columns = new FolderColumns(m_view);
+    m_columns->setPreferredWidth(FolderModel::SizeColumn, 90);
+    m_columns->setPreferredWidth(FolderModel::TypeColumn, 150);
     // Wide enough for any date in the user's format, without measuring every row.
     const QString longestDate =
         QLocale().toString(QDateTime(QDate(2000, 12, 30), QTime(23, 59)), QLocale::ShortFormat);
-    m_view->header()->resizeSection(FolderModel::ModifiedColumn,
-                                    m_view->fontMetrics().horizontalAdvance(longestDate) + 24);
+    m_columns->setPreferredWidth(FolderModel::ModifiedColumn, m_view->fontMetrics().horizontalAdvance(longestDate) + 24);
     m_view->setSortingEnabled(true);
     m_view->sortByColumn(FolderModel::NameColumn, Qt::AscendingOrder);
-    m_view->header()->setStretchLastSection(false);
     layout->addWidget(m_view, 1);
     m_restorer = new ScrollRestorer(m_view);
     m_container->setFocusPolicy(Qt::StrongFocus);
@@ -97,6 +94,7 @@ FolderViewPart::FolderViewPart(QWidget *parentWidget, QObject *parent, const Plu
     connect(m_model, &FolderModel::listingEnded, this, [this] {
         m_filter->setDynamicSortFilter(true);
         m_filter->sort(m_filter->sortColumn(), m_filter->sortOrder());
+        fitTypeColumn();
     });
     connect(m_filterEdit, &QLineEdit::textChanged, m_filter, &FolderFilter::setNameText);
     connect(m_filter, &FolderFilter::filterChanged, this, [this] {
@@ -339,6 +337,21 @@ bool FolderViewPart::openFile()
     if (args.xOffset() != 0 || args.yOffset() != 0)
         m_restorer->restore(QPoint(args.xOffset(), args.yOffset()));
     return true;
+}
+
+void FolderViewPart::fitTypeColumn()
+{
+    // A folder holds few types: each is measured once. Wide enough for the
+    // longest (in German "Einfaches Textdokument"), within reason.
+    QSet<QString> types;
+    const int rows = m_model->rowCount();
+    for (int row = 0; row < rows; ++row)
+        types.insert(m_model->index(row, FolderModel::TypeColumn).data().toString());
+    int widest = 0;
+    for (const QString &type : std::as_const(types))
+        widest = qMax(widest, m_view->fontMetrics().horizontalAdvance(type));
+    const int padding = 2 * m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 12;
+    m_columns->setPreferredWidth(FolderModel::TypeColumn, qBound(150, widest + padding, 320));
 }
 
 void FolderViewPart::openIndex(const QModelIndex &index)

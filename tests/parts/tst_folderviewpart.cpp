@@ -50,6 +50,8 @@ private Q_SLOTS:
     void headerSortsInNaturalOrder_data();
     void headerSortsInNaturalOrder();
     void columnsShowSizeAndType();
+    void narrowListKeepsNamesReadable_data();
+    void narrowListKeepsNamesReadable();
     void largeFolderListsInTheBackground();
     void renamesInPlace_data();
     void renamesInPlace();
@@ -375,6 +377,43 @@ void FolderViewPartTest::columnsShowSizeAndType()
                                       [](const FileItem &item) { return item.name() == QLatin1String("picture"); });
     QVERIFY(picture != items.cend());
     QCOMPARE(picture->mimeType(), QStringLiteral("image/png"));
+}
+
+void FolderViewPartTest::narrowListKeepsNamesReadable_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::newRow("410") << 410;
+    QTest::newRow("470") << 470;
+    QTest::newRow("300") << 300;
+    QTest::newRow("wide") << 1100;
+}
+
+void FolderViewPartTest::narrowListKeepsNamesReadable()
+{
+    QFETCH(int, width);
+    m_part->widget()->resize(width, 400);
+    QTRY_COMPARE(m_part->widget()->width(), width);
+    QCoreApplication::processEvents();
+    QHeaderView *header = view()->header();
+    const int room = view()->viewport()->width();
+    const int name = header->sectionSize(0);
+    int others = 0;
+    // Size, Type, Modified.
+    for (int column = 1; column < header->count(); ++column) {
+        const int size = header->sectionSize(column);
+        others += size;
+        // Each other column still shows its heading.
+        const QString title = view()->model()->headerData(column, Qt::Horizontal).toString();
+        QVERIFY2(size >= header->fontMetrics().horizontalAdvance(title), qPrintable(title));
+    }
+    // From 410 pixels on, Name keeps half the width at least, and the
+    // columns fill the list without a horizontal scroll bar.
+    if (width >= 410) {
+        QVERIFY2(name >= room / 2 - 1, qPrintable(QStringLiteral("%1 of %2").arg(name).arg(room)));
+        QCOMPARE(name + others, room);
+    }
+    if (width == 1100)
+        QCOMPARE(header->sectionSize(1), 90);
 }
 
 void FolderViewPartTest::largeFolderListsInTheBackground()
