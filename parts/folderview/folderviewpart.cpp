@@ -20,6 +20,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
+#include <QtGui/QActionGroup>
 #include <QtGui/QIcon>
 #include <QtGui/QUndoStack>
 #include <QtWidgets/QHeaderView>
@@ -141,6 +142,34 @@ void FolderViewPart::setupActions()
     hidden->setCheckable(true);
     connect(hidden, &QAction::toggled, m_model, &FolderModel::setShowHidden);
 
+    // Sorting from the keyboard, as a click on a heading sorts.
+    auto *sortGroup = new QActionGroup(this);
+    const std::pair<const char *, QString> sorts[] = {
+        {"view_sort_name", LocalizedString::translate("lintra6", "&Name")},
+        {"view_sort_size", LocalizedString::translate("lintra6", "&Size")},
+        {"view_sort_type", LocalizedString::translate("lintra6", "&Type")},
+        {"view_sort_modified", LocalizedString::translate("lintra6", "&Modified")},
+    };
+    for (int column = 0; column < int(std::size(sorts)); ++column) {
+        QAction *sort = actions->addAction(QLatin1String(sorts[column].first), new QAction(sorts[column].second, this));
+        sort->setCheckable(true);
+        sort->setChecked(column == FolderModel::NameColumn);
+        sortGroup->addAction(sort);
+        connect(sort, &QAction::triggered, this,
+                [this, column] { m_view->sortByColumn(column, m_view->header()->sortIndicatorOrder()); });
+    }
+    QAction *descending = actions->addAction(QStringLiteral("view_sort_descending"),
+                                             new QAction(LocalizedString::translate("lintra6", "&Descending"), this));
+    descending->setCheckable(true);
+    connect(descending, &QAction::triggered, this, [this](bool on) {
+        m_view->sortByColumn(m_view->header()->sortIndicatorSection(), on ? Qt::DescendingOrder : Qt::AscendingOrder);
+    });
+    connect(m_view->header(), &QHeaderView::sortIndicatorChanged, this, [this, sorts](int column, Qt::SortOrder order) {
+        if (column >= 0 && column < int(std::size(sorts)))
+            actionCollection()->action(QLatin1String(sorts[column].first))->setChecked(true);
+        actionCollection()->action(QStringLiteral("view_sort_descending"))->setChecked(order == Qt::DescendingOrder);
+    });
+
     QAction *filter = actions->addAction(QStringLiteral("edit_filter"),
                                          new QAction(LocalizedString::translate("lintra6", "&Filter…"), this));
     filter->setIcon(QIcon::fromTheme(QStringLiteral("view-filter")));
@@ -182,6 +211,17 @@ void FolderViewPart::setupEditActions()
         {QKeySequence(Qt::Key_Delete)}, &FolderViewPart::trashSelected);
     add("edit_delete", LocalizedString::translate("lintra6", "Delete Per&manently"), "edit-delete",
         {QKeySequence(Qt::SHIFT | Qt::Key_Delete)}, &FolderViewPart::deleteSelected);
+
+    // Shift+F10 opens the context menu as the Menu key does, at the current entry.
+    auto *menuKey = new QAction(this);
+    menuKey->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10));
+    menuKey->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    m_container->addAction(menuKey);
+    connect(menuKey, &QAction::triggered, this, [this] {
+        const QModelIndex current = m_view->currentIndex();
+        const QRect place = current.isValid() ? m_view->visualRect(current) : QRect();
+        requestContextMenu(place.isValid() ? place.center() : QPoint(4, 4));
+    });
 
     QUndoStack *stack = m_editor->undoStack();
     connect(stack, &QUndoStack::indexChanged, this, &FolderViewPart::updateUndoActions);
@@ -253,8 +293,31 @@ void FolderViewPart::createFolder()
 void FolderViewPart::trashSelected()
 {
     const FileItemList items = selectedItems();
-    if (!items.isEmpty())
-        m_editor->moveToTrash(items);
+    if (items.isEmpty())
+        return;
+    const int first = firstSelectedRow();
+    m_editor->moveToTrash(items);
+    selectRowAfterRemoval(first);
+}
+
+int FolderViewPart::firstSelectedRow() const
+{
+    const QModelIndexList rows = m_view->selectionModel()->selectedRows();
+    int first = -1;
+    for (const QModelIndex &index : rows)
+        first = first < 0 ? index.row() : qMin(first, index.row());
+    return first;
+}
+
+void FolderViewPart::selectRowAfterRemoval(int row)
+{
+    // The entry that took the first removed one's place, so that a second
+    // Delete goes on where the first left off.
+    if (row < 0 || m_view->selectionModel()->hasSelection() || m_filter->rowCount() == 0)
+        return;
+    const QModelIndex next = m_filter->index(qMin(row, m_filter->rowCount() - 1), FolderModel::NameColumn);
+    m_view->selectionModel()->setCurrentIndex(next, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_view->scrollTo(next);
 }
 
 void FolderViewPart::deleteSelected()
@@ -271,8 +334,11 @@ void FolderViewPart::deleteSelected()
         m_container, question, LocalizedString::translate("lintra6", "Delete Permanently"),
         GuiItem(LocalizedString::translate("lintra6", "&Delete"), QStringLiteral("edit-delete")),
         StandardGuiItem::cancel(), QString(), MessageBox::Notify | MessageBox::Dangerous);
-    if (answer == MessageBox::PrimaryAction)
+    if (answer == MessageBox::PrimaryAction) {
+        const int first = firstSelectedRow();
         m_editor->deletePermanently(items);
+        selectRowAfterRemoval(first);
+    }
 }
 
 FolderModel *FolderViewPart::model() const
@@ -401,6 +467,8 @@ void FolderViewPart::goUp()
 // "TranslationDomain" names.
 [[maybe_unused]] static const char *const metaDataTexts[] = {LINTRA_I18N_NOOP("Folder View"),
                                                              LINTRA_I18N_NOOP("Lists the files of a folder")};
+// The caption of the View menu's sorting submenu (folderviewui.rc).
+[[maybe_unused]] static const char *const menuTexts[] = {LINTRA_I18N_NOOP("&Sort By")};
 
 LINTRA_PLUGIN_FACTORY_WITH_JSON(FolderViewFactory, "folderview.json", FolderViewPart)
 

@@ -46,6 +46,8 @@ protected:
 private:
     void setupActions();
     void fitTypeColumn();
+    int firstSelectedRow() const;
+    void selectRowAfterRemoval(int row);
     void openIndex(const QModelIndex &index);
     void requestContextMenu(const QPoint &pos);
     void goUp();

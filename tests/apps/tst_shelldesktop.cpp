@@ -3,6 +3,7 @@
 #include "loadfailureview.h"
 #include "singleinstance.h"
 
+#include <LintraHost/actioncollection.h>
 #include <LintraHost/guifactory.h>
 
 #include <QtCore/QProcess>
@@ -33,6 +34,7 @@ private Q_SLOTS:
     void accessibleTree();
     void secondStartHandsOver();
     void themeChangeIsFollowed();
+    void splittersMoveFromTheKeyboard();
 
 private:
     void addPartRows();
@@ -300,6 +302,37 @@ void ShellDesktopTest::themeChangeIsFollowed()
     }
     QVERIFY(links > 0);
     QApplication::setPalette(before);
+}
+
+void ShellDesktopTest::splittersMoveFromTheKeyboard()
+{
+    std::unique_ptr<ShellWindow> window = showWindow();
+    QVERIFY(window);
+    // Room for both panes to give way.
+    window->resize(1600, 700);
+    window->openAddresses({sample(QStringLiteral("notes.txt")), sample(QStringLiteral("index.md"))});
+    QVERIFY(waitIdle(window.get()));
+    DocumentPane *left = window->panes().at(0);
+    DocumentPane *right = window->panes().at(1);
+    window->activatePane(right);
+    QTRY_VERIFY(right->isActive());
+    QWidget *view = right->part()->widget();
+    view->setFocus();
+    QTRY_VERIFY(view->hasFocus());
+    const int before = right->width();
+    const int total = left->width() + right->width();
+    const auto press = [view](Qt::Key key) { QTest::keyClick(view, key, Qt::AltModifier | Qt::ShiftModifier); };
+    press(Qt::Key_Right);
+    QVERIFY2(right->width() > before, qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(right->width())));
+    QCOMPARE(left->width() + right->width(), total);
+    press(Qt::Key_Left);
+    press(Qt::Key_Left);
+    QVERIFY2(right->width() < before, qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(right->width())));
+    // Never narrower than a pane may be, and the other never wider than the row.
+    for (int i = 0; i < 40; ++i)
+        press(Qt::Key_Left);
+    QVERIFY(right->width() >= right->minimumWidth());
+    QCOMPARE(left->width() + right->width(), total);
 }
 
 QTEST_MAIN(ShellDesktopTest)

@@ -45,6 +45,7 @@ private Q_SLOTS:
     void typedFilterNarrowsTheListing();
     void doubleClickRequestsEntry();
     void contextMenuCarriesSelection();
+    void keyboardReachesSortingAndMenus();
     void changesAreNotified();
     void fileIsNotAFolder();
     void headerSortsInNaturalOrder_data();
@@ -61,6 +62,7 @@ private Q_SLOTS:
     void createsNewFolders();
     void deleteMovesToTheTrashAndUndoRestores();
     void refusedTrashDeletesNothing();
+    void deleteSelectsTheNextEntry();
     void shiftDeleteAsksFirst_data();
     void shiftDeleteAsksFirst();
     void undoIsInTheWindowsEditMenu();
@@ -280,6 +282,38 @@ void FolderViewPartTest::contextMenuCarriesSelection()
     QCOMPARE(folder.first().url(), QUrl::fromLocalFile(m_dir->path()));
     QCOMPARE(actionNames(menus.last().at(4), "newactions"), QStringList{"file_new_folder"});
     QCOMPARE(actionNames(menus.last().at(4), "editactions"), QStringList());
+}
+
+void FolderViewPartTest::keyboardReachesSortingAndMenus()
+{
+    // View > Sort By does what a click on a heading does, and follows it.
+    ActionCollection *actions = m_part->actionCollection();
+    QHeaderView *header = view()->header();
+    QVERIFY(actions->action(QStringLiteral("view_sort_name"))->isChecked());
+    actions->action(QStringLiteral("view_sort_size"))->trigger();
+    QCOMPARE(header->sortIndicatorSection(), 1);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    actions->action(QStringLiteral("view_sort_name"))->trigger();
+    actions->action(QStringLiteral("view_sort_descending"))->trigger();
+    QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    QCOMPARE(listed(), (QStringList{"sub", "readme.md", "Photo.png", "notes.txt"}));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(2) + 5, header->height() / 2));
+    QVERIFY(actions->action(QStringLiteral("view_sort_type"))->isChecked());
+    QCOMPARE(actions->action(QStringLiteral("view_sort_descending"))->isChecked(),
+             header->sortIndicatorOrder() == Qt::DescendingOrder);
+
+    // Shift+F10 opens the entry's context menu, as the Menu key does.
+    NavigationExtension *navigation = Lintra::NavigationExtension::childObject(m_part);
+    QSignalSpy menus(navigation,
+                     qOverload<const QPoint &, const FileItemList &, const Lintra::OpenUrlArguments &,
+                               NavigationExtension::PopupFlags, const NavigationExtension::ActionGroupMap &>(
+                         &NavigationExtension::popupMenu));
+    focusView();
+    select({QStringLiteral("readme.md")});
+    QTest::keyClick(view(), Qt::Key_F10, Qt::ShiftModifier);
+    QCOMPARE(menus.count(), 1);
+    QCOMPARE(names(menus.first().at(1).value<FileItemList>()), QStringList{"readme.md"});
 }
 
 void FolderViewPartTest::changesAreNotified()
@@ -747,6 +781,27 @@ void FolderViewPartTest::refusedTrashDeletesNothing()
     QVERIFY(!QFile::exists(QStringLiteral("info")));
 }
 
+void FolderViewPartTest::deleteSelectsTheNextEntry()
+{
+    // Delete goes on with the entry that took the removed one's place, so
+    // that pressing it again goes on through the list.
+    Boxes boxes;
+    focusView();
+    QTRY_COMPARE(listed(), (QStringList{"sub", "notes.txt", "Photo.png", "readme.md"}));
+    select({QStringLiteral("notes.txt")});
+    QTest::keyClick(view(), Qt::Key_Delete);
+    QCOMPARE(listed(), (QStringList{"sub", "Photo.png", "readme.md"}));
+    QCOMPARE(names(FileInfoExtension::childObject(m_part)->queryFor(FileInfoExtension::SelectedItems)),
+             QStringList{"Photo.png"});
+    QTest::keyClick(view(), Qt::Key_Delete);
+    QTest::keyClick(view(), Qt::Key_Delete);
+    // The last one gone, the one before it.
+    QCOMPARE(listed(), QStringList{"sub"});
+    QCOMPARE(names(FileInfoExtension::childObject(m_part)->queryFor(FileInfoExtension::SelectedItems)),
+             QStringList{"sub"});
+    QCOMPARE(boxes.texts, QStringList());
+}
+
 void FolderViewPartTest::shiftDeleteAsksFirst_data()
 {
     QTest::addColumn<QByteArray>("answer");
@@ -808,7 +863,8 @@ void FolderViewPartTest::undoIsInTheWindowsEditMenu()
     select({QStringLiteral("readme.md")});
     QVERIFY(entries.at(3)->isEnabled() && entries.at(4)->isEnabled() && entries.at(5)->isEnabled());
     QTest::keyClick(view(), Qt::Key_Delete);
-    QVERIFY(!entries.at(4)->isEnabled());
+    // The entry before it is selected now, ready for the next Delete.
+    QVERIFY(entries.at(4)->isEnabled());
     QCOMPARE(entries.at(0)->text(), QStringLiteral("&Undo: Move to Trash"));
     QVERIFY(entries.at(0)->isEnabled());
     entries.at(0)->trigger();
