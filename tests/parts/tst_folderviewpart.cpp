@@ -446,8 +446,14 @@ void FolderViewPartTest::narrowListKeepsNamesReadable()
         QVERIFY2(name >= room / 2 - 1, qPrintable(QStringLiteral("%1 of %2").arg(name).arg(room)));
         QCOMPARE(name + others, room);
     }
-    if (width == 1100)
+    if (width == 1100) {
         QCOMPARE(header->sectionSize(1), 90);
+        // With room, every type name fits (also the long ones in German).
+        for (int row = 0; row < view()->model()->rowCount(); ++row) {
+            const QString type = view()->model()->index(row, 2).data().toString();
+            QVERIFY2(view()->fontMetrics().horizontalAdvance(type) < header->sectionSize(2), qPrintable(type));
+        }
+    }
 }
 
 void FolderViewPartTest::largeFolderListsInTheBackground()
