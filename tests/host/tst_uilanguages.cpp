@@ -1,3 +1,4 @@
+#include <LintraHost/aboutdata.h>
 #include <LintraHost/configgroup.h>
 #include <LintraHost/helpmenu.h>
 #include <LintraHost/localizedstring.h>
@@ -7,7 +8,9 @@
 
 #include <QtCore/QJsonObject>
 #include <QtTest/QtTest>
+#include <QtGui/QAction>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QPushButton>
 
@@ -30,6 +33,8 @@ private Q_SLOTS:
     void qtCatalogs_data();
     void qtCatalogs();
     void chosenLanguageReachesBothCatalogs();
+    void languageListIsTranslated_data();
+    void languageListIsTranslated();
     void metaDataNames_data();
     void metaDataNames();
 
@@ -118,6 +123,35 @@ void UiLanguagesTest::chosenLanguageReachesBothCatalogs()
     HelpMenu::applyChosenLanguage();
     QCOMPARE(LocalizedString::translate("lintra6", "Untitled"), QStringLiteral("Unbenannt"));
     QCOMPARE(QCoreApplication::translate("QCommandLineParser", "Usage: %1"), QStringLiteral("Aufruf: %1"));
+}
+
+void UiLanguagesTest::languageListIsTranslated_data()
+{
+    QTest::addColumn<QByteArray>("language");
+    QTest::addColumn<QString>("english");
+    QTest::addColumn<QString>("german");
+    QTest::newRow("English") << QByteArray("en") << QStringLiteral("English (en)") << QStringLiteral("German – Deutsch (de)");
+    QTest::newRow("German") << QByteArray("de") << QStringLiteral("Englisch – English (en)") << QStringLiteral("Deutsch (de)");
+}
+
+void UiLanguagesTest::languageListIsTranslated()
+{
+    QFETCH(QByteArray, language);
+    QFETCH(QString, english);
+    QFETCH(QString, german);
+    useLanguages(language);
+    ++_nl_msg_cat_cntr;
+    QWidget window;
+    HelpMenu menu(&window, AboutData(QStringLiteral("app"), QStringLiteral("App"), QStringLiteral("1")), true);
+    menu.action(HelpMenu::menuSwitchLanguage)->trigger();
+    auto *combo = menu.switchLanguageDialog()->findChild<QComboBox *>(QStringLiteral("languageCombo"));
+    QVERIFY(combo);
+    QCOMPARE(combo->itemText(combo->findData(QStringLiteral("en"))), english);
+    QCOMPARE(combo->itemText(combo->findData(QStringLiteral("de"))), german);
+    // Qt's own buttons in the dialog speak the language too.
+    auto *buttons = menu.switchLanguageDialog()->findChild<QDialogButtonBox *>();
+    QCOMPARE(buttons->button(QDialogButtonBox::Cancel)->text().remove(QLatin1Char('&')),
+             language == "de" ? QStringLiteral("Abbrechen") : QStringLiteral("Cancel"));
 }
 
 void UiLanguagesTest::metaDataNames_data()
