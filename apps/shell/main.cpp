@@ -221,8 +221,10 @@ int main(int argc, char **argv)
     options.recordRecent = !options.quietErrors;
 
     // A window of this user on this display takes the documents, unless the
-    // run is to be a window of its own.
-    const bool alone = parser.isSet(cli.newWindow) || options.quietErrors;
+    // run is to be a window of its own: asked for, unattended, or one whose
+    // part, tabs or size the running window would not honour.
+    const bool alone = parser.isSet(cli.newWindow) || options.quietErrors || parser.isSet(cli.part)
+        || parser.isSet(cli.tabs) || parser.isSet(cli.size);
     if (!alone && SingleInstance::handOff(parser.positionalArguments(), QDir::currentPath()))
         return 0;
 

@@ -407,12 +407,17 @@ bool FolderViewPart::openFile()
 
 void FolderViewPart::fitTypeColumn()
 {
-    // A folder holds few types: each is measured once. Wide enough for the
-    // longest (in German "Einfaches Textdokument"), within reason.
+    // Wide enough for the longest type in view (in German "Einfaches
+    // Textdokument"), within reason. Only the rows in view: asking a row for
+    // its type looks into the file.
     QSet<QString> types;
-    const int rows = m_model->rowCount();
-    for (int row = 0; row < rows; ++row)
-        types.insert(m_model->index(row, FolderModel::TypeColumn).data().toString());
+    const int rows = m_filter->rowCount();
+    const QModelIndex top = m_view->indexAt(QPoint(0, 0));
+    const int first = top.isValid() ? top.row() : 0;
+    const int rowHeight = qMax(1, m_view->sizeHintForRow(first));
+    const int last = qMin(rows, first + m_view->viewport()->height() / rowHeight + 2);
+    for (int row = first; row < last; ++row)
+        types.insert(m_filter->index(row, FolderModel::TypeColumn).data().toString());
     int widest = 0;
     for (const QString &type : std::as_const(types))
         widest = qMax(widest, m_view->fontMetrics().horizontalAdvance(type));
