@@ -33,7 +33,8 @@ FolderColumns::FolderColumns(QTreeView *view)
         if (!m_laying && column > 0 && column < m_preferred.size())
             m_preferred[column] = size;
     });
-    view->viewport()->installEventFilter(this);
+    m_viewport = view->viewport();
+    m_viewport->installEventFilter(this);
 }
 
 void FolderColumns::setPreferredWidth(int column, int width)
@@ -92,7 +93,8 @@ void FolderColumns::relayout()
 
 bool FolderColumns::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_view->viewport() && event->type() == QEvent::Resize)
+    // Not through the view: its children are told of its destruction too.
+    if (event->type() == QEvent::Resize && watched == m_viewport)
         relayout();
     return QObject::eventFilter(watched, event);
 }

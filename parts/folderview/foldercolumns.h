@@ -30,6 +30,7 @@ private:
     int minimumWidth(int column) const;
 
     QTreeView *m_view;
+    QObject *m_viewport;
     QVector<int> m_preferred;
     bool m_laying = false;
 };
