@@ -83,6 +83,8 @@ TextEditorPart::TextEditorPart(QWidget *parentWidget, QObject *parent, const Plu
 
     m_editor = new TextEditorView(parentWidget);
     m_editor->setObjectName(QStringLiteral("textEditor"));
+    // What a screen reader says the view is.
+    m_editor->setAccessibleName(LocalizedString::translate("lintra6", "Text Editor"));
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     if (font.pointSize() > 0)
         m_defaultFontSize = font.pointSize();
@@ -487,6 +489,11 @@ bool TextEditorPart::handleCloseStream()
     Q_EMIT completed();
     return true;
 }
+
+// The metadata's name and description, for the catalog that its
+// "TranslationDomain" names.
+[[maybe_unused]] static const char *const metaDataTexts[] = {LINTRA_I18N_NOOP("Text Editor"),
+                                                             LINTRA_I18N_NOOP("Edits plain text files")};
 
 LINTRA_PLUGIN_FACTORY_WITH_JSON(TextEditorFactory, "texteditor.json", TextEditorPart)
 

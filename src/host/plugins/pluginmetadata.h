@@ -68,8 +68,12 @@ public:
     QString pluginId() const;
     // The plugin file's path.
     QString fileName() const;
-    // The "Name" of the metadata's "Plugin" object.
+    // The "Name" of the metadata's "Plugin" object, in the user's language:
+    // a "Name[de]" entry beside it, else its translation in the gettext
+    // catalog named by the object's "TranslationDomain", else as it stands.
     QString name() const;
+    // The "Description" of the "Plugin" object, translated as name() is.
+    QString description() const;
     // The "MimeTypes" of the metadata's "Plugin" object.
     QStringList mimeTypes() const;
     // Whether mimeType, or one of its ancestors in the MIME database (after
