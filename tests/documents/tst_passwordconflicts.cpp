@@ -1,4 +1,5 @@
 #include <Lintra/readwritepart.h>
+#include <Lintra/recoverycopy.h>
 
 #include <LintraHost/jobuidelegate.h>
 #include <LintraHost/jobwidgets.h>
@@ -8,6 +9,9 @@
 #include "testparts.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QDir>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
 #include <QtTest/QTest>
@@ -95,6 +99,9 @@ private Q_SLOTS:
 private:
     // Someone else's upload with the same account, as with curl -u -T.
     bool colleagueUploads(const QUrl &url, const QByteArray &data);
+    // The entity tag of url, asked with the password, as with curl -u -I.
+    QByteArray colleagueAsks(const QUrl &url);
+    QByteArray curl(const QStringList &arguments, const QByteArray &input = QByteArray());
 
     ApacheFixture m_apache;
     std::unique_ptr<TypingUser> m_user;
@@ -118,38 +125,62 @@ void tst_PasswordConflicts::cleanup()
     m_user.reset();
 }
 
-bool tst_PasswordConflicts::colleagueUploads(const QUrl &url, const QByteArray &data)
+QByteArray tst_PasswordConflicts::curl(const QStringList &arguments, const QByteArray &input)
 {
-    QUrl plain = url;
-    plain.setUserInfo(QString());
     QProcess curl;
-    curl.start(QStringLiteral("curl"), {QStringLiteral("-sS"), QStringLiteral("-f"), QStringLiteral("-u"),
-                                        m_apache.user() + QLatin1Char(':') + m_apache.password(), QStringLiteral("-T"),
-                                        QStringLiteral("-"), plain.toString()});
-    curl.write(data);
+    curl.start(QStringLiteral("curl"), QStringList{QStringLiteral("-sS"), QStringLiteral("-f"), QStringLiteral("-u"),
+                                                   m_apache.user() + QLatin1Char(':') + m_apache.password()}
+                                           + arguments);
+    curl.write(input);
     curl.closeWriteChannel();
     if (!curl.waitForFinished(30000) || curl.exitStatus() != QProcess::NormalExit || curl.exitCode() != 0) {
         qWarning("curl: %s", curl.readAllStandardError().constData());
-        return false;
+        return QByteArray();
     }
-    return true;
+    return curl.readAllStandardOutput();
+}
+
+static QString withoutUser(QUrl url)
+{
+    url.setUserInfo(QString());
+    return url.toString();
+}
+
+bool tst_PasswordConflicts::colleagueUploads(const QUrl &url, const QByteArray &data)
+{
+    return !curl({QStringLiteral("-w"), QStringLiteral("%{http_code}"), QStringLiteral("-T"), QStringLiteral("-"), withoutUser(url)}, data)
+                .isEmpty();
+}
+
+QByteArray tst_PasswordConflicts::colleagueAsks(const QUrl &url)
+{
+    const QList<QByteArray> lines = curl({QStringLiteral("-I"), withoutUser(url)}).split('\n');
+    for (const QByteArray &line : lines) {
+        if (line.toLower().startsWith("etag:"))
+            return line.mid(5).trimmed();
+    }
+    return QByteArray();
 }
 
 void tst_PasswordConflicts::changedElsewhere_data()
 {
-    QTest::addColumn<bool>("savedBefore"); // we saved once before the colleague's upload
+    // "saved": we saved once before the colleague's upload; "first": theirs
+    // came before our first save; "recovered": theirs came while the shell
+    // was gone, and its recovery record names the version of before.
+    QTest::addColumn<QString>("history");
     QTest::addColumn<QByteArray>("button");
     QTest::addColumn<QByteArray>("onServer");
 
-    QTest::newRow("saved, changed elsewhere, cancel") << true << QByteArray("cancel") << QByteArray("theirs");
-    QTest::newRow("saved, changed elsewhere, overwrite") << true << QByteArray("primaryAction") << QByteArray("ours again");
-    QTest::newRow("changed elsewhere first, cancel") << false << QByteArray("cancel") << QByteArray("theirs");
-    QTest::newRow("changed elsewhere first, overwrite") << false << QByteArray("primaryAction") << QByteArray("ours again");
+    for (const char *history : {"saved", "first", "recovered"}) {
+        QTest::addRow("%s, cancel", history) << QString::fromLatin1(history) << QByteArray("cancel") << QByteArray("theirs");
+        QTest::addRow("%s, overwrite", history) << QString::fromLatin1(history) << QByteArray("primaryAction")
+                                                << QByteArray("ours again");
+    }
 }
 
 void tst_PasswordConflicts::changedElsewhere()
 {
-    QFETCH(bool, savedBefore);
+    QFETCH(QString, history);
     QFETCH(QByteArray, button);
     QFETCH(QByteArray, onServer);
 
@@ -166,31 +197,52 @@ void tst_PasswordConflicts::changedElsewhere()
     QVERIFY(url.password().isEmpty() && url.userName() == m_apache.user());
 
     TestEditor part;
-    SignalLog opened(&part);
-    QVERIFY(part.openUrl(url));
-    WAIT_FOR(opened.finished());
-    QCOMPARE(opened.entries.last(), QStringLiteral("completed"));
-    QCOMPARE(part.text, QByteArray("loaded"));
-    QCOMPARE(m_user->asked, 1);
-    QCOMPARE(m_user->offeredUsers, QStringList{m_apache.user()});
-    QCOMPARE(m_user->realms, QStringList{QStringLiteral("Lintra secret")});
+    if (history == QLatin1String("recovered")) {
+        // What a shell killed while editing the document leaves behind.
+        const QByteArray tag = colleagueAsks(url);
+        QVERIFY2(tag.startsWith('"'), tag.constData());
+        const QString folder = qEnvironmentVariable("XDG_STATE_HOME") + QStringLiteral("/lintra/recovery");
+        QVERIFY(QDir().mkpath(folder));
+        const QJsonObject record{{QStringLiteral("url"), url.toString()},
+                                 {QStringLiteral("partId"), QStringLiteral("testeditor")},
+                                 {QStringLiteral("time"), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)},
+                                 {QStringLiteral("etag"), QString::fromLatin1(tag)},
+                                 {QStringLiteral("pid"), 0x3fffffff}};
+        QVERIFY(!writeFile(folder + QStringLiteral("/killed.json"), QJsonDocument(record).toJson()).isEmpty());
+        QVERIFY(!writeFile(folder + QStringLiteral("/killed.data"), "ours again").isEmpty());
+        QVERIFY(colleagueUploads(url, "theirs"));
+        const QList<RecoveryCopy> copies = RecoveryCopy::orphaned();
+        QCOMPARE(copies.size(), 1);
+        QVERIFY(copies.first().recover(&part));
+        QCOMPARE(part.url(), url);
+        QCOMPARE(m_user->asked, 0);
+    } else {
+        SignalLog opened(&part);
+        QVERIFY(part.openUrl(url));
+        WAIT_FOR(opened.finished());
+        QCOMPARE(opened.entries.last(), QStringLiteral("completed"));
+        QCOMPARE(part.text, QByteArray("loaded"));
+        QCOMPARE(m_user->asked, 1);
+        QCOMPARE(m_user->offeredUsers, QStringList{m_apache.user()});
+        QCOMPARE(m_user->realms, QStringList{QStringLiteral("Lintra secret")});
 
-    if (savedBefore) {
-        Dialogs none("cancel");
-        part.edit("ours");
-        SignalLog log(&part);
-        QVERIFY(part.save());
-        QVERIFY2(part.waitSaveComplete(), qPrintable(log.entries.join(u'\n') + m_apache.errorLog()));
-        QCOMPARE(m_apache.readFile(name), QByteArray("ours"));
-        QCOMPARE(none.texts, QStringList());
+        if (history == QLatin1String("saved")) {
+            Dialogs none("cancel");
+            part.edit("ours");
+            SignalLog log(&part);
+            QVERIFY(part.save());
+            QVERIFY2(part.waitSaveComplete(), qPrintable(log.entries.join(u'\n')));
+            QCOMPARE(m_apache.readFile(name), QByteArray("ours"));
+            QCOMPARE(none.texts, QStringList());
+        }
+        QVERIFY(colleagueUploads(url, "theirs"));
+        part.edit("ours again");
     }
-    QVERIFY(colleagueUploads(url, "theirs"));
     QCOMPARE(m_apache.readFile(name), QByteArray("theirs"));
 
     // Their version is not overwritten unasked, and the user gets the
     // choice, not an error.
     Dialogs dialogs(button);
-    part.edit("ours again");
     QVERIFY(part.save());
     const bool saved = onServer == "ours again";
     QCOMPARE(part.waitSaveComplete(), saved);
@@ -202,6 +254,7 @@ void tst_PasswordConflicts::changedElsewhere()
     QCOMPARE(part.isModified(), !saved);
     // The password was typed once, for the first request.
     QCOMPARE(m_user->asked, 1);
+    QCOMPARE(m_user->offeredUsers, QStringList{m_apache.user()});
     if (part.isModified())
         part.setModified(false);
 }
