@@ -606,7 +606,7 @@ void HttpTransfer::requestFailed()
         if (total > 0 && d->started.hasExpired(total - 1))
             failWith(ErrorTimeout, requestTimeoutText(url, total));
         else if (r->curlMessage().contains(QLatin1String("too slow")) && !d->lastActivity.hasExpired(d->stallTimeout * 9 / 10))
-            failWith(ErrorTimeout, lowSpeedText(url, minimumSpeed, d->stallTimeout));
+            failWith(ErrorTimeout, lowSpeedText(url, minimumSpeed, lowSpeedWindowMsecs(d->stallTimeout)));
         else
             failWith(ErrorTimeout, timeoutText(url, d->stallTimeout));
         return;

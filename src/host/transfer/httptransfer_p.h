@@ -32,8 +32,8 @@ class HttpRequest;
 //   other redirect fails with ErrorRedirect. Credentials never go to another
 //   origin.
 // - the stall watch: no byte either way for TransferSettings::stallTimeout()
-//   fails with ErrorTimeout, as does a trickle below minimumSpeed over that
-//   time and a request that outlasts TransferSettings::requestTimeout().
+//   fails with ErrorTimeout, as does a trickle below Http::minimumSpeed over
+//   that time and a request that outlasts TransferSettings::requestTimeout().
 //
 // Configure request() (headers, body, where the answer goes) before start().
 // By default a final 2xx status finishes the operation and any other fails
@@ -43,9 +43,6 @@ class HttpTransfer : public ProtocolOperation
 {
     Q_OBJECT
 public:
-    // Bytes per second below which a transfer counts as stalled.
-    static constexpr long minimumSpeed = 100;
-
     HttpTransfer(const QByteArray &method, const QUrl &url, QObject *parent = nullptr);
     ~HttpTransfer() override;
 

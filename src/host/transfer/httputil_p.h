@@ -13,6 +13,10 @@
 namespace Fetch::Detail::Http {
 
 constexpr int maxRedirects = 10;
+// Bytes per second below which a transfer counts as stalled, over a window
+// of the stall time-out (whole seconds, libcurl's unit).
+constexpr long minimumSpeed = 100;
+inline int lowSpeedWindowMsecs(int stallMsecs) { return qMax(1, (stallMsecs + 999) / 1000) * 1000; }
 constexpr const char *userAgent = "Lintra-Fetch/1";
 
 bool isRedirect(int status);
