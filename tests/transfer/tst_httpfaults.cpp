@@ -136,7 +136,7 @@ void tst_HttpFaults::answers_data()
     QTest::newRow("head without end") << int(EndlessHead) << int(ErrorNetwork)
                                       << "The server of {server}/doc sent a head of more than 262144 bytes" + stopped;
     QTest::newRow("a byte now and then") << int(Trickle) << int(ErrorTimeout)
-                                         << "The server of {server}/doc sent less than 100 bytes a second for 1 seconds" + stopped;
+                                         << "The server of {server}/doc sent less than 100 bytes a second for 2 seconds" + stopped;
     QTest::newRow("longer than the request may take") << int(TotalTime) << int(ErrorTimeout)
                                                       << "The transfer of {server}/doc took longer than 1 seconds and was stopped.";
     QTest::newRow("body without length ended by a reset") << int(ResetWithoutLength) << int(ErrorIncompleteData)

@@ -602,11 +602,12 @@ void HttpTransfer::requestFailed()
         return;
     }
     case CURLE_OPERATION_TIMEDOUT: {
+        // libcurl says which limit it was only in its message.
         const int total = TransferSettings::requestTimeout();
-        if (total > 0 && d->started.hasExpired(total - 1))
-            failWith(ErrorTimeout, requestTimeoutText(url, total));
-        else if (r->curlMessage().contains(QLatin1String("too slow")) && !d->lastActivity.hasExpired(d->stallTimeout * 9 / 10))
+        if (r->curlMessage().contains(QLatin1String("too slow")))
             failWith(ErrorTimeout, lowSpeedText(url, minimumSpeed, lowSpeedWindowMsecs(d->stallTimeout)));
+        else if (total > 0 && d->started.elapsed() >= total * 9 / 10)
+            failWith(ErrorTimeout, requestTimeoutText(url, total));
         else
             failWith(ErrorTimeout, timeoutText(url, d->stallTimeout));
         return;
