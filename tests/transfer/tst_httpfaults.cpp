@@ -107,6 +107,8 @@ private Q_SLOTS:
     void answers_data();
     void answers();
     void entityTagWithLineBreak();
+    void resumeBrokenDownload_data();
+    void resumeBrokenDownload();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -261,6 +263,65 @@ void tst_HttpFaults::entityTagWithLineBreak()
     QCOMPARE(outcome.text, QStringLiteral("The server of %1 sent a value for If-Match that holds a line break or a control "
                                           "character; it is not sent back, and nothing was changed.").arg(url.toString()));
     QCOMPARE(server.heads.size(), 1); // only the GET
+}
+
+void tst_HttpFaults::resumeBrokenDownload_data()
+{
+    QTest::addColumn<QByteArray>("validators"); // header lines of the first answer
+    QTest::addColumn<QByteArray>("ifRange");    // expected in the second request; empty: no second request
+    QTest::addColumn<bool>("changed");          // the server's document changed in between
+
+    const QByteArray date = "Sun, 03 Jan 2027 10:00:00 GMT";
+    QTest::newRow("by entity tag") << QByteArray("ETag: \"v1\"\r\nAccept-Ranges: bytes\r\n") << QByteArray("\"v1\"") << false;
+    QTest::newRow("weak tag: by date") << "ETag: W/\"v1\"\r\nLast-Modified: " + date + "\r\nAccept-Ranges: bytes\r\n" << date << false;
+    QTest::newRow("changed meanwhile") << QByteArray("ETag: \"v1\"\r\nAccept-Ranges: bytes\r\n") << QByteArray("\"v1\"") << true;
+    QTest::newRow("no ranges") << QByteArray("ETag: \"v1\"\r\n") << QByteArray() << false;
+    QTest::newRow("no validator") << QByteArray("Accept-Ranges: bytes\r\n") << QByteArray() << false;
+}
+
+void tst_HttpFaults::resumeBrokenDownload()
+{
+    QFETCH(QByteArray, validators);
+    QFETCH(QByteArray, ifRange);
+    QFETCH(bool, changed);
+
+    const QByteArray full = pattern(6 * 1024 * 1024 + 7); // past the writer thread's start
+    const QByteArray other = pattern(100000);
+    const qint64 cut = 5 * 1024 * 1024;
+    ScriptedServer server([&](QTcpSocket *socket, const QByteArray &head) {
+        const QByteArray lower = head.toLower();
+        if (!lower.contains("\r\nrange: ")) {
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n" + validators
+                          + "Content-Length: " + QByteArray::number(full.size()) + "\r\n\r\n" + full.left(cut));
+            QTimer::singleShot(100, socket, [socket] { ScriptedServer::reset(socket); });
+        } else if (changed) {
+            socket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(other.size()) + "\r\n\r\n" + other);
+        } else {
+            // From where the client says it is (a reset drops what the kernel had not sent yet).
+            const qsizetype at = lower.indexOf("\r\nrange: bytes=") + 15;
+            const qint64 from = lower.mid(at, lower.indexOf('-', at) - at).toLongLong();
+            socket->write("HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " + QByteArray::number(from) + '-'
+                          + QByteArray::number(full.size() - 1) + '/' + QByteArray::number(full.size())
+                          + "\r\nContent-Length: " + QByteArray::number(full.size() - from) + "\r\n\r\n" + full.mid(from));
+        }
+    });
+    QVERIFY(server.isListening());
+    const QString dest = m_dir->filePath(QStringLiteral("dest.bin"));
+    QVERIFY(writeFile(dest, "keep me"));
+    const Outcome outcome = runJob(file_copy(server.url(QStringLiteral("doc")), QUrl::fromLocalFile(dest), 0600, Overwrite));
+    if (ifRange.isEmpty()) {
+        QCOMPARE(outcome.error, int(ErrorIncompleteData));
+        QCOMPARE(server.heads.size(), 1);
+        QCOMPARE(readFile(dest), QByteArray("keep me"));
+    } else {
+        QCOMPARE(outcome.text, QString());
+        QCOMPARE(server.heads.size(), 2);
+        const QByteArray second = server.heads.last().toLower();
+        QVERIFY2(second.contains("\r\nrange: bytes=") && !second.contains("\r\nrange: bytes=0-"), second.constData());
+        QVERIFY2(second.contains("\r\nif-range: " + ifRange.toLower() + "\r\n"), second.constData());
+        QVERIFY(readFile(dest) == (changed ? other : full));
+    }
+    QCOMPARE(strayFiles(m_dir->path(), {QStringLiteral("dest.bin")}), QStringList());
 }
 
 QTEST_GUILESS_MAIN(tst_HttpFaults)
