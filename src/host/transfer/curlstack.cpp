@@ -197,8 +197,6 @@ CURL *CurlStack::newHandle(const QUrl &url)
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, long(Http::lowSpeedWindowMsecs(stall) / 1000));
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(TransferSettings::requestTimeout()));
     applyProxy(h, url);
-    if (qEnvironmentVariableIsSet("LINTRA_CURL_VERBOSE_DEBUG"))
-        curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
     return h;
 }
 
