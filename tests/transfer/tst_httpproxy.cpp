@@ -253,17 +253,21 @@ void tst_HttpProxy::throughProxy()
     for (SquidFixture *proxy : {&m_squid, &m_authSquid}) {
         const qsizetype from = seenBefore[proxy == &m_squid ? 0 : 1];
         const bool expected = logged == (proxy == &m_squid ? QLatin1String("squid") : QLatin1String("asking"));
-        for (const QString &name : std::as_const(names)) {
+        const auto served = [&](const QString &name) {
             const QString path = upload ? QStringLiteral("/dav/up/") + name : QStringLiteral("/files/") + name;
             const QStringList lines = https ? proxy->requests(QStringLiteral("CONNECT"), host, from)
                                             : proxy->requests(upload ? QStringLiteral("PUT") : QStringLiteral("GET"),
                                                               QStringLiteral("http://") + host + path, from);
-            const bool served = std::any_of(lines.cbegin(), lines.cend(), [](const QString &line) {
+            return std::any_of(lines.cbegin(), lines.cend(), [](const QString &line) {
                 const QString status = line.split(u' ', Qt::SkipEmptyParts).value(3).section(u'/', 1);
                 return status == QLatin1String("200") || status == QLatin1String("201") || status == QLatin1String("204");
             });
-            QVERIFY2(served == expected, qPrintable(QStringLiteral("in the log: ") + proxy->accessLog().mid(from)));
-        }
+        };
+        // A tunnel is logged when it closes, a moment after the client ended.
+        if (expected)
+            (void)QTest::qWaitFor([&] { return std::all_of(names.cbegin(), names.cend(), served); }, 5000);
+        for (const QString &name : std::as_const(names))
+            QVERIFY2(served(name) == expected, qPrintable(QStringLiteral("in the log: ") + proxy->accessLog().mid(from)));
         // Never a tunnel for plain http: the stock proxy refuses it.
         if (!https)
             QVERIFY2(proxy->requests(QStringLiteral("CONNECT"), host, from).isEmpty(), qPrintable(proxy->accessLog().mid(from)));

@@ -5,8 +5,8 @@
 #include <LintraHost/jobwidgets.h>
 
 #include "apachefixture.h"
-#include "modaldriver.h"
-#include "testparts.h"
+#include "../documents/testparts.h"
+#include "conflicttest.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
@@ -16,8 +16,6 @@
 #include <QtCore/QRegularExpression>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QLabel>
-#include <QtWidgets/QPushButton>
 
 using namespace Lintra;
 
@@ -52,31 +50,6 @@ public:
 private:
     QString m_user;
     QString m_password;
-};
-
-// Every dialog the part shows, answered with one button.
-struct Dialogs {
-    QStringList texts;
-    QList<QStringList> buttons;
-    QPointer<ModalDriver> driver;
-
-    explicit Dialogs(const QByteArray &button)
-    {
-        driver = ModalDriver::whenShown<QDialog>(
-            [this, button](QDialog *dialog) {
-                auto *label = dialog->findChild<QLabel *>(QStringLiteral("text"));
-                texts.append(label ? label->text() : QString());
-                QStringList names;
-                for (const char *name : {"primaryAction", "secondaryAction", "cancel", "ok"}) {
-                    if (auto *b = dialog->findChild<QPushButton *>(QLatin1String(name)))
-                        names.append(b->text().remove(QLatin1Char('&')));
-                }
-                buttons.append(names);
-                ModalDriver::click(dialog, button.constData());
-            },
-            true);
-    }
-    ~Dialogs() { delete driver; }
 };
 
 } // namespace
@@ -227,13 +200,13 @@ void tst_PasswordConflicts::changedElsewhere()
         QCOMPARE(m_user->realms, QStringList{QStringLiteral("Lintra secret")});
 
         if (history == QLatin1String("saved")) {
-            Dialogs none("cancel");
+            Questions none("cancel");
             part.edit("ours");
             SignalLog log(&part);
             QVERIFY(part.save());
             QVERIFY2(part.waitSaveComplete(), qPrintable(log.entries.join(u'\n')));
             QCOMPARE(m_apache.readFile(name), QByteArray("ours"));
-            QCOMPARE(none.texts, QStringList());
+            QCOMPARE(none.count(), 0);
         }
         QVERIFY(colleagueUploads(url, "theirs"));
         part.edit("ours again");
@@ -242,15 +215,14 @@ void tst_PasswordConflicts::changedElsewhere()
 
     // Their version is not overwritten unasked, and the user gets the
     // choice, not an error.
-    Dialogs dialogs(button);
+    Questions questions(button);
     QVERIFY(part.save());
     const bool saved = onServer == "ours again";
     QCOMPARE(part.waitSaveComplete(), saved);
     QCOMPARE(m_apache.readFile(name), onServer);
-    QCOMPARE(dialogs.buttons.size(), 1);
-    QVERIFY2(dialogs.texts.first().contains(name), qPrintable(dialogs.texts.first()));
-    QCOMPARE(dialogs.buttons.first(),
-             (QStringList{QStringLiteral("Overwrite"), QStringLiteral("Save As…"), QStringLiteral("Cancel")}));
+    QCOMPARE(questions.count(), 1);
+    QVERIFY2(questions.texts.first().contains(name), qPrintable(questions.texts.first()));
+    QCOMPARE(questions.buttons.first().join(u',').remove(u'&'), QStringLiteral("Overwrite,Save As…,Cancel"));
     QCOMPARE(part.isModified(), !saved);
     // The password was typed once, for the first request.
     QCOMPARE(m_user->asked, 1);
