@@ -1,9 +1,9 @@
 #include <Lintra/readwritepart.h>
 #include <Lintra/recoverycopy.h>
 
-#include <LintraHost/jobuidelegate.h>
 #include <LintraHost/jobwidgets.h>
 
+#include "answeringdelegate.h"
 #include "apachefixture.h"
 #include "../documents/testparts.h"
 #include "conflicttest.h"
@@ -18,41 +18,6 @@
 #include <QtWidgets/QApplication>
 
 using namespace Lintra;
-
-namespace {
-
-// The user typing the password into every question, counted.
-class TypingUser : public Fetch::JobUiDelegate
-{
-public:
-    TypingUser(const QString &user, const QString &password)
-        : m_user(user)
-        , m_password(password)
-    {
-    }
-
-    bool askCredentials(Fetch::Job *, const QUrl &, const QString &realm, const QString &, QString *user,
-                        QString *password) override
-    {
-        ++asked;
-        offeredUsers.append(*user);
-        realms.append(realm);
-        if (user->isEmpty())
-            *user = m_user;
-        *password = m_password;
-        return true;
-    }
-
-    int asked = 0;
-    QStringList offeredUsers;
-    QStringList realms;
-
-private:
-    QString m_user;
-    QString m_password;
-};
-
-} // namespace
 
 // Saves of a document on a password-protected WebDAV folder whose URL
 // names the user but not the password, as a recovered document's does:
@@ -77,7 +42,7 @@ private:
     QByteArray curl(const QStringList &arguments, const QByteArray &input = QByteArray());
 
     ApacheFixture m_apache;
-    std::unique_ptr<TypingUser> m_user;
+    std::unique_ptr<AnsweringDelegate> m_user;
 };
 
 void tst_PasswordConflicts::initTestCase()
@@ -88,7 +53,7 @@ void tst_PasswordConflicts::initTestCase()
 void tst_PasswordConflicts::init()
 {
     Fetch::JobUiDelegate::forgetCredentials();
-    m_user = std::make_unique<TypingUser>(m_apache.user(), m_apache.password());
+    m_user = std::make_unique<AnsweringDelegate>(m_apache.user(), m_apache.password());
     JobWidgets::setDefaultUiDelegate(m_user.get());
 }
 
@@ -188,14 +153,14 @@ void tst_PasswordConflicts::changedElsewhere()
         QCOMPARE(copies.size(), 1);
         QVERIFY(copies.first().recover(&part));
         QCOMPARE(part.url(), url);
-        QCOMPARE(m_user->asked, 0);
+        QCOMPARE(m_user->asked(), 0);
     } else {
         SignalLog opened(&part);
         QVERIFY(part.openUrl(url));
         WAIT_FOR(opened.finished());
         QCOMPARE(opened.entries.last(), QStringLiteral("completed"));
         QCOMPARE(part.text, QByteArray("loaded"));
-        QCOMPARE(m_user->asked, 1);
+        QCOMPARE(m_user->asked(), 1);
         QCOMPARE(m_user->offeredUsers, QStringList{m_apache.user()});
         QCOMPARE(m_user->realms, QStringList{QStringLiteral("Lintra secret")});
 
@@ -225,7 +190,7 @@ void tst_PasswordConflicts::changedElsewhere()
     QCOMPARE(questions.buttons.first().join(u',').remove(u'&'), QStringLiteral("Overwrite,Save As…,Cancel"));
     QCOMPARE(part.isModified(), !saved);
     // The password was typed once, for the first request.
-    QCOMPARE(m_user->asked, 1);
+    QCOMPARE(m_user->asked(), 1);
     QCOMPARE(m_user->offeredUsers, QStringList{m_apache.user()});
     if (part.isModified())
         part.setModified(false);

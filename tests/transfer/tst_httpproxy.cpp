@@ -1,9 +1,9 @@
+#include "answeringdelegate.h"
 #include "nginxfixture.h"
 #include "serverprocess.h"
 #include "squidfixture.h"
 #include "transfertest.h"
 
-#include <LintraHost/jobuidelegate.h>
 #include <LintraHost/jobwidgets.h>
 
 #include <QtCore/QJsonArray>
@@ -27,30 +27,14 @@ const QStringList proxyVariables{QStringLiteral("http_proxy"),  QStringLiteral("
                                  QStringLiteral("HTTPS_PROXY"), QStringLiteral("all_proxy"),  QStringLiteral("ALL_PROXY"),
                                  QStringLiteral("no_proxy"),    QStringLiteral("NO_PROXY")};
 
-class Answering : public JobUiDelegate
-{
-public:
-    bool askCredentials(Job *, const QUrl &, const QString &realm, const QString &, QString *user,
-                        QString *password) override
-    {
-        realms.append(realm);
-        const QString answer = qEnvironmentVariable(answerVariable);
-        if (answer.isEmpty())
-            return false;
-        *user = answer.section(u':', 0, 0);
-        *password = answer.section(u':', 1);
-        return true;
-    }
-    QStringList realms;
-};
-
 // The child: copies each pair of its arguments one after the other, with
 // the proxy variables it was started with, and prints what happened as JSON.
 int copyInChild(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(2);
-    Answering delegate;
+    const QString answer = qEnvironmentVariable(answerVariable);
+    AnsweringDelegate delegate(answer.section(u':', 0, 0), answer.section(u':', 1));
     JobWidgets::setDefaultUiDelegate(&delegate);
     QJsonArray results;
     for (qsizetype i = 0; i + 1 < args.size(); i += 2) {
