@@ -45,6 +45,7 @@ int copyInChild(int argc, char **argv)
     const QJsonObject report{{QStringLiteral("results"), results},
                              {QStringLiteral("realms"), QJsonArray::fromStringList(delegate.realms)}};
     std::fputs(QJsonDocument(report).toJson(QJsonDocument::Compact).constData(), stdout);
+    JobWidgets::setDefaultUiDelegate(nullptr);
     return 0;
 }
 
