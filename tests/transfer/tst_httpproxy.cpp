@@ -132,7 +132,8 @@ void tst_HttpProxy::throughProxy_data()
         row("http download, proxy asks", {"http_proxy={asking}"}) << false << false << true << 1 << false << asking;
         row("http upload, proxy asks", {"http_proxy={asking}"}) << false << true << true << 1 << false << asking;
         row("https download, proxy asks", {"https_proxy={asking}"}) << true << false << true << 1 << false << asking;
-        row("http download, proxy asks, declined", {"http_proxy={asking}"}) << false << false << false << 1 << true << direct;
+        // Each copy asks once; declined, it fails.
+        row("http download, proxy asks, declined", {"http_proxy={asking}"}) << false << false << false << 2 << true << direct;
         row("http download, password in http_proxy", {"http_proxy={asking+password}"})
             << false << false << false << 0 << false << asking;
 
