@@ -180,6 +180,9 @@ CURL *CurlStack::newHandle(const QUrl &url)
     // codings included.
     curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(h, CURLOPT_TRANSFER_ENCODING, 1L);
+    // In the order browsers offer them: AES-128-GCM (the suite every TLS 1.3
+    // peer has) first, it costs less to decrypt than AES-256.
+    curl_easy_setopt(h, CURLOPT_TLS13_CIPHERS, "TLS_AES_128_GCM_SHA256:TLS_AES_256_GCM_SHA384:TLS_CHACHA20_POLY1305_SHA256");
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     const QByteArray pem = additionalPem();
