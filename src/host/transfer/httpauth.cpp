@@ -159,7 +159,6 @@ Challenge pickChallenge(const QByteArray &value)
             rank = 2;
         } else if (offer.scheme == "digest" && offer.params.contains("nonce")) {
             c.scheme = Challenge::Digest;
-            c.stale = offer.params.value("stale").toLower() == "true";
             bool qopAuth = false;
             const QList<QByteArray> qops = offer.params.value("qop").split(',');
             for (const QByteArray &qop : qops)

@@ -19,7 +19,6 @@ struct Challenge {
     enum Scheme { None, Basic, Ntlm, Digest };
     Scheme scheme = None;
     QString realm;
-    bool stale = false; // Digest: only the nonce ran out
 };
 
 // The strongest challenge of a WWW-Authenticate value (several may be

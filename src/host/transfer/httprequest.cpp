@@ -104,13 +104,11 @@ struct HttpRequest::Private {
     QByteArray body;
     qint64 received = 0;
     qint64 expected = -1;
-    bool bodyStarted = false;
     quint64 activity = 0;
 
     int code = 0;
     Limit limit = NoLimit;
     long verifyResult = 0;
-    bool newConnection = false;
 
     bool headPending = false;
     bool progressPending = false;
@@ -383,11 +381,9 @@ void HttpRequest::start()
     d->body.clear();
     d->received = 0;
     d->expected = -1;
-    d->bodyStarted = false;
     d->code = 0;
     d->limit = NoLimit;
     d->verifyResult = 0;
-    d->newConnection = false;
     d->headPending = false;
     d->progressPending = false;
     d->reportedReceived = -1;
@@ -499,11 +495,6 @@ qint64 HttpRequest::expectedLength() const
     return d->expected;
 }
 
-bool HttpRequest::newConnection() const
-{
-    return d->newConnection;
-}
-
 quint64 HttpRequest::activity() const
 {
     return d->activity;
@@ -543,9 +534,6 @@ void HttpRequest::done(HttpRequest *request, int code)
     d->running = false;
     d->code = code;
     curl_easy_getinfo(d->handle, CURLINFO_SSL_VERIFYRESULT, &d->verifyResult);
-    long connects = 0;
-    curl_easy_getinfo(d->handle, CURLINFO_NUM_CONNECTS, &connects);
-    d->newConnection = connects > 0;
     long connectCode = 0;
     curl_easy_getinfo(d->handle, CURLINFO_HTTP_CONNECTCODE, &connectCode);
     if (connectCode >= 300)
@@ -698,7 +686,6 @@ size_t HttpRequest::Private::write(const char *data, size_t length)
     if (aborted)
         return 0;
     ++activity;
-    bodyStarted = true;
     if (inMemory) {
         if (body.size() + qint64(length) > memoryLimit) {
             limit = MemoryLimit;

@@ -137,8 +137,6 @@ public:
     qint64 bytesSent() const;
     // Content-Length of the final answer, -1 when it had none or was encoded.
     qint64 expectedLength() const;
-    // Whether the connection of the last try was a new one.
-    bool newConnection() const;
     // Grows with every byte of the answer or the body that moves; the stall
     // watch compares it.
     quint64 activity() const;
