@@ -47,6 +47,8 @@ private Q_SLOTS:
     void entityTagWithLineBreak();
     void resumeBrokenDownload_data();
     void resumeBrokenDownload();
+    void proxyPasswordNeverShown_data();
+    void proxyPasswordNeverShown();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -260,6 +262,28 @@ void tst_HttpFaults::resumeBrokenDownload()
         QVERIFY(readFile(dest) == (changed ? other : full));
     }
     QCOMPARE(strayFiles(m_dir->path(), {QStringLiteral("dest.bin")}), QStringList());
+}
+
+void tst_HttpFaults::proxyPasswordNeverShown_data()
+{
+    QTest::addColumn<QByteArray>("proxy");
+    // libcurl quotes such addresses in its messages as they were given.
+    QTest::newRow("unknown scheme") << QByteArray("foo://user:s3cret@127.0.0.1:1");
+    QTest::newRow("nothing listening") << QByteArray("http://user:s3cret@127.0.0.1:9");
+    QTest::newRow("broken address") << QByteArray("http://user:s3cret@[::1");
+}
+
+void tst_HttpFaults::proxyPasswordNeverShown()
+{
+    QFETCH(QByteArray, proxy);
+    qputenv("http_proxy", proxy);
+    const QString dest = m_dir->filePath(QStringLiteral("dest.txt"));
+    QVERIFY(writeFile(dest, "keep me"));
+    const Outcome outcome = runJob(file_copy(QUrl(QStringLiteral("http://127.0.0.1:9/doc")), QUrl::fromLocalFile(dest), 0600, Overwrite));
+    qunsetenv("http_proxy");
+    QVERIFY2(outcome.text.startsWith(QLatin1String("Could not use the proxy ")), qPrintable(outcome.text));
+    QVERIFY2(!outcome.text.contains(QLatin1String("s3cret")), qPrintable(outcome.text));
+    QCOMPARE(readFile(dest), QByteArray("keep me"));
 }
 
 QTEST_GUILESS_MAIN(tst_HttpFaults)

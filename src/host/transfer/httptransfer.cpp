@@ -364,7 +364,7 @@ void HttpTransfer::onFinished()
     d->watchdog.stop();
     HttpRequest *r = d->request;
     qCDebug(LINTRAHOST_LOG) << d->method.constData() << displayUrl(d->current) << "answered" << r->status() << "libcurl"
-                            << r->curlCode() << r->curlMessage() << "verify" << r->tlsVerifyResult();
+                            << r->curlCode() << "verify" << r->tlsVerifyResult();
     if (r->proxyStatus() == 407 && takeChallenge(true))
         return;
     const int status = r->status();
@@ -578,6 +578,19 @@ void HttpTransfer::useCredentials(bool proxy, const QUrl &space, const QString &
     c.remembered = remembered;
 }
 
+QString HttpTransfer::curlDetail() const
+{
+    // libcurl may quote a proxy address as it was given, password and all.
+    QString detail = d->request->curlMessage();
+    const QUrl proxy(CurlStack::proxyFor(d->current));
+    for (const QString &secret : {proxy.password(QUrl::FullyDecoded), proxy.password(QUrl::FullyEncoded), d->urlPassword,
+                                  d->server.password, d->proxy.password}) {
+        if (!secret.isEmpty())
+            detail.replace(secret, QString(QChar(0x2026)));
+    }
+    return detail;
+}
+
 LocalError HttpTransfer::statusFailure() const
 {
     return statusError(d->url, d->request->status(), QString::fromLatin1(d->request->reason()));
@@ -631,17 +644,24 @@ void HttpTransfer::requestFailed()
     const int status = r->status();
     switch (r->curlCode()) {
     case CURLE_COULDNT_CONNECT:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        if (const QString proxy = CurlStack::proxyFor(d->current); !proxy.isEmpty()) {
+            // Whatever failed, it was on the way to the proxy.
+            QString shown = proxy;
+            const qsizetype start = shown.indexOf(QLatin1String("://")) < 0 ? 0 : shown.indexOf(QLatin1String("://")) + 3;
+            const qsizetype at = shown.lastIndexOf(QLatin1Char('@'));
+            if (at >= start)
+                shown.remove(start, at + 1 - start); // the user name and password
+            failWith(r->curlCode() == CURLE_COULDNT_CONNECT ? ErrorConnectionRefused : ErrorHostNotFound,
+                     LocalizedString("lintra6", "Could not use the proxy %1 for %2: %3")
+                         .subs(shown).subs(displayUrl(url)).subs(curlDetail()).toString());
+            return;
+        }
         failWith(ErrorConnectionRefused, connectionRefusedText(url));
         return;
     case CURLE_COULDNT_RESOLVE_HOST:
         failWith(ErrorHostNotFound, hostNotFoundText(url));
         return;
-    case CURLE_COULDNT_RESOLVE_PROXY: {
-        const QUrl proxy(CurlStack::proxyFor(d->current));
-        failWith(ErrorHostNotFound, LocalizedString("lintra6", "The host %1 of %2 was not found.")
-                                        .subs(proxy.host()).subs(displayUrl(proxy.adjusted(QUrl::RemoveUserInfo))).toString());
-        return;
-    }
     case CURLE_OPERATION_TIMEDOUT: {
         // libcurl says which limit it was only in its message.
         const int total = TransferSettings::requestTimeout();
@@ -669,7 +689,7 @@ void HttpTransfer::requestFailed()
             if (e != QSslError::UnspecifiedError)
                 detail = QSslError(e).errorString();
         }
-        failWith(ErrorSsl, tlsText(url, detail.isEmpty() ? r->curlMessage() : detail));
+        failWith(ErrorSsl, tlsText(url, detail.isEmpty() ? curlDetail() : detail));
         return;
     }
     default:
@@ -696,7 +716,7 @@ void HttpTransfer::requestFailed()
     default:
         break;
     }
-    failWith(ErrorNetwork, failedText(url, r->curlMessage()));
+    failWith(ErrorNetwork, failedText(url, curlDetail()));
 }
 
 } // namespace Fetch::Detail

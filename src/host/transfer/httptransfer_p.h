@@ -91,6 +91,8 @@ private:
     void onProgress(qint64 received, qint64 sent);
     void onFinished();
     void onStallCheck();
+    // libcurl's message for the user, without any password in it.
+    QString curlDetail() const;
     bool takeRedirect();
     bool takeResume();
     bool takeChallenge(bool proxy);
