@@ -104,7 +104,8 @@ void tst_HttpProxy::throughProxy_data()
 {
     QTest::addColumn<bool>("curl"); // curl in our place: what a well-known client gets from the same proxies
     // VAR=value, with {squid}, {asking} (the proxy that wants a password),
-    // {asking+password} (its URL with the credentials) and {dead}.
+    // {asking+password} (its URL with the credentials), {asking-bare} (its
+    // host and port alone) and {dead}.
     QTest::addColumn<QStringList>("environment");
     QTest::addColumn<bool>("https");
     QTest::addColumn<bool>("upload");
@@ -133,6 +134,7 @@ void tst_HttpProxy::throughProxy_data()
         row("http upload, proxy asks", {"http_proxy={asking}"}) << false << true << true << 1 << false << asking;
         row("https download, proxy asks", {"https_proxy={asking}"}) << true << false << true << 1 << false << asking;
         // Each copy asks once; declined, it fails.
+        row("http download, proxy without scheme asks", {"http_proxy={asking-bare}"}) << false << false << true << 1 << false << asking;
         row("http download, proxy asks, declined", {"http_proxy={asking}"}) << false << false << false << 2 << true << direct;
         row("http download, password in http_proxy", {"http_proxy={asking+password}"})
             << false << false << false << 0 << false << asking;
@@ -185,6 +187,7 @@ void tst_HttpProxy::throughProxy()
         setting.replace(QLatin1String("{squid}"), m_squid.proxyUrl().toString())
             .replace(QLatin1String("{asking+password}"), m_authSquid.proxyUrl(true).toString())
             .replace(QLatin1String("{asking}"), m_authSquid.proxyUrl().toString())
+            .replace(QLatin1String("{asking-bare}"), m_authSquid.proxyUrl().authority())
             .replace(QLatin1String("{dead}"), QStringLiteral("http://127.0.0.1:%1").arg(m_deadPort));
         env.insert(setting.section(u'=', 0, 0), setting.section(u'=', 1));
     }

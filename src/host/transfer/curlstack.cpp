@@ -145,6 +145,9 @@ QString CurlStack::proxyFor(const QUrl &url)
                                                             : environment("http_proxy", "HTTP_PROXY");
     if (proxy.isEmpty())
         proxy = environment("all_proxy", "ALL_PROXY");
+    // "host:3128" is an http proxy, as libcurl reads it.
+    if (!proxy.isEmpty() && !proxy.contains(QLatin1String("://")))
+        proxy.prepend(QLatin1String("http://"));
     return proxy;
 }
 

@@ -32,7 +32,8 @@ public:
     static CURL *newHandle(const QUrl &url);
     // Points handle at the proxy the environment names for url (none too).
     static void applyProxy(CURL *handle, const QUrl &url);
-    // The proxy URL for url ("http://host:3128"), empty for none.
+    // The proxy URL for url ("http://host:3128", the scheme added when the
+    // environment names none), empty for none; no_proxy is left to libcurl.
     static QString proxyFor(const QUrl &url);
 
     void add(HttpRequest *request, CURL *handle);

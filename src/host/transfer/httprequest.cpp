@@ -1,6 +1,7 @@
 #include "httprequest_p.h"
 
 #include "curlstack_p.h"
+#include "httphead_p.h"
 #include "transferutil_p.h"
 
 #include <QtCore/QElapsedTimer>
@@ -28,11 +29,6 @@ constexpr qsizetype directWriteSize = 64 * 1024;
 constexpr qint64 writerThreshold = 4 * 1024 * 1024;
 // How long gathered data may wait before it is written.
 constexpr qint64 maxHoldMsecs = 50;
-
-bool isTokenChar(char c)
-{
-    return c > ' ' && c < 127 && !std::strchr("\"(),/:;<=>?@[\\]{}", c);
-}
 
 // Every request alive, whatever thread it is on: one that a program
 // abandoned at its exit (with the job it belongs to) stays known here after
@@ -186,7 +182,7 @@ bool HttpRequest::setHeader(const QByteArray &name, const QByteArray &value)
     if (name.isEmpty() || hasLineBreakOrNul(value))
         return false;
     for (const char c : name) {
-        if (!isTokenChar(c))
+        if (!Http::isTokenChar(c))
             return false;
     }
     // "Name;" sends a header without a value; "Name:" drops libcurl's own.
@@ -570,17 +566,15 @@ size_t HttpRequest::Private::header(const char *data, size_t length)
     if (aborted)
         return 0;
     ++activity;
-    const QByteArray line = QByteArray::fromRawData(data, qsizetype(length));
-    if (line.startsWith("HTTP/")) {
+    const Http::HeadLine read = Http::readHeadLine(QByteArrayView(data, qsizetype(length)));
+    if (read.kind == Http::HeadLine::Status) {
         // A new head: an interim one ended, or libcurl answered a challenge
         // (or its proxy's) and this is the next answer.
         inHead = true;
         headBytes = qint64(length);
         headHeaders.clear();
-        const QList<QByteArray> parts = line.trimmed().split(' ');
-        headStatus = parts.value(1).toInt();
-        const qsizetype space = line.indexOf(' ', line.indexOf(' ') + 1);
-        headReason = space > 0 ? line.mid(space + 1).trimmed() : QByteArray();
+        headStatus = read.status;
+        headReason = read.reason;
         if (!accepting()) {
             // A body before this head was no document (a challenge's).
             body.clear();
@@ -603,17 +597,14 @@ size_t HttpRequest::Private::header(const char *data, size_t length)
         limit = HeadLimit;
         return 0;
     }
-    const QByteArray trimmed = line.trimmed();
-    if (!trimmed.isEmpty()) {
-        if ((line.startsWith(' ') || line.startsWith('\t')) && !headHeaders.isEmpty()) {
-            headHeaders.last().second += ' ' + trimmed;
-            return length;
-        }
-        const qsizetype colon = trimmed.indexOf(':');
-        if (colon > 0)
-            headHeaders.append({trimmed.left(colon).trimmed().toLower(), trimmed.mid(colon + 1).trimmed()});
+    if (read.kind == Http::HeadLine::Continuation && !headHeaders.isEmpty()) {
+        headHeaders.last().second += ' ' + read.value;
         return length;
     }
+    if (read.kind == Http::HeadLine::Header)
+        headHeaders.append({read.name, read.value});
+    if (read.kind != Http::HeadLine::End)
+        return length;
     // The end of a head.
     inHead = false;
     if (headStatus >= 100 && headStatus < 200) {
