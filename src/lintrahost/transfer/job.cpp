@@ -1,8 +1,7 @@
 #include "job.h"
 #include "job_p.h"
 
-#include "jobtracker.h"
-#include "jobwidgets.h"
+#include "jobhooks_p.h"
 #include "localizedstring.h"
 
 #include <QtCore/QCoreApplication>
@@ -14,6 +13,12 @@ namespace Fetch {
 namespace {
 // Queued connections and QVariants find the pointer type by its name.
 const int jobPointerType = qRegisterMetaType<Fetch::Job *>("Fetch::Job*");
+Detail::JobStartedHook jobStartedHook = nullptr;
+}
+
+void Detail::setJobStartedHook(JobStartedHook hook)
+{
+    jobStartedHook = hook;
 }
 
 JobPrivate::~JobPrivate() = default;
@@ -43,8 +48,8 @@ Job::Job(JobPrivate &dd, JobFlags flags)
             return;
         d->state = JobPrivate::Running;
         d->speedClock.start();
-        if (!(d->flags & HideProgressInfo) && QCoreApplication::instance())
-            JobWidgets::tracker()->registerJob(this);
+        if (!(d->flags & HideProgressInfo) && QCoreApplication::instance() && jobStartedHook)
+            jobStartedHook(this);
         start();
     });
 }

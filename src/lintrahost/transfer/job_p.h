@@ -6,7 +6,6 @@
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QPointer>
-#include <QtWidgets/QWidget>
 
 namespace Fetch {
 
@@ -26,7 +25,8 @@ public:
     State state = Created;
     int error = 0;
     QString errorText;
-    QPointer<QWidget> window;
+    // A QWidget (JobWidgets::setWindow), kept as a QObject: jobs need no widgets.
+    QPointer<QObject> window;
     QPointer<JobUiDelegate> uiDelegate;
     bool uiDelegateSet = false; // setUiDelegate() was called, perhaps with null
     QString description;

@@ -1,23 +1,12 @@
 #include "jobwidgets.h"
 
 #include "job_p.h"
-#include "jobtracker.h"
 #include "jobuidelegate.h"
 
-#include <QtCore/QCoreApplication>
+// The delegates, which the QtCore half of the host and its network library
+// use; the window and the tracker are in jobwidgetsui.cpp, with the widgets.
 
 namespace JobWidgets {
-
-void setWindow(Fetch::Job *job, QWidget *window)
-{
-    if (job)
-        Fetch::JobPrivate::get(job)->window = window;
-}
-
-QWidget *window(Fetch::Job *job)
-{
-    return job ? Fetch::JobPrivate::get(job)->window.data() : nullptr;
-}
 
 namespace {
 QPointer<Fetch::JobUiDelegate> defaultDelegate;
@@ -52,14 +41,6 @@ void setDefaultUiDelegate(Fetch::JobUiDelegate *delegate)
 Fetch::JobUiDelegate *defaultUiDelegate()
 {
     return defaultDelegate.data();
-}
-
-Fetch::JobTracker *tracker()
-{
-    static QPointer<Fetch::JobTracker> instance;
-    if (!instance)
-        instance = new Fetch::JobTracker(QCoreApplication::instance());
-    return instance;
 }
 
 } // namespace JobWidgets
