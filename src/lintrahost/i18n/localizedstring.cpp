@@ -1,12 +1,13 @@
 #include "localizedstring.h"
 #include "localizedstring_p.h"
 
+#include "hostlibrary_p.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
 #include <QtCore/QMutex>
 
-#include <dlfcn.h>
 #include <libintl.h>
 
 namespace {
@@ -18,9 +19,8 @@ QByteArray localeDir()
     const QByteArray fromEnv = qgetenv("LINTRA_LOCALEDIR");
     if (!fromEnv.isEmpty())
         return fromEnv;
-    Dl_info info;
-    if (dladdr(reinterpret_cast<void *>(&localeDir), &info) && info.dli_fname) {
-        const QString libDir = QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
+    const QString libDir = HostLibrary::folder();
+    if (!libDir.isEmpty()) {
         const QString dir = QDir::cleanPath(libDir + QLatin1Char('/') + QLatin1String(LINTRA_LOCALEDIR_FROM_LIBDIR));
         if (QFileInfo::exists(dir))
             return QFile::encodeName(dir);

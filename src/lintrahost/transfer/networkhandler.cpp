@@ -1,14 +1,11 @@
 #include "networkhandler_p.h"
 
+#include "hostlibrary_p.h"
 #include "hostlog_p.h"
 #include "localizedstring.h"
 
-#include <QtCore/QDir>
-#include <QtCore/QFileInfo>
 #include <QtCore/QLibrary>
 #include <QtCore/QMutex>
-
-#include <dlfcn.h>
 
 namespace Fetch::Detail {
 
@@ -29,16 +26,6 @@ Module &module()
     return instance;
 }
 
-// The folder this library was loaded from: the network library is installed
-// beside it, in the build tree as well.
-QString ownFolder()
-{
-    Dl_info info;
-    if (!dladdr(reinterpret_cast<void *>(&module), &info) || !info.dli_fname)
-        return QString();
-    return QFileInfo(QFile::decodeName(info.dli_fname)).absolutePath();
-}
-
 } // namespace
 
 ProtocolHandler *NetworkHandler::loaded(QString *error)
@@ -47,16 +34,9 @@ ProtocolHandler *NetworkHandler::loaded(QString *error)
     QMutexLocker locker(&m.mutex);
     if (!m.tried) {
         m.tried = true;
-        const QString name = QStringLiteral(LINTRAHOST_NETWORK_LIBRARY);
-        const QString folder = ownFolder();
-        // Never unloaded: its operations and sockets live until the process ends.
-        QLibrary library(folder.isEmpty() ? name : QDir(folder).filePath(name));
-        library.setLoadHints(QLibrary::PreventUnloadHint);
-        if (!library.load()) {
-            // Not beside this library: wherever the dynamic loader finds it.
-            library.setFileName(name);
-            library.load();
-        }
+        // Its operations and sockets live until the process ends.
+        QLibrary library;
+        HostLibrary::load(QStringLiteral(LINTRAHOST_NETWORK_LIBRARY), &library);
         const auto create = reinterpret_cast<HandlerFunction>(library.resolve("lintrahost_network_handler"));
         m.handler = create ? create() : nullptr;
         if (!m.handler) {
