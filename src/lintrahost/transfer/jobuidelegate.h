@@ -32,7 +32,8 @@ public:
     // refusal is empty for the first question and otherwise says why the
     // previous answer did not do. Returns false when the user declined.
     // The default shows a PasswordDialog over the job's window and returns
-    // after the user has answered; job may be gone by then.
+    // after the user has answered; job may be gone by then. In a program
+    // without a QApplication it declines.
     virtual bool askCredentials(Fetch::Job *job, const QUrl &url, const QString &realm, const QString &refusal,
                                 QString *user, QString *password);
 

@@ -14,7 +14,9 @@ class JobUiDelegate;
 namespace JobWidgets {
 
 // The window that anything the job shows belongs to (may be null). The job
-// forgets the window when it is destroyed.
+// forgets the window when it is destroyed. The window and the tracker are
+// the widget half's (Lintra::LintraHost); the delegates work with the
+// QtCore half alone (Lintra::LintraHostCore).
 LINTRAHOST_EXPORT void setWindow(Fetch::Job *job, QWidget *window);
 LINTRAHOST_EXPORT QWidget *window(Fetch::Job *job);
 
