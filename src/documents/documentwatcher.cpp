@@ -89,29 +89,6 @@ void releasePath(const QString &path)
 
 } // namespace
 
-FileStamp FileStamp::of(const QString &path)
-{
-    FileStamp stamp;
-    struct stat info;
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return stamp;
-    stamp.exists = true;
-    stamp.device = quint64(info.st_dev);
-    stamp.inode = quint64(info.st_ino);
-    stamp.size = qint64(info.st_size);
-    stamp.modifiedSeconds = qint64(info.st_mtim.tv_sec);
-    stamp.modifiedNanoseconds = qint64(info.st_mtim.tv_nsec);
-    return stamp;
-}
-
-bool FileStamp::operator==(const FileStamp &other) const
-{
-    if (!exists || !other.exists)
-        return exists == other.exists;
-    return device == other.device && inode == other.inode && size == other.size
-        && modifiedSeconds == other.modifiedSeconds && modifiedNanoseconds == other.modifiedNanoseconds;
-}
-
 DocumentWatcher::DocumentWatcher(ReadOnlyPart *part)
     : QObject(part)
     , m_part(part)

@@ -1,6 +1,7 @@
 #ifndef LINTRA_DOCUMENTWATCHER_P_H
 #define LINTRA_DOCUMENTWATCHER_P_H
 
+#include <LintraHost/filestamp.h>
 #include <LintraHost/messagebox.h>
 
 #include <QtCore/QObject>
@@ -14,21 +15,6 @@ class QWidget;
 namespace Lintra {
 
 class ReadOnlyPart;
-
-// What tells one version of a file from another without reading it: the
-// result of one stat.
-struct FileStamp {
-    bool exists = false;
-    quint64 device = 0;
-    quint64 inode = 0;
-    qint64 size = 0;
-    qint64 modifiedSeconds = 0;
-    qint64 modifiedNanoseconds = 0;
-
-    static FileStamp of(const QString &path);
-    bool operator==(const FileStamp &other) const;
-    bool operator!=(const FileStamp &other) const { return !(*this == other); }
-};
 
 // Watches the local file of a part's document for changes that others make:
 // rewritten, replaced by a rename, or deleted. The file as the part last

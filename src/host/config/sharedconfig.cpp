@@ -49,26 +49,6 @@ void removeGroupAndBelow(ConfigFormat::GroupMap &groups, const ConfigFormat::Gro
 
 } // namespace
 
-FileStamp FileStamp::of(const QString &path)
-{
-    FileStamp stamp;
-    struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
-        stamp.exists = true;
-        stamp.device = st.st_dev;
-        stamp.inode = st.st_ino;
-        stamp.size = st.st_size;
-        stamp.mtimeNs = qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
-    }
-    return stamp;
-}
-
-bool FileStamp::operator==(const FileStamp &other) const
-{
-    return exists == other.exists && device == other.device && inode == other.inode && size == other.size
-        && mtimeNs == other.mtimeNs;
-}
-
 void SharedConfigPrivate::takeStamps()
 {
     stamps.clear();
@@ -79,7 +59,7 @@ void SharedConfigPrivate::takeStamps()
         files.append(userFile);
     for (const QString &file : files) {
         const FileStamp stamp = FileStamp::of(file);
-        if (stamp.exists && now - stamp.mtimeNs < RacyWindowNs)
+        if (stamp.exists && now - stamp.modifiedNs() < RacyWindowNs)
             stampsRacy = true;
         stamps.append(stamp);
     }

@@ -2,6 +2,7 @@
 #define LINTRAHOST_SHAREDCONFIG_P_H
 
 #include "configformat_p.h"
+#include "filestamp.h"
 #include "sharedconfig.h"
 
 #include <QtCore/QHash>
@@ -9,19 +10,6 @@
 #include <QtCore/QSet>
 
 #include <optional>
-
-// What a file looked like when it was read, to notice a later change.
-struct FileStamp
-{
-    bool exists = false;
-    quint64 device = 0;
-    quint64 inode = 0;
-    qint64 size = 0;
-    qint64 mtimeNs = 0;
-
-    static FileStamp of(const QString &path);
-    bool operator==(const FileStamp &other) const;
-};
 
 class SharedConfigPrivate
 {

@@ -268,7 +268,7 @@ bool carryOverMetadata(int fd, const QByteArray &target, const struct stat &old,
 }
 
 int overwriteInPlace(int *fd, const QByteArray &target, const char *data, int sourceFd, qint64 newSize, bool durable,
-                     bool *intact, QByteArray *keptCopy)
+                     bool *intact, QByteArray *keptCopy, struct stat *written)
 {
     *intact = true;
     keptCopy->clear();
@@ -291,6 +291,8 @@ int overwriteInPlace(int *fd, const QByteArray &target, const char *data, int so
     if (!e && ::ftruncate(*fd, off_t(newSize)) != 0)
         e = errno;
     if (!e && durable && ::fsync(*fd) != 0)
+        e = errno;
+    if (!e && written && ::fstat(*fd, written) != 0)
         e = errno;
     if (!e) {
         e = closeChecked(fd);

@@ -36,9 +36,10 @@ bool carryOverMetadata(int fd, const QByteArray &target, const struct stat &old,
 // start of sourceFd when data is null) so that every name of the file sees
 // them. The old content is secured first and put back on failure; should
 // that fail as well, *intact is false and *keptCopy names the file still
-// holding it (empty when it only was in memory). *fd is closed on success.
+// holding it (empty when it only was in memory). *fd is closed on success;
+// *written (when given) is its stat just before.
 int overwriteInPlace(int *fd, const QByteArray &target, const char *data, int sourceFd, qint64 newSize,
-                     bool durable, bool *intact, QByteArray *keptCopy);
+                     bool durable, bool *intact, QByteArray *keptCopy, struct stat *written = nullptr);
 
 // fsync of the folder of path, after a rename into it; logs a failure.
 void syncFolderOf(const QByteArray &path, const QString &shownPath);

@@ -5,22 +5,26 @@
 #include <QtCore/QMutex>
 #include <QtCore/QSet>
 
-namespace Lintra::TemporaryFiles {
+#include <unistd.h>
+
+namespace TemporaryFiles {
 
 namespace {
 
 QMutex mutex;
-QSet<QString> *tracked = nullptr;
+QSet<QByteArray> *tracked = nullptr;
+bool removalScheduled = false;
 
 void removeAll()
 {
     QMutexLocker locker(&mutex);
     if (!tracked)
         return;
-    for (const QString &path : std::as_const(*tracked))
-        QFile::remove(path);
+    for (const QByteArray &path : std::as_const(*tracked))
+        ::unlink(path.constData());
     delete tracked;
     tracked = nullptr;
+    removalScheduled = false;
 }
 
 } // namespace
@@ -30,21 +34,32 @@ void track(const QString &path)
     if (path.isEmpty())
         return;
     QMutexLocker locker(&mutex);
-    if (!tracked) {
-        tracked = new QSet<QString>;
+    if (!tracked)
+        tracked = new QSet<QByteArray>;
+    // A program may track files before its application object exists.
+    if (!removalScheduled && QCoreApplication::instance()) {
         qAddPostRoutine(removeAll);
+        removalScheduled = true;
     }
-    tracked->insert(path);
+    tracked->insert(QFile::encodeName(path));
 }
 
 void remove(const QString &path)
 {
     if (path.isEmpty())
         return;
-    QFile::remove(path);
+    const QByteArray native = QFile::encodeName(path);
+    ::unlink(native.constData());
     QMutexLocker locker(&mutex);
     if (tracked)
-        tracked->remove(path);
+        tracked->remove(native);
 }
 
-} // namespace Lintra::TemporaryFiles
+void release(const QString &path)
+{
+    QMutexLocker locker(&mutex);
+    if (tracked)
+        tracked->remove(QFile::encodeName(path));
+}
+
+} // namespace TemporaryFiles

@@ -2,11 +2,9 @@
 
 #include "filereplacement_p.h"
 #include "hostlog_p.h"
+#include "temporaryfiles_p.h"
 
-#include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
-#include <QtCore/QMutex>
-#include <QtCore/QSet>
 
 #include <cerrno>
 #include <cstdio>
@@ -16,56 +14,6 @@
 #include <unistd.h>
 
 namespace Fetch::Detail {
-
-namespace {
-
-// Partial files of jobs that are still running. A program may quit without
-// deleting its jobs; the files go with the application object then.
-QMutex liveFilesMutex;
-QSet<QByteArray> *liveFiles = nullptr;
-bool removalScheduled = false;
-
-void removeLiveFiles()
-{
-    QMutexLocker locker(&liveFilesMutex);
-    if (!liveFiles)
-        return;
-    for (const QByteArray &path : std::as_const(*liveFiles))
-        ::unlink(path.constData());
-    liveFiles->clear();
-    removalScheduled = false;
-}
-
-void trackFile(const QByteArray &path)
-{
-    QMutexLocker locker(&liveFilesMutex);
-    if (!liveFiles)
-        liveFiles = new QSet<QByteArray>;
-    if (!removalScheduled && QCoreApplication::instance()) {
-        qAddPostRoutine(removeLiveFiles);
-        removalScheduled = true;
-    }
-    liveFiles->insert(path);
-}
-
-void releaseFile(const QByteArray &path)
-{
-    QMutexLocker locker(&liveFilesMutex);
-    if (liveFiles)
-        liveFiles->remove(path);
-}
-
-} // namespace
-
-void trackTemporaryFile(const QString &path)
-{
-    trackFile(QFile::encodeName(path));
-}
-
-void releaseTemporaryFile(const QString &path)
-{
-    releaseFile(QFile::encodeName(path));
-}
 
 PartialFile::~PartialFile()
 {
@@ -89,11 +37,11 @@ int PartialFile::create(const QString &target, int permissions)
     QByteArray native;
     if (const int e = FileReplacement::createSibling(resolved, ".part", existed || mode >= 0 ? 0600 : 0666, &fd, &native))
         return e;
-    trackFile(native);
+    TemporaryFiles::track(QFile::decodeName(native));
     const auto fail = [&](int e) {
         ::close(fd);
         ::unlink(native.constData());
-        releaseFile(native);
+        TemporaryFiles::release(QFile::decodeName(native));
         return e;
     };
     bool inPlace = false;
@@ -134,7 +82,7 @@ int PartialFile::commit(bool overwrite)
     m_file.close();
     const int e = renameFile(m_path, QFile::decodeName(m_resolved), overwrite);
     if (e == 0) {
-        releaseFile(QFile::encodeName(m_path));
+        TemporaryFiles::release(m_path);
         m_path.clear();
     }
     return e;
@@ -170,9 +118,7 @@ void PartialFile::discard()
     if (m_file.isOpen())
         m_file.close();
     if (!m_path.isEmpty()) {
-        const QByteArray native = QFile::encodeName(m_path);
-        ::unlink(native.constData());
-        releaseFile(native);
+        TemporaryFiles::remove(m_path);
         m_path.clear();
     }
 }

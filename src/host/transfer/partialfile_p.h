@@ -44,11 +44,6 @@ private:
     int m_permissions = -1;
 };
 
-// Files of running transfers that must not outlive the application: removed
-// when the application object goes, unless released before.
-void trackTemporaryFile(const QString &path);
-void releaseTemporaryFile(const QString &path);
-
 // rename(2), with overwrite false refusing an existing target atomically.
 // Returns 0 or an errno value.
 int renameFile(const QString &from, const QString &to, bool overwrite);
