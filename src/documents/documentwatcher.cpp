@@ -126,15 +126,16 @@ DocumentWatcher *DocumentWatcher::of(ReadOnlyPart *part, DocumentWatcher *&slot)
     return slot;
 }
 
-void DocumentWatcher::documentSaved(ReadOnlyPart *part, DocumentWatcher *&slot, const QUrl &url)
+void DocumentWatcher::documentSaved(ReadOnlyPart *part, DocumentWatcher *&slot, const QUrl &url,
+                                    const FileStamp &written)
 {
     if (url.isLocalFile())
-        of(part, slot)->watch(url.toLocalFile());
+        of(part, slot)->watch(url.toLocalFile(), written);
     else if (slot)
         slot->stop();
 }
 
-void DocumentWatcher::watch(const QString &path)
+void DocumentWatcher::watch(const QString &path, const FileStamp &version)
 {
     if (path != m_path) {
         stop();
@@ -142,6 +143,11 @@ void DocumentWatcher::watch(const QString &path)
         m_folder = QFileInfo(path).absolutePath();
     }
     acceptCurrent();
+    // The version just written, not whatever the path names after the save:
+    // another program may have replaced it since, and that is no version
+    // of ours.
+    if (version.exists)
+        m_known = version;
     rearm();
 }
 

@@ -31,10 +31,16 @@ public:
     static DocumentWatcher *of(ReadOnlyPart *part, DocumentWatcher *&slot);
     // After a successful save: follows the document to its (new) local file,
     // which is now its own version, or stops for a remote one.
-    static void documentSaved(ReadOnlyPart *part, DocumentWatcher *&slot, const QUrl &url);
+    // written is the version the save left, from the file it wrote; when
+    // missing, the file as it is now.
+    static void documentSaved(ReadOnlyPart *part, DocumentWatcher *&slot, const QUrl &url,
+                              const FileStamp &written = FileStamp());
 
-    // Watches path from now on; the file as it is now is the document's version.
-    void watch(const QString &path);
+    // Watches path from now on; the file as it is now (or version, when
+    // given) is the document's version.
+    void watch(const QString &path, const FileStamp &version = FileStamp());
+    // The file watched, empty when none.
+    QString path() const { return m_path; }
     // Watches path from now on, with version (as it was before a crash) as
     // the document's version: a change made since is asked about at the
     // next save. Its device is taken from the file now, since device numbers

@@ -4,6 +4,7 @@
 #include "documentwatcher_p.h"
 #include "partslog_p.h"
 #include "recoverystore_p.h"
+#include "saveexpectation_p.h"
 #include "temporaryfiles_p.h"
 #include "uploadqueue_p.h"
 
@@ -20,6 +21,8 @@
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
+
+#include <optional>
 
 namespace Lintra {
 
@@ -468,13 +471,24 @@ bool ReadWritePart::save()
             Q_EMIT canceled(QString());
         return false;
     }
-    if (!saveToLocalFile()) {
-        Q_EMIT canceled(QString());
-        return false;
+    FileStamp written;
+    {
+        // The version the user saw (or agreed to overwrite) is the one the
+        // save may replace, checked again at the rename: another program may
+        // save it in between.
+        std::optional<SaveExpectation> expectation;
+        if (d->watcher && d->url.isLocalFile() && d->watcher->path() == d->localFilePath)
+            expectation.emplace(d->localFilePath, d->watcher->version());
+        if (!saveToLocalFile()) {
+            Q_EMIT canceled(QString());
+            return false;
+        }
+        if (expectation)
+            written = expectation->written();
     }
     const bool saved = saveToUrl();
     if (saved && guard)
-        DocumentWatcher::documentSaved(this, d->watcher, d->url);
+        DocumentWatcher::documentSaved(this, d->watcher, d->url, written);
     return saved;
 }
 

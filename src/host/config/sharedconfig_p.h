@@ -33,13 +33,18 @@ public:
     QMap<GroupPath, QMap<QString, std::optional<QString>>> changes;
 
     QList<FileStamp> stamps; // systemFiles, then userFile
+    // Why the user's file could not be read at the last load; while set,
+    // sync() writes nothing, since what is in memory is not the file.
+    QString userReadError;
+    QString lastError;
     bool stampsRacy = false; // a file changed too recently to trust its stamp
 
     void load();
     bool isStale() const;
     void takeStamps();
-    // Reads one file; nullopt when it exists but cannot be read.
-    std::optional<GroupMap> readFile(const QString &path);
+    // Reads one file; nullopt when it exists but cannot be read (*error says why).
+    std::optional<GroupMap> readFile(const QString &path, QString *error = nullptr);
+    bool failSync(const QString &text);
     QHash<QString, FileStamp> warnedDamage; // files whose damage was reported, as they were then
     void applyChanges(GroupMap &groups) const;
     void rebuildView(const GroupMap &userData);

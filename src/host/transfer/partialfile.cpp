@@ -51,8 +51,9 @@ int PartialFile::create(const QString &target, int permissions)
         mode = int(old.st_mode & 07777); // not a file to write through: replaced, with its mode
     if (mode >= 0 && ::fchmod(fd, mode_t(mode)) != 0)
         return fail(errno);
-    if (!m_file.open(fd, QIODevice::ReadWrite | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle))
+    if (!m_file.open(fd, QIODevice::ReadWrite | QIODevice::Unbuffered, QFileDevice::DontCloseHandle))
         return fail(EIO);
+    m_fd = fd;
     m_target = target;
     m_resolved = resolved;
     m_path = QFile::decodeName(native);
@@ -80,10 +81,15 @@ int PartialFile::commit(bool overwrite)
         // Gone meanwhile: nothing left to write through.
     }
     m_file.close();
+    if (const int e = FileReplacement::closeChecked(&m_fd))
+        return e;
     const int e = renameFile(m_path, QFile::decodeName(m_resolved), overwrite);
     if (e == 0) {
         TemporaryFiles::release(m_path);
         m_path.clear();
+        // The rename itself on disk too: a copy reported as done must not
+        // come back as the old file after a power loss.
+        FileReplacement::syncFolderOf(m_resolved, m_target);
     }
     return e;
 }
@@ -117,6 +123,10 @@ void PartialFile::discard()
 {
     if (m_file.isOpen())
         m_file.close();
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
     if (!m_path.isEmpty()) {
         TemporaryFiles::remove(m_path);
         m_path.clear();

@@ -40,6 +40,7 @@ private:
     QByteArray m_resolved; // the file behind any symbolic links
     QString m_path;
     QFile m_file;
+    int m_fd = -1; // m_file's, closed here so that a failure to close is seen
     bool m_inPlace = false;
     int m_permissions = -1;
 };
