@@ -170,9 +170,26 @@ int copyContent(int from, int to, qint64 size)
     return 0;
 }
 
-int resolveTarget(const QByteArray &absolutePath, QByteArray *target, bool *existed, struct stat *old)
+namespace {
+
+// The kernel's rule for links in sticky folders that others may write:
+// followed only when the link is the folder owner's or the follower's.
+bool mayFollow(const QByteArray &link, const struct stat &linkStat)
+{
+    struct stat folder;
+    if (::stat(folderOf(link).constData(), &folder) != 0)
+        return false;
+    const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
+    return !shared || linkStat.st_uid == folder.st_uid || linkStat.st_uid == ::geteuid();
+}
+
+} // namespace
+
+int resolveTarget(const QByteArray &absolutePath, QByteArray *target, bool *existed, struct stat *old, bool *dangling)
 {
     QByteArray p = absolutePath;
+    if (dangling)
+        *dangling = false;
     for (int hops = 0; hops < 40; ++hops) {
         struct stat st;
         if (::lstat(p.constData(), &st) != 0) {
@@ -180,6 +197,8 @@ int resolveTarget(const QByteArray &absolutePath, QByteArray *target, bool *exis
                 return errno;
             *target = p;
             *existed = false;
+            if (dangling)
+                *dangling = hops > 0;
             return 0;
         }
         if (!S_ISLNK(st.st_mode)) {
@@ -188,6 +207,8 @@ int resolveTarget(const QByteArray &absolutePath, QByteArray *target, bool *exis
             *old = st;
             return 0;
         }
+        if (!mayFollow(p, st))
+            return UntrustedLink;
         QByteArray link(PATH_MAX, Qt::Uninitialized);
         const ssize_t n = ::readlink(p.constData(), link.data(), size_t(link.size()));
         if (n < 0)

@@ -19,9 +19,16 @@ int writeAll(int fd, const char *data, qint64 size, qint64 offset);
 // Copies size bytes from the start of one file to the start of another.
 int copyContent(int from, int to, qint64 size);
 
+// Not an errno value: a link in a folder that others may write (sticky, as
+// /tmp) belongs to neither that folder's owner nor this user, so it is not
+// followed, as the kernel's protected_symlinks would not follow it.
+constexpr int UntrustedLink = 1 << 20;
+
 // Follows symbolic links from an absolute path to the file they end at
 // (which need not exist; *existed says). *old is its stat when it exists.
-int resolveTarget(const QByteArray &absolutePath, QByteArray *target, bool *existed, struct stat *old);
+// *dangling (when given) tells that a link led to a missing file.
+int resolveTarget(const QByteArray &absolutePath, QByteArray *target, bool *existed, struct stat *old,
+                  bool *dangling = nullptr);
 
 // Creates ".NAME.XXXXXX<tag>" beside target, open for reading and writing.
 int createSibling(const QByteArray &target, const QByteArray &tag, mode_t mode, int *fd, QByteArray *path);

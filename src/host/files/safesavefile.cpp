@@ -44,6 +44,13 @@ QString reasonFor(int errnum)
 
 } // namespace
 
+QString SafeSaveFilePrivate::untrustedLinkText()
+{
+    return LocalizedString("lintra6", "it is a link that another user put in a folder others may write, and such a "
+                                      "link is not followed")
+        .toString();
+}
+
 bool SafeSaveFilePrivate::fail(int errnum, const QString &text)
 {
     err = errnum ? errnum : EIO;
@@ -55,6 +62,8 @@ bool SafeSaveFilePrivate::resolveTarget()
 {
     const int e = FileReplacement::resolveTarget(QFile::encodeName(QFileInfo(path).absoluteFilePath()), &target,
                                                  &existed, &old);
+    if (e == UntrustedLink)
+        return fail(EACCES, untrustedLinkText());
     return e ? fail(e) : true;
 }
 

@@ -14,6 +14,7 @@ class SafeSaveFilePrivate
 {
 public:
     bool fail(int errnum, const QString &reason = QString());
+    static QString untrustedLinkText();
     bool resolveTarget();
     bool openInPlace();
     bool commitReplace();
