@@ -1,10 +1,12 @@
 #include "filereader.h"
 
+#include "filereplacement_p.h"
 #include "localizedstring.h"
 
 #include <QtCore/QFile>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,6 +22,13 @@ bool FileReader::read()
     m_data.clear();
     m_stamp = FileStamp();
     m_error = 0;
+    // A write in place that was killed may have left the file torn, with
+    // its old content beside it: the old content is read then.
+    const QByteArray native = QFile::encodeName(m_path);
+    if (char *resolved = ::realpath(native.constData(), nullptr)) {
+        FileReplacement::recoverInterruptedWrite(QByteArray(resolved));
+        ::free(resolved);
+    }
     const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         m_error = errno;

@@ -272,6 +272,10 @@ bool SafeSaveFile::open()
     }
     if (!d->resolveTarget())
         return false;
+    // What writers of this file that were killed left beside it.
+    removeAbandonedSiblings(d->target, ".new");
+    if (d->existed)
+        removeAbandonedCopies(d->target);
     if (d->existed) {
         if (S_ISDIR(d->old.st_mode))
             return d->fail(EISDIR);

@@ -31,6 +31,14 @@ int PartialFile::create(const QString &target, int permissions)
         return e;
     if (existed && S_ISDIR(old.st_mode))
         return EISDIR;
+    // What transfers to this file that were killed left beside it.
+    FileReplacement::removeAbandonedSiblings(resolved, ".part");
+    if (existed) {
+        FileReplacement::removeAbandonedCopies(resolved);
+        // Put back by the recovery, it may have another size now.
+        if (::stat(resolved.constData(), &old) != 0)
+            return errno;
+    }
     int mode = permissions >= 0 ? (permissions & 07777) : -1;
 
     int fd = -1;
