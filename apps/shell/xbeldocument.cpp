@@ -169,6 +169,15 @@ bool XbelDocument::parse(const QByteArray &data)
         *this = XbelDocument();
         return true;
     }
+    // Characters XML never allows, which both parsers let through in places.
+    const auto forbidden = std::find_if(text.cbegin(), text.cend(), [](QChar c) {
+        return c.unicode() < 0x20 && c != QLatin1Char('\t') && c != QLatin1Char('\n') && c != QLatin1Char('\r');
+    });
+    if (forbidden != text.cend()) {
+        m_error = QStringLiteral("a control character (U+%1) that XML does not allow")
+                      .arg(forbidden->unicode(), 4, 16, QLatin1Char('0'));
+        return false;
+    }
     // What GLib's reader (the desktop's) refuses is not rewritten either:
     // the other programs could no longer read what came of it.
     if (const QString error = markupError(bytes); !error.isEmpty()) {
