@@ -22,6 +22,10 @@ class SafeSaveFilePrivate;
 // when the new file could not be given what made the old one the user's.
 // A path that names a folder is an error and nothing is touched.
 //
+// The new file is locked while it is written; open() removes the ones that
+// killed writers of the same target left (unlocked, this user's), and puts
+// back the old content of an in-place write that was killed part-way.
+//
 // Given the version it may replace (setExpectedVersion()), commit() checks
 // the target's identity at the moment of the rename, under a lock that other
 // writers of this library take as well, and fails with ESTALE when another

@@ -13,6 +13,8 @@ namespace Fetch::Detail {
 // group, mode, ACL and extended attributes of the one it replaces. Where it
 // cannot, or the target has more than one hard link, commit() copies the
 // data into the target in place instead, with its old content secured.
+// create() removes the partial files that killed transfers to the same
+// target left, and commit() syncs the folder after the rename.
 class PartialFile
 {
 public:
