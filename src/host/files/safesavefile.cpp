@@ -123,12 +123,16 @@ bool SafeSaveFilePrivate::commitReplace()
     if (const int e = lockExpected(&lock))
         return fail(e);
     int e = 0;
+    bool linked = false;
     if (expecting && !expected.exists) {
         // Still no file there, or it is someone else's.
         if (::renameat2(AT_FDCWD, tempPath.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) != 0)
             e = errno == EEXIST ? ESTALE : errno;
-        if (e == EINVAL || e == ENOSYS)
+        if (e == EINVAL || e == ENOSYS) {
+            // File systems without RENAME_NOREPLACE: link() refuses an existing name too.
             e = ::link(tempPath.constData(), target.constData()) == 0 ? 0 : (errno == EEXIST ? ESTALE : errno);
+            linked = e == 0;
+        }
     } else if (::rename(tempPath.constData(), target.constData()) != 0) {
         e = errno;
     }
@@ -136,8 +140,8 @@ bool SafeSaveFilePrivate::commitReplace()
         ::close(lock);
     if (e)
         return fail(e);
-    // link() left the temporary name as well.
-    ::unlink(tempPath.constData());
+    if (linked)
+        ::unlink(tempPath.constData());
     tempPath.clear();
     saved = written;
     if (durable)
@@ -163,12 +167,7 @@ bool SafeSaveFilePrivate::commitInPlace()
     const int e = overwriteInPlace(&fd, target, pending.constData(), -1, pending.size(), durable, &intact, &kept,
                                    &written);
     if (!e) {
-        saved.exists = true;
-        saved.device = quint64(written.st_dev);
-        saved.inode = quint64(written.st_ino);
-        saved.size = qint64(written.st_size);
-        saved.modifiedSeconds = qint64(written.st_mtim.tv_sec);
-        saved.modifiedNanoseconds = qint64(written.st_mtim.tv_nsec);
+        saved = FileStamp::fromStat(written);
         return true;
     }
     fail(e);
