@@ -38,7 +38,8 @@ bool mustCarryOver(const QByteArray &name)
 }
 
 // The attribute of an in-place write's safety copy that names the content
-// being written: "<size> <SHA-256 in hex>".
+// being written: "<size> <SHA-1 in hex>" (it only tells a finished write
+// from a torn one).
 constexpr char pendingAttribute[] = "user.lintra.pending";
 
 QByteArray hiddenPrefix(const QByteArray &target)
@@ -57,7 +58,7 @@ QByteArray safetyCopyPath(const QByteArray &target)
 
 QByteArray digestOf(const char *data, int fd, qint64 size)
 {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QCryptographicHash hash(QCryptographicHash::Sha1);
     if (data) {
         hash.addData(QByteArrayView(data, size));
     } else {
