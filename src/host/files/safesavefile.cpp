@@ -1,6 +1,7 @@
 #include "safesavefile.h"
 #include "safesavefile_p.h"
 
+#include "filereader.h"
 #include "filereplacement_p.h"
 #include "hostlog_p.h"
 #include "localizedstring.h"
@@ -22,23 +23,13 @@ namespace {
 QString reasonFor(int errnum)
 {
     switch (errnum) {
-    case ENOSPC:
-    case EDQUOT:
-        return LocalizedString("lintra6", "there is not enough space on the disk").toString();
-    case EISDIR:
-        return LocalizedString("lintra6", "it is a folder").toString();
-    case EROFS:
-        return LocalizedString("lintra6", "the file system is read-only").toString();
-    case EACCES:
-    case EPERM:
-        return LocalizedString("lintra6", "permission denied").toString();
     case ENOENT:
         return LocalizedString("lintra6", "the folder does not exist").toString();
     case ESTALE:
         return LocalizedString("lintra6", "another program changed the file since it was opened or last saved")
             .toString();
     default:
-        return QString::fromLocal8Bit(std::strerror(errnum));
+        return FileReader::errorText(errnum);
     }
 }
 
