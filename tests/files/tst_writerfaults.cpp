@@ -205,6 +205,10 @@ Result tst_WriterFaults::run(Writer writer, const QString &path, const char *cal
         if (!readFault)
             arm();
         ConfigGroup(config, QStringLiteral("Group")).writeEntry(QStringLiteral("added"), QStringLiteral("yes"));
+        // Read well now, the file still does not get what was written over
+        // the settings the program could not see.
+        if (readFault)
+            config->reparseConfiguration();
         result.succeeded = config->sync();
         result.told = config->errorString();
         disarm();

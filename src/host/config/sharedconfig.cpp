@@ -124,7 +124,8 @@ void SharedConfigPrivate::load()
             overlay(systemData, *data);
     }
     GroupMap userData;
-    userReadError.clear();
+    if (!changedWhileUnread)
+        userReadError.clear();
     if (!userFile.isEmpty() && stamps.constLast().exists) {
         QString error;
         if (auto data = readFile(userFile, &error))
@@ -170,12 +171,14 @@ const QString *SharedConfigPrivate::rawValue(const GroupPath &path, const QStrin
 
 void SharedConfigPrivate::setRawValue(const GroupPath &path, const QString &key, const QString &raw)
 {
+    noteChange();
     view[path].insert(key, raw);
     changes[path].insert(key, raw);
 }
 
 void SharedConfigPrivate::deleteEntry(const GroupPath &path, const QString &key)
 {
+    noteChange();
     const auto group = view.find(path);
     if (group != view.end()) {
         group->remove(key);
@@ -188,6 +191,7 @@ void SharedConfigPrivate::deleteEntry(const GroupPath &path, const QString &key)
 
 void SharedConfigPrivate::deleteGroup(const GroupPath &path)
 {
+    noteChange();
     removeGroupAndBelow(view, path);
     auto it = changes.lowerBound(path);
     while (it != changes.end() && ConfigFormat::startsWith(it.key(), path))

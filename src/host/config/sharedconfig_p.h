@@ -34,8 +34,12 @@ public:
 
     QList<FileStamp> stamps; // systemFiles, then userFile
     // Why the user's file could not be read at the last load; while set,
-    // sync() writes nothing, since what is in memory is not the file.
+    // sync() writes nothing, since what is in memory is not the file. It
+    // stays after a later load that succeeds when changes were made in
+    // between: they may be defaults read back over settings never seen.
     QString userReadError;
+    bool changedWhileUnread = false;
+    void noteChange() { changedWhileUnread = changedWhileUnread || !userReadError.isEmpty(); }
     QString lastError;
     bool stampsRacy = false; // a file changed too recently to trust its stamp
 
