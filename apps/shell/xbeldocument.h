@@ -23,7 +23,9 @@ struct XbelBookmark
 // The freedesktop recently-used file (XBEL with the desktop-bookmark
 // metadata), changed in place: whatever a change does not touch (other
 // programs' bookmarks, elements and namespaces this class does not know,
-// comments, layout) is written back exactly as it was read.
+// comments, layout) is written back exactly as it was read. GLib's bookmark
+// file cannot stand in: it refuses a file whose metadata holds elements of
+// other owners, and writes folders, comments and such elements out of it.
 class XbelDocument
 {
 public:

@@ -87,6 +87,8 @@ private Q_SLOTS:
     void faults_data();
     void faults();
     void settingsFailureIsAnnounced();
+    void renameIsSyncedToDisk_data();
+    void renameIsSyncedToDisk();
 
 private:
     // The file the writer works on, with its content before the write.
@@ -360,6 +362,33 @@ void tst_WriterFaults::settingsFailureIsAnnounced()
     QVERIFY(config->sync());
     QVERIFY(config->errorString().isEmpty());
     QCOMPARE(failed.size(), 1);
+}
+
+void tst_WriterFaults::renameIsSyncedToDisk_data()
+{
+    QTest::addColumn<Writer>("writer");
+    QTest::newRow("safe save") << Writer::SafeSaveFile;
+    QTest::newRow("file copy") << Writer::FileCopy;
+}
+
+// After the new file's own fsync, the folder's: without it, a write reported
+// as done can come back as the old file after a power loss. The folder's
+// fsync is made to fail here, which shows that it is made.
+void tst_WriterFaults::renameIsSyncedToDisk()
+{
+    QFETCH(Writer, writer);
+    QByteArray before;
+    const QString path = prepare(writer, &before);
+    QVERIFY(!path.isEmpty());
+    LogCapture log("zel.host");
+    int hits = 0;
+    const Result result = run(writer, path, "fsync", QFileInfo(path).absolutePath(), 1, EIO, &hits);
+    QCOMPARE(hits, 1);
+    // The data is in place; the failure is the system's to report.
+    QVERIFY2(result.succeeded, qPrintable(result.told));
+    QVERIFY(SaveFaults::readAll(path) != before);
+    QVERIFY2(log.warnings().join(QLatin1Char('\n')).contains(QLatin1String("Cannot sync the folder")),
+             qPrintable(log.warnings().join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(tst_WriterFaults)
