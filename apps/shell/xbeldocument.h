@@ -24,8 +24,9 @@ struct XbelBookmark
 // metadata), changed in place: whatever a change does not touch (other
 // programs' bookmarks, elements and namespaces this class does not know,
 // comments, layout) is written back exactly as it was read. GLib's bookmark
-// file cannot stand in: it refuses a file whose metadata holds elements of
-// other owners, and writes folders, comments and such elements out of it.
+// file cannot stand in: it refuses files with folders or with elements in
+// other owners' metadata, and drops comments and other owners' metadata
+// when it writes.
 class XbelDocument
 {
 public:
