@@ -18,14 +18,17 @@
 class LINTRAHOST_EXPORT FileReader
 {
 public:
+    // A reader of the file at path; nothing is read before read().
     explicit FileReader(const QString &path);
 
+    // The path as given.
     QString fileName() const { return m_path; }
 
     // Reads the whole file; false on any failure, with nothing kept.
     bool read();
     // The bytes read, after a successful read().
     QByteArray data() const { return m_data; }
+    // The bytes read, handed over: data() is empty afterwards.
     QByteArray takeData() { return std::move(m_data); }
     // The version read, from the descriptor it was read through.
     FileStamp stamp() const { return m_stamp; }

@@ -14,11 +14,17 @@ struct stat;
 class LINTRAHOST_EXPORT FileStamp
 {
 public:
+    // Whether there was a file; the other fields are 0 when not.
     bool exists = false;
+    // The device that holds the file (st_dev).
     quint64 device = 0;
+    // The file's number on that device (st_ino).
     quint64 inode = 0;
+    // Its size in bytes.
     qint64 size = 0;
+    // Its modification time: the seconds since the epoch...
     qint64 modifiedSeconds = 0;
+    // ...and the nanoseconds within that second.
     qint64 modifiedNanoseconds = 0;
 
     // The file at path, symbolic links followed; a missing stamp when there is none.
@@ -34,7 +40,9 @@ public:
     // The modification time in nanoseconds since the epoch.
     qint64 modifiedNs() const { return modifiedSeconds * 1'000'000'000 + modifiedNanoseconds; }
 
+    // The same version of the same file (or both missing).
     bool operator==(const FileStamp &other) const;
+    // Another file, or another version of it.
     bool operator!=(const FileStamp &other) const { return !(*this == other); }
 };
 
