@@ -9,7 +9,9 @@
 //   LINTRA_FAULT_AFTER  read, write: bytes that pass on each descriptor
 //                       before the fault; the others: matching calls that
 //                       pass before the fault (0 when unset)
-//   LINTRA_FAULT_ERRNO  the error number (EIO when unset)
+//   LINTRA_FAULT_ERRNO  the error number (EIO when unset); "kill" kills the
+//                       process instead (SIGKILL), as a writer killed at
+//                       that very byte
 //   LINTRA_FAULT_GEN    a new value starts the call count again
 //
 // lintra_fault_hits() counts the failures injected so far.
@@ -20,6 +22,7 @@
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -35,7 +38,8 @@ __attribute__((visibility("default"))) int lintra_fault_shim_loaded = 1;
 #define PATH_SIZE 512
 
 static char fdPaths[MAX_FDS][PATH_SIZE];
-static long long fdBytes[MAX_FDS];
+// Bytes read and written through each descriptor, counted apart.
+static long long fdBytes[2][MAX_FDS];
 static std::atomic<long> callsSeen;
 static std::atomic<int> hits;
 
@@ -64,6 +68,8 @@ static long long limit(void)
 static int faultErrno(void)
 {
     const char *e = getenv("LINTRA_FAULT_ERRNO");
+    if (e && strcmp(e, "kill") == 0)
+        raise(SIGKILL);
     return e ? atoi(e) : EIO;
 }
 
@@ -104,7 +110,7 @@ static void remember(int fd, const char *path)
 {
     if (fd < 0 || fd >= MAX_FDS)
         return;
-    fdBytes[fd] = 0;
+    fdBytes[0][fd] = fdBytes[1][fd] = 0;
     fdPaths[fd][0] = 0;
     if (!path)
         return;
@@ -125,7 +131,7 @@ static ssize_t byteBudget(const char *call, int fd, size_t count)
     const char *pattern = armedFor(call);
     if (!pattern || !matches(pattern, pathOf(fd)))
         return (ssize_t)count;
-    const long long left = limit() - fdBytes[fd];
+    const long long left = limit() - fdBytes[strcmp(call, "write") == 0][fd];
     if (left <= 0 && count > 0) {
         countHit();
         errno = faultErrno();
@@ -134,10 +140,10 @@ static ssize_t byteBudget(const char *call, int fd, size_t count)
     return (ssize_t)((long long)count < left ? (long long)count : left);
 }
 
-static void spent(int fd, ssize_t n)
+static void spent(const char *call, int fd, ssize_t n)
 {
     if (n > 0 && fd >= 0 && fd < MAX_FDS)
-        fdBytes[fd] += n;
+        fdBytes[strcmp(call, "write") == 0][fd] += n;
 }
 
 #define REAL(name, type)                                                                                               \
@@ -213,7 +219,7 @@ ssize_t read(int fd, void *buf, size_t count)
     if (budget < 0)
         return -1;
     const ssize_t n = real_read(fd, buf, (size_t)budget);
-    spent(fd, n);
+    spent("read", fd, n);
     return n;
 }
 
@@ -230,7 +236,7 @@ ssize_t pread64(int fd, void *buf, size_t count, off_t offset)
     if (budget < 0)
         return -1;
     const ssize_t n = real_pread64(fd, buf, (size_t)budget, offset);
-    spent(fd, n);
+    spent("read", fd, n);
     return n;
 }
 
@@ -246,7 +252,7 @@ ssize_t write(int fd, const void *buf, size_t count)
     if (budget < 0)
         return -1;
     const ssize_t n = real_write(fd, buf, (size_t)budget);
-    spent(fd, n);
+    spent("write", fd, n);
     return n;
 }
 
@@ -257,7 +263,7 @@ ssize_t pwrite64(int fd, const void *buf, size_t count, off_t offset)
     if (budget < 0)
         return -1;
     const ssize_t n = real_pwrite64(fd, buf, (size_t)budget, offset);
-    spent(fd, n);
+    spent("write", fd, n);
     return n;
 }
 
@@ -291,7 +297,7 @@ int close(int fd)
     const int rc = real_close(fd);
     if (fd >= 0 && fd < MAX_FDS) {
         fdPaths[fd][0] = 0;
-        fdBytes[fd] = 0;
+        fdBytes[0][fd] = fdBytes[1][fd] = 0;
     }
     if (fails) {
         errno = saved;

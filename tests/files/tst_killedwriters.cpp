@@ -62,6 +62,8 @@ class tst_KilledWriters : public QObject
 private Q_SLOTS:
     void killed_data();
     void killed();
+    void killedWhileWritingInPlace_data();
+    void killedWhileWritingInPlace();
 };
 
 void tst_KilledWriters::killed_data()
@@ -138,6 +140,54 @@ void tst_KilledWriters::killed()
     qInfo("%d kills: %d left files beside the target, %d left it torn", trials, leftBehind, torn);
     // Otherwise no kill came during a write, and nothing was shown.
     QVERIFY(leftBehind > 0);
+}
+
+void tst_KilledWriters::killedWhileWritingInPlace_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("save") << QStringLiteral("save");
+    QTest::newRow("copy") << QStringLiteral("copy");
+}
+
+// The kill comes at a chosen byte of the write into the file itself (the
+// fault shim kills the writer there): the file is torn for certain, and the
+// next reader must find the old content under both names.
+void tst_KilledWriters::killedWhileWritingInPlace()
+{
+    QFETCH(QString, mode);
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/torn-XXXXXX"));
+    QVERIFY(dir.isValid());
+    const QString target = dir.filePath(QStringLiteral("target"));
+    const QString second = dir.filePath(QStringLiteral("second-name"));
+    const QString source = dir.filePath(QStringLiteral("source"));
+    if (mode == QLatin1String("copy"))
+        QVERIFY(SaveFaults::writeAll(source, newContent()));
+    QVERIFY(SaveFaults::writeAll(target, oldContent()));
+    QVERIFY(::link(QFile::encodeName(target).constData(), QFile::encodeName(second).constData()) == 0);
+
+    QProcess writer;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(LINTRA_FAULT_PRELOAD));
+    env.insert(QStringLiteral("LINTRA_FAULT_CALL"), QStringLiteral("write"));
+    env.insert(QStringLiteral("LINTRA_FAULT_PATH"), QStringLiteral("/target"));
+    env.insert(QStringLiteral("LINTRA_FAULT_AFTER"), QString::number(1024 * 1024));
+    env.insert(QStringLiteral("LINTRA_FAULT_ERRNO"), QStringLiteral("kill"));
+    writer.setProcessEnvironment(env);
+    writer.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--writer"), mode, target, source});
+    QVERIFY(writer.waitForFinished(60000));
+    QCOMPARE(writer.exitStatus(), QProcess::CrashExit);
+    const QByteArray torn = SaveFaults::readAll(target);
+    QVERIFY2(torn != oldContent() && torn != newContent(), "the kill did not come during the write in place");
+
+    FileReader reader(target);
+    QVERIFY2(reader.read(), qPrintable(reader.errorString()));
+    QVERIFY(reader.data() == oldContent());
+    QVERIFY(SaveFaults::readAll(second) == oldContent());
+    // The safety copy went back into the file; the copy's partial file is
+    // its next writer's to remove.
+    QStringList left = leftovers(dir.path());
+    left.removeIf([](const QString &name) { return name.endsWith(QLatin1String(".part")); });
+    QCOMPARE(left, QStringList());
 }
 
 int main(int argc, char **argv)
