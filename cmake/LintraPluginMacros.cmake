@@ -3,12 +3,12 @@
 #
 # Builds a Qt plugin (a module without the "lib" prefix) into
 # <OUTPUT_DIRECTORY>/<NAMESPACE>/ (default: the build tree's plugin folder and
-# "zel6/parts"), so that PluginMetaData::findPlugins() finds it there. With
+# LINTRA_PLUGIN_NAMESPACE), so that PluginMetaData::findPlugins() finds it there. With
 # INSTALL it is installed into the same namespace below the plugin folder.
 function(lintra_add_plugin target)
     cmake_parse_arguments(ARG "INSTALL" "NAMESPACE;OUTPUT_DIRECTORY" "SOURCES;LIBS" ${ARGN})
     if(NOT ARG_NAMESPACE)
-        set(ARG_NAMESPACE "zel6/parts")
+        set(ARG_NAMESPACE "${LINTRA_PLUGIN_NAMESPACE}")
     endif()
     if(NOT ARG_OUTPUT_DIRECTORY)
         set(ARG_OUTPUT_DIRECTORY "${LINTRA_BUILD_PLUGIN_DIR}")

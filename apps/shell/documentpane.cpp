@@ -1,11 +1,14 @@
 #include "documentpane.h"
 #include "loadfailureview.h"
+#include "paneaccessible.h"
 
 #include <Lintra/navigationextension.h>
 #include <Lintra/readwritepart.h>
 #include <LintraHost/localizedstring.h>
 
 #include <QtCore/QDataStream>
+#include <QtCore/QScopedValueRollback>
+#include <QtGui/QAccessible>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
@@ -15,6 +18,7 @@ DocumentPane::DocumentPane(QWidget *parent)
     , m_layout(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("documentPane"));
+    PaneAccessible::install();
     setFrameShape(QFrame::Box);
     setFrameShadow(QFrame::Plain);
     setLineWidth(2);
@@ -109,6 +113,8 @@ void DocumentPane::updateTitle()
             text = LocalizedString("lintra6", "%1 — %2").subs(text).subs(where).toString();
     }
     m_header->setText(text);
+    // A screen reader names the pane after its document.
+    setAccessibleName(markedTitle());
     Q_EMIT titleChanged(this);
 }
 
@@ -120,11 +126,16 @@ void DocumentPane::setActive(bool active)
         return;
     m_active = active;
     showActive();
+    QAccessible::State changed;
+    changed.active = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 void DocumentPane::showActive()
 {
     const bool active = m_active;
+    const QScopedValueRollback<bool> restyling(m_restyling, true);
     QPalette pal = palette();
     const QPalette base;
     pal.setColor(QPalette::WindowText, active ? base.color(QPalette::Highlight) : base.color(QPalette::Mid));
@@ -135,6 +146,15 @@ void DocumentPane::showActive()
     QFont font = m_header->font();
     font.setBold(active);
     m_header->setFont(font);
+}
+
+void DocumentPane::changeEvent(QEvent *event)
+{
+    QFrame::changeEvent(event);
+    // A new theme: the frame and title take its colours. Setting them
+    // changes the palette again, which is not a new theme.
+    if ((event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::PaletteChange) && !m_restyling)
+        showActive();
 }
 
 bool DocumentPane::isActive() const

@@ -83,6 +83,9 @@ Q_SIGNALS:
     void retryRequested(DocumentPane *pane);
     void closeRequested(DocumentPane *pane);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void showActive();
 
@@ -92,6 +95,7 @@ private:
     QUrl m_failedUrl;
     QVBoxLayout *m_layout;
     bool m_active = false;
+    bool m_restyling = false;
 };
 
 #endif

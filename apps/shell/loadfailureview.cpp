@@ -2,6 +2,7 @@
 
 #include <LintraHost/localizedstring.h>
 
+#include <QtCore/QEvent>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -15,11 +16,7 @@ LoadFailureView::LoadFailureView(QWidget *parent)
 {
     setObjectName(QStringLiteral("loadFailure"));
     setAutoFillBackground(true);
-    // The pane colours its frame through the text colour; the text here
-    // keeps the normal one.
-    QPalette pal = palette();
-    pal.setColor(QPalette::WindowText, QPalette().color(QPalette::WindowText));
-    setPalette(pal);
+    useNormalTextColour();
     // Only the text wraps; the view never makes its pane wider.
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
 
@@ -81,4 +78,23 @@ QString LoadFailureView::headline() const
 QString LoadFailureView::reason() const
 {
     return m_reason->text();
+}
+
+void LoadFailureView::useNormalTextColour()
+{
+    // The pane colours its frame through the text colour; the text here
+    // keeps the normal one.
+    // Setting it changes the palette again, which is no new theme.
+    m_restyling = true;
+    QPalette pal = palette();
+    pal.setColor(QPalette::WindowText, QPalette().color(QPalette::WindowText));
+    setPalette(pal);
+    m_restyling = false;
+}
+
+void LoadFailureView::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if ((event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::PaletteChange) && !m_restyling)
+        useNormalTextColour();
 }

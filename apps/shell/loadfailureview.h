@@ -23,9 +23,15 @@ Q_SIGNALS:
     void retryClicked();
     void closeClicked();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    void useNormalTextColour();
+
     QLabel *m_headline;
     QLabel *m_reason;
+    bool m_restyling = false;
 };
 
 #endif

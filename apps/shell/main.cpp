@@ -1,19 +1,24 @@
 // lintra-shell: opens documents with the best installed part for each.
 #include "icontheme.h"
 #include "shellwindow.h"
+#include "singleinstance.h"
 
 #include <Lintra/readonlypart.h>
 #include <LintraHost/aboutdata.h>
+#include <LintraHost/helpmenu.h>
 #include <LintraHost/localizedstring.h>
 
 #include <QtCore/QCommandLineParser>
+#include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTimer>
+#include <QtGui/QIcon>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QApplication>
 
 #include <algorithm>
+#include <memory>
 #include <cstdio>
 #include <unistd.h>
 
@@ -127,12 +132,64 @@ private:
     bool m_reported = false;
 };
 
+// The options of the command line. The texts are translated when the
+// application object exists; before that they are only used to probe.
+struct CommandLine
+{
+    QCommandLineOption part{QStringLiteral("part"),
+                            LocalizedString::translate("lintra6", "Open every document with the part ID."),
+                            QStringLiteral("ID")};
+    QCommandLineOption tabs{QStringLiteral("tabs"), LocalizedString::translate("lintra6", "Show the documents in tabs.")};
+    QCommandLineOption screenshot{
+        QStringLiteral("screenshot"),
+        LocalizedString::translate("lintra6", "Write the window to FILE (PNG) once the documents have loaded, then quit."),
+        QStringLiteral("FILE")};
+    QCommandLineOption size{QStringLiteral("size"),
+                            LocalizedString::translate("lintra6", "Window size, for example 1280x800."),
+                            QStringLiteral("WIDTHxHEIGHT")};
+    QCommandLineOption newWindow{
+        QStringLiteral("new-window"),
+        LocalizedString::translate("lintra6", "Open a window of its own instead of handing the documents to a running one.")};
+    QCommandLineOption firstPaint{QStringLiteral("exit-after-first-paint")};
+
+    void addTo(QCommandLineParser &parser)
+    {
+        firstPaint.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addHelpOption();
+        parser.addVersionOption();
+        parser.addOptions({part, tabs, screenshot, size, newWindow, firstPaint});
+        parser.addPositionalArgument(QStringLiteral("documents"),
+                                     LocalizedString::translate("lintra6", "Files or URLs to open."),
+                                     QStringLiteral("[documents…]"));
+    }
+};
+
+// Whether the command line asks only for text (--help, --version), which
+// must work without a display.
+bool asksOnlyForText(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    QCommandLineParser probe;
+    CommandLine options;
+    options.addTo(probe);
+    probe.parse(arguments);
+    return probe.isSet(QStringLiteral("help")) || probe.isSet(QStringLiteral("help-all"))
+        || probe.isSet(QStringLiteral("version"));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    useInstalledIconTheme();
+    std::unique_ptr<QCoreApplication> application;
+    if (asksOnlyForText(argc, argv))
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    else
+        application = std::make_unique<QApplication>(argc, argv);
+    // Before the first text is translated: the language the Help menu chose.
+    HelpMenu::applyChosenLanguage();
     const QString description =
         LocalizedString::translate("lintra6", "Opens documents with the best installed part for each.");
     // Also the application's name, display name and version; Help > About shows it.
@@ -142,41 +199,43 @@ int main(int argc, char **argv)
 
     QCommandLineParser parser;
     parser.setApplicationDescription(description);
-    parser.addHelpOption();
-    parser.addVersionOption();
-    const QCommandLineOption partOption(QStringLiteral("part"),
-                                        LocalizedString::translate("lintra6", "Open every document with the part ID."),
-                                        QStringLiteral("ID"));
-    const QCommandLineOption tabsOption(QStringLiteral("tabs"),
-                                        LocalizedString::translate("lintra6", "Show the documents in tabs."));
-    const QCommandLineOption screenshotOption(
-        QStringLiteral("screenshot"),
-        LocalizedString::translate("lintra6",
-                                   "Write the window to FILE (PNG) once the documents have loaded, then quit."),
-        QStringLiteral("FILE"));
-    const QCommandLineOption sizeOption(QStringLiteral("size"),
-                                        LocalizedString::translate("lintra6", "Window size, for example 1280x800."),
-                                        QStringLiteral("WIDTHxHEIGHT"));
-    QCommandLineOption firstPaintOption(QStringLiteral("exit-after-first-paint"));
-    firstPaintOption.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({partOption, tabsOption, screenshotOption, sizeOption, firstPaintOption});
-    parser.addPositionalArgument(QStringLiteral("documents"),
-                                 LocalizedString::translate("lintra6", "Files or URLs to open."),
-                                 QStringLiteral("[documents…]"));
-    parser.process(app);
+    CommandLine cli;
+    cli.addTo(parser);
+    parser.process(*application);
+    if (!qobject_cast<QApplication *>(application.get())) {
+        std::fprintf(stderr, "lintra-shell: this command line needs a display\n");
+        return 2;
+    }
+    useInstalledIconTheme();
+    // The window belongs to lintra-shell.desktop (window class, Wayland app_id)
+    // and shows its icon, the installed one when there is one.
+    QGuiApplication::setDesktopFileName(QStringLiteral("lintra-shell"));
+    QApplication::setWindowIcon(
+        QIcon::fromTheme(QStringLiteral("lintra-shell"), QIcon(QStringLiteral(":/lintra/shell/lintra-shell.svg"))));
 
     ShellWindow::Options options;
-    options.mode = parser.isSet(tabsOption) ? PaneArea::Tabs : PaneArea::SideBySide;
-    options.partId = parser.value(partOption);
-    options.quietErrors = parser.isSet(screenshotOption) || parser.isSet(firstPaintOption);
+    options.mode = parser.isSet(cli.tabs) ? PaneArea::Tabs : PaneArea::SideBySide;
+    options.partId = parser.value(cli.part);
+    options.quietErrors = parser.isSet(cli.screenshot) || parser.isSet(cli.firstPaint);
     options.rememberWindow = !options.quietErrors;
     options.recordRecent = !options.quietErrors;
 
+    // A window of this user on this display takes the documents, unless the
+    // run is to be a window of its own: asked for, unattended, or one whose
+    // part, tabs or size the running window would not honour.
+    const bool alone = parser.isSet(cli.newWindow) || options.quietErrors || parser.isSet(cli.part)
+        || parser.isSet(cli.tabs) || parser.isSet(cli.size);
+    if (!alone && SingleInstance::handOff(parser.positionalArguments(), QDir::currentPath()))
+        return 0;
+
     ShellWindow window(options);
+    SingleInstance instance;
+    if (!alone)
+        instance.serve(&window);
     QSize size(1200, 800);
-    if (parser.isSet(sizeOption)) {
+    if (parser.isSet(cli.size)) {
         const QRegularExpressionMatch match =
-            QRegularExpression(QStringLiteral("^(\\d+)x(\\d+)$")).match(parser.value(sizeOption));
+            QRegularExpression(QStringLiteral("^(\\d+)x(\\d+)$")).match(parser.value(cli.size));
         if (!match.hasMatch()) {
             std::fprintf(stderr, "lintra-shell: --size wants WIDTHxHEIGHT, for example 1280x800\n");
             return 2;
@@ -184,13 +243,13 @@ int main(int argc, char **argv)
         size = QSize(match.captured(1).toInt(), match.captured(2).toInt());
     }
     // A size given here wins over the remembered one.
-    if (parser.isSet(sizeOption) || !options.rememberWindow || !window.isWindowSizeRemembered())
+    if (parser.isSet(cli.size) || !options.rememberWindow || !window.isWindowSizeRemembered())
         window.resize(size);
 
     ScreenshotTaker *screenshot = nullptr;
-    if (parser.isSet(screenshotOption))
-        screenshot = new ScreenshotTaker(&window, parser.value(screenshotOption));
-    if (parser.isSet(firstPaintOption))
+    if (parser.isSet(cli.screenshot))
+        screenshot = new ScreenshotTaker(&window, parser.value(cli.screenshot));
+    if (parser.isSet(cli.firstPaint))
         new FirstPaintReporter(&window);
 
     window.show();
@@ -204,5 +263,5 @@ int main(int argc, char **argv)
     if (!options.quietErrors)
         QTimer::singleShot(0, &window, &ShellWindow::offerRecovery);
 
-    return app.exec();
+    return application->exec();
 }

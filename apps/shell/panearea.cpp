@@ -255,3 +255,33 @@ void PaneArea::applySizes()
         at += row->count();
     }
 }
+
+bool PaneArea::resizePane(DocumentPane *pane, Qt::Orientation orientation, int step)
+{
+    if (m_mode != SideBySide || !m_rows || !pane || step == 0)
+        return false;
+    auto *row = qobject_cast<QSplitter *>(pane->parentWidget());
+    if (!row || m_rows->indexOf(row) < 0)
+        return false;
+    QSplitter *splitter = orientation == Qt::Horizontal ? row : m_rows;
+    const int index = splitter->indexOf(orientation == Qt::Horizontal ? static_cast<QWidget *>(pane) : row);
+    if (splitter->count() < 2 || index < 0)
+        return false;
+    // The neighbour after it gives or takes the room; the last one's before it.
+    const int neighbour = index + 1 < splitter->count() ? index + 1 : index - 1;
+    QList<int> sizes = splitter->sizes();
+    const auto least = [&](int i) {
+        const QSize minimum = splitter->widget(i)->minimumSizeHint().expandedTo(splitter->widget(i)->minimumSize());
+        return orientation == Qt::Horizontal ? minimum.width() : minimum.height();
+    };
+    // Neither side below its least width; one that is there already gives nothing.
+    const int change = step > 0 ? qMin(step, qMax(0, sizes.at(neighbour) - least(neighbour)))
+                                : -qMin(-step, qMax(0, sizes.at(index) - least(index)));
+    if (change == 0)
+        return false;
+    sizes[index] += change;
+    sizes[neighbour] -= change;
+    splitter->setSizes(sizes);
+    rememberSizes();
+    return true;
+}

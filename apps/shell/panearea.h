@@ -40,6 +40,11 @@ public:
     QMap<int, QList<int>> paneSizes() const { return m_paneSizes; }
     void setPaneSizes(const QMap<int, QList<int>> &sizes);
 
+    // Moves the splitter beside pane by step pixels, as a drag of its handle
+    // would: horizontally makes the pane wider (or narrower, step below 0),
+    // vertically its row taller. False when there is nothing to move.
+    bool resizePane(DocumentPane *pane, Qt::Orientation orientation, int step);
+
 Q_SIGNALS:
     // The user chose another tab.
     void paneSelected(DocumentPane *pane);

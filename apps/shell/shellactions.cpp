@@ -117,6 +117,25 @@ void ShellWindow::setupActions()
     previous->setShortcuts(back);
     connect(previous, &QAction::triggered, this, [this] { activateNextPane(-1); });
 
+    // The splitters between panes, from the keyboard: a twentieth of the
+    // window for each press.
+    const auto resizer = [this, &add](const char *name, const QString &text, QKeySequence key, Qt::Orientation orientation,
+                                int sign) {
+        QAction *action = add(name, text, nullptr, key);
+        connect(action, &QAction::triggered, this, [this, orientation, sign] {
+            const int extent = orientation == Qt::Horizontal ? m_area->width() : m_area->height();
+            m_area->resizePane(activePane(), orientation, sign * qMax(8, extent / 20));
+        });
+    };
+    resizer("window_widen_pane", LocalizedString::translate("lintra6", "&Widen Pane"),
+            QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_Right), Qt::Horizontal, 1);
+    resizer("window_narrow_pane", LocalizedString::translate("lintra6", "N&arrow Pane"),
+            QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_Left), Qt::Horizontal, -1);
+    resizer("window_heighten_pane", LocalizedString::translate("lintra6", "Ta&ller Pane"),
+            QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_Down), Qt::Vertical, 1);
+    resizer("window_shorten_pane", LocalizedString::translate("lintra6", "S&horter Pane"),
+            QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_Up), Qt::Vertical, -1);
+
     setupFileActions();
 
     createStandardStatusBarAction();

@@ -131,9 +131,11 @@ void ShellWindow::open(Request request)
         showError(LocalizedString("lintra6", "The address \"%1\" is not valid.").subs(url.toString(QUrl::RemovePassword)).toString());
         return;
     }
-    if (!request.pane && !request.newPane) {
-        // Two panes on one document would let the stale one's save undo the other's.
-        if (DocumentPane *showing = paneShowing(url)) {
+    // Two panes on one document would let the stale one's save undo the
+    // other's; a link followed in a pane goes to the one showing it, too.
+    if (!request.newPane && (!request.pane || request.history == History::Push)) {
+        DocumentPane *showing = paneShowing(url);
+        if (showing && showing != request.pane) {
             activatePane(showing);
             checkIdle();
             return;
@@ -211,7 +213,7 @@ DocumentPane *ShellWindow::paneShowing(const QUrl &url) const
 PluginMetaData ShellWindow::partById(const QString &pluginId) const
 {
     const QList<PluginMetaData> found = PluginMetaData::findPlugins(
-        QStringLiteral("zel6/parts"), [&pluginId](const PluginMetaData &data) { return data.pluginId() == pluginId; });
+        QStringLiteral(LINTRA_PLUGIN_NAMESPACE), [&pluginId](const PluginMetaData &data) { return data.pluginId() == pluginId; });
     return found.isEmpty() ? PluginMetaData() : found.first();
 }
 
@@ -507,9 +509,21 @@ void ShellWindow::connectPart(Lintra::ReadOnlyPart *part, DocumentPane *pane)
                 m_copyError = errorText;
             return;
         }
-        // The second report of a failed save is about the save too.
-        if (guard->saving || (guard->errorPending && guard->saveFailed)) {
+        // A save the part began itself (closing, quitting) ends the same
+        // way as one of the shell's: only a part whose load failed lost its document.
+        const Lintra::ReadOnlyPart *part = guard->part();
+        const Lintra::ReadOnlyPart::LoadState partState = part ? part->loadState() : Lintra::ReadOnlyPart::LoadState::None;
+        const bool loadFailed = !guard->saving
+            && (partState == Lintra::ReadOnlyPart::LoadState::Failed
+                || (partState != Lintra::ReadOnlyPart::LoadState::Loaded
+                    && guard->loadState == DocumentPane::LoadState::Loading));
+        if (!loadFailed) {
             guard->saving = false;
+            // The user called the save off; there is nothing to report.
+            if (auto *editor = qobject_cast<const Lintra::ReadWritePart *>(part); editor && editor->isSaveDeclined()) {
+                loadFinished(guard);
+                return;
+            }
             guard->saveFailed = true;
         } else {
             guard->loadState = DocumentPane::LoadState::Failed;

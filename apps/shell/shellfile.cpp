@@ -63,7 +63,7 @@ void ShellWindow::setupFileActions()
     newDocument->setIcon(QIcon::fromTheme(QStringLiteral("document-new")));
     connect(actions->addAction(QStringLiteral("file_new"), newDocument), &QAction::triggered, this,
             &ShellWindow::fileNew);
-    auto *reload = new QAction(LocalizedString::translate("lintra6", "&Reload"), this);
+    auto *reload = new QAction(LocalizedString::translate("lintra6", "R&eload"), this);
     reload->setIcon(QIcon::fromTheme(QStringLiteral("view-refresh")));
     connect(actions->addAction(QStringLiteral("file_reload"), reload), &QAction::triggered, this,
             &ShellWindow::fileReload);

@@ -321,7 +321,7 @@ int main(int argc, char **argv)
 
     QCoreApplication::addLibraryPath(QStringLiteral(LINTRA_BUILD_PLUGIN_DIR));
     const QList<PluginMetaData> found = PluginMetaData::findPlugins(
-        QStringLiteral("zel6/parts"),
+        QStringLiteral(LINTRA_PLUGIN_NAMESPACE),
         [](const PluginMetaData &data) { return data.pluginId() == QLatin1String("texteditor"); });
     if (found.isEmpty()) {
         std::fprintf(stderr, "bench_documents: the texteditor plugin was not found\n");

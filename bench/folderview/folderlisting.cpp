@@ -103,7 +103,7 @@ int main(int argc, char **argv)
         file.write("some content\n");
     }
     const QList<PluginMetaData> found =
-        PluginMetaData::findPlugins(QStringLiteral("zel6/parts"), [](const PluginMetaData &data) {
+        PluginMetaData::findPlugins(QStringLiteral(LINTRA_PLUGIN_NAMESPACE), [](const PluginMetaData &data) {
             return data.pluginId() == QLatin1String("folderview");
         });
     if (found.isEmpty()) {

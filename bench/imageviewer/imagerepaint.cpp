@@ -62,7 +62,7 @@ int main(int argc, char **argv)
     }
 
     const QList<PluginMetaData> found = PluginMetaData::findPlugins(
-        QStringLiteral("zel6/parts"), [](const PluginMetaData &data) { return data.pluginId() == QLatin1String("imageviewer"); });
+        QStringLiteral(LINTRA_PLUGIN_NAMESPACE), [](const PluginMetaData &data) { return data.pluginId() == QLatin1String("imageviewer"); });
     if (found.isEmpty()) {
         std::fprintf(stderr, "bench_imagerepaint: the image viewer part is not installed\n");
         return 1;

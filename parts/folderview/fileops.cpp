@@ -1,11 +1,13 @@
 #include "fileops.h"
 
 #include <LintraHost/localizedstring.h>
+#include <LintraHost/safesavefile.h>
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QStandardPaths>
+#include <QtCore/QUrl>
 
 #include <cerrno>
 #include <cstdio>
@@ -123,6 +125,40 @@ bool inTrashFolder(const QString &path)
     return trash.dirName() == uid && QFileInfo(trash.absolutePath()).absoluteDir().dirName() == QLatin1String(".Trash");
 }
 
+// Qt 6.4 writes the original path into the information file as it is, but
+// the trash's readers (GLib, file managers) decode it as a URL path: a "%"
+// in a name would come back wrong, or not at all. Encodes what Qt wrote;
+// a value written encoded already is left alone.
+void encodeTrashInfoPath(const QString &infoPath, const QString &original)
+{
+    QFile in(infoPath);
+    if (!in.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray content = in.readAll();
+    if (in.error() != QFileDevice::NoError)
+        return;
+    in.close();
+    QList<QByteArray> lines = content.split('\n');
+    bool changed = false;
+    const QByteArray originalBytes = QFile::encodeName(original);
+    for (QByteArray &line : lines) {
+        if (!line.startsWith("Path="))
+            continue;
+        const QByteArray value = line.mid(5);
+        // The whole path in the home trash, the part below the top folder
+        // in another file system's.
+        const bool raw = value == originalBytes || originalBytes.endsWith("/" + value);
+        const QByteArray encoded = QUrl::toPercentEncoding(QString::fromLocal8Bit(value), "/");
+        if (raw && encoded != value) {
+            line = "Path=" + encoded;
+            changed = true;
+        }
+        break;
+    }
+    if (changed)
+        SafeSaveFile::writeFile(infoPath, lines.join('\n'));
+}
+
 } // namespace
 
 bool moveToTrash(const QString &path, QString *inTrash, QString *error)
@@ -134,6 +170,7 @@ bool moveToTrash(const QString &path, QString *inTrash, QString *error)
     }
     if (inTrashFolder(file.fileName())) {
         *inTrash = QFileInfo(file.fileName()).absoluteFilePath();
+        encodeTrashInfoPath(trashInfoPath(*inTrash), QFileInfo(path).absoluteFilePath());
         return true;
     }
     // Qt 6.4 reports success when it cannot set up the trash, after moving

@@ -1,4 +1,5 @@
 #include "folderviewpart.h"
+#include "foldercolumns.h"
 #include "foldereditor.h"
 #include "folderextensions.h"
 #include "folderfilter.h"
@@ -7,6 +8,7 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QLocale>
+#include <QtCore/QSet>
 #include "scrollrestorer.h"
 
 #include <LintraHost/actioncollection.h>
@@ -18,6 +20,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
+#include <QtGui/QActionGroup>
 #include <QtGui/QIcon>
 #include <QtGui/QUndoStack>
 #include <QtWidgets/QHeaderView>
@@ -42,16 +45,20 @@ FolderViewPart::FolderViewPart(QWidget *parentWidget, QObject *parent, const Plu
 
     m_container = new QWidget(parentWidget);
     m_container->setObjectName(QStringLiteral("folderView"));
+    // Screen readers name the part and its two controls.
+    m_container->setAccessibleName(LocalizedString::translate("lintra6", "Folder View"));
     auto *layout = new QVBoxLayout(m_container);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
     m_filterEdit = new QLineEdit(m_container);
     m_filterEdit->setObjectName(QStringLiteral("nameFilter"));
     m_filterEdit->setPlaceholderText(LocalizedString::translate("lintra6", "Filter by name"));
+    m_filterEdit->setAccessibleName(m_filterEdit->placeholderText());
     m_filterEdit->setClearButtonEnabled(true);
     layout->addWidget(m_filterEdit);
     m_view = new QTreeView(m_container);
     m_view->setObjectName(QStringLiteral("folderEntries"));
+    m_view->setAccessibleName(LocalizedString::translate("lintra6", "Files"));
     m_view->setModel(m_filter);
     m_view->setRootIsDecorated(false);
     m_view->setItemsExpandable(false);
@@ -62,20 +69,15 @@ FolderViewPart::FolderViewPart(QWidget *parentWidget, QObject *parent, const Plu
     // Names are edited in place through the rename action (F2).
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->setItemDelegateForColumn(FolderModel::NameColumn, new FolderNameDelegate(m_view));
-    m_view->header()->setSectionResizeMode(FolderModel::NameColumn, QHeaderView::Stretch);
-    m_view->header()->setSectionResizeMode(FolderModel::SizeColumn, QHeaderView::Interactive);
-    m_view->header()->setSectionResizeMode(FolderModel::TypeColumn, QHeaderView::Interactive);
-    m_view->header()->setSectionResizeMode(FolderModel::ModifiedColumn, QHeaderView::Interactive);
-    m_view->header()->resizeSection(FolderModel::SizeColumn, 90);
-    m_view->header()->resizeSection(FolderModel::TypeColumn, 150);
+    m_columns = new FolderColumns(m_view);
+    m_columns->setPreferredWidth(FolderModel::SizeColumn, 90);
+    m_columns->setPreferredWidth(FolderModel::TypeColumn, 150);
     // Wide enough for any date in the user's format, without measuring every row.
     const QString longestDate =
         QLocale().toString(QDateTime(QDate(2000, 12, 30), QTime(23, 59)), QLocale::ShortFormat);
-    m_view->header()->resizeSection(FolderModel::ModifiedColumn,
-                                    m_view->fontMetrics().horizontalAdvance(longestDate) + 24);
+    m_columns->setPreferredWidth(FolderModel::ModifiedColumn, m_view->fontMetrics().horizontalAdvance(longestDate) + 24);
     m_view->setSortingEnabled(true);
     m_view->sortByColumn(FolderModel::NameColumn, Qt::AscendingOrder);
-    m_view->header()->setStretchLastSection(false);
     layout->addWidget(m_view, 1);
     m_restorer = new ScrollRestorer(m_view);
     m_container->setFocusPolicy(Qt::StrongFocus);
@@ -93,6 +95,7 @@ FolderViewPart::FolderViewPart(QWidget *parentWidget, QObject *parent, const Plu
     connect(m_model, &FolderModel::listingEnded, this, [this] {
         m_filter->setDynamicSortFilter(true);
         m_filter->sort(m_filter->sortColumn(), m_filter->sortOrder());
+        fitTypeColumn();
     });
     connect(m_filterEdit, &QLineEdit::textChanged, m_filter, &FolderFilter::setNameText);
     connect(m_filter, &FolderFilter::filterChanged, this, [this] {
@@ -139,6 +142,34 @@ void FolderViewPart::setupActions()
     hidden->setCheckable(true);
     connect(hidden, &QAction::toggled, m_model, &FolderModel::setShowHidden);
 
+    // Sorting from the keyboard, as a click on a heading sorts.
+    auto *sortGroup = new QActionGroup(this);
+    const std::pair<const char *, QString> sorts[] = {
+        {"view_sort_name", LocalizedString::translate("lintra6", "&Name")},
+        {"view_sort_size", LocalizedString::translate("lintra6", "&Size")},
+        {"view_sort_type", LocalizedString::translate("lintra6", "&Type")},
+        {"view_sort_modified", LocalizedString::translate("lintra6", "&Modified")},
+    };
+    for (int column = 0; column < int(std::size(sorts)); ++column) {
+        QAction *sort = actions->addAction(QLatin1String(sorts[column].first), new QAction(sorts[column].second, this));
+        sort->setCheckable(true);
+        sort->setChecked(column == FolderModel::NameColumn);
+        sortGroup->addAction(sort);
+        connect(sort, &QAction::triggered, this,
+                [this, column] { m_view->sortByColumn(column, m_view->header()->sortIndicatorOrder()); });
+    }
+    QAction *descending = actions->addAction(QStringLiteral("view_sort_descending"),
+                                             new QAction(LocalizedString::translate("lintra6", "&Descending"), this));
+    descending->setCheckable(true);
+    connect(descending, &QAction::triggered, this, [this](bool on) {
+        m_view->sortByColumn(m_view->header()->sortIndicatorSection(), on ? Qt::DescendingOrder : Qt::AscendingOrder);
+    });
+    connect(m_view->header(), &QHeaderView::sortIndicatorChanged, this, [this, sorts](int column, Qt::SortOrder order) {
+        if (column >= 0 && column < int(std::size(sorts)))
+            actionCollection()->action(QLatin1String(sorts[column].first))->setChecked(true);
+        actionCollection()->action(QStringLiteral("view_sort_descending"))->setChecked(order == Qt::DescendingOrder);
+    });
+
     QAction *filter = actions->addAction(QStringLiteral("edit_filter"),
                                          new QAction(LocalizedString::translate("lintra6", "&Filter…"), this));
     filter->setIcon(QIcon::fromTheme(QStringLiteral("view-filter")));
@@ -176,10 +207,21 @@ void FolderViewPart::setupEditActions()
     add("file_new_folder", LocalizedString::translate("lintra6", "New &Folder"), "folder-new",
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N), QKeySequence(Qt::SHIFT | Qt::Key_F2)},
         &FolderViewPart::createFolder);
-    add("edit_move_to_trash", LocalizedString::translate("lintra6", "Move to &Trash"), "user-trash",
+    add("edit_move_to_trash", LocalizedString::translate("lintra6", "Mo&ve to Trash"), "user-trash",
         {QKeySequence(Qt::Key_Delete)}, &FolderViewPart::trashSelected);
-    add("edit_delete", LocalizedString::translate("lintra6", "&Delete Permanently"), "edit-delete",
+    add("edit_delete", LocalizedString::translate("lintra6", "Delete Per&manently"), "edit-delete",
         {QKeySequence(Qt::SHIFT | Qt::Key_Delete)}, &FolderViewPart::deleteSelected);
+
+    // Shift+F10 opens the context menu as the Menu key does, at the current entry.
+    auto *menuKey = new QAction(this);
+    menuKey->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10));
+    menuKey->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    m_container->addAction(menuKey);
+    connect(menuKey, &QAction::triggered, this, [this] {
+        const QModelIndex current = m_view->currentIndex();
+        const QRect place = current.isValid() ? m_view->visualRect(current) : QRect();
+        requestContextMenu(place.isValid() ? place.center() : QPoint(4, 4));
+    });
 
     QUndoStack *stack = m_editor->undoStack();
     connect(stack, &QUndoStack::indexChanged, this, &FolderViewPart::updateUndoActions);
@@ -251,8 +293,31 @@ void FolderViewPart::createFolder()
 void FolderViewPart::trashSelected()
 {
     const FileItemList items = selectedItems();
-    if (!items.isEmpty())
-        m_editor->moveToTrash(items);
+    if (items.isEmpty())
+        return;
+    const int first = firstSelectedRow();
+    m_editor->moveToTrash(items);
+    selectRowAfterRemoval(first);
+}
+
+int FolderViewPart::firstSelectedRow() const
+{
+    const QModelIndexList rows = m_view->selectionModel()->selectedRows();
+    int first = -1;
+    for (const QModelIndex &index : rows)
+        first = first < 0 ? index.row() : qMin(first, index.row());
+    return first;
+}
+
+void FolderViewPart::selectRowAfterRemoval(int row)
+{
+    // The entry that took the first removed one's place, so that a second
+    // Delete goes on where the first left off.
+    if (row < 0 || m_view->selectionModel()->hasSelection() || m_filter->rowCount() == 0)
+        return;
+    const QModelIndex next = m_filter->index(qMin(row, m_filter->rowCount() - 1), FolderModel::NameColumn);
+    m_view->selectionModel()->setCurrentIndex(next, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_view->scrollTo(next);
 }
 
 void FolderViewPart::deleteSelected()
@@ -269,8 +334,11 @@ void FolderViewPart::deleteSelected()
         m_container, question, LocalizedString::translate("lintra6", "Delete Permanently"),
         GuiItem(LocalizedString::translate("lintra6", "&Delete"), QStringLiteral("edit-delete")),
         StandardGuiItem::cancel(), QString(), MessageBox::Notify | MessageBox::Dangerous);
-    if (answer == MessageBox::PrimaryAction)
+    if (answer == MessageBox::PrimaryAction) {
+        const int first = firstSelectedRow();
         m_editor->deletePermanently(items);
+        selectRowAfterRemoval(first);
+    }
 }
 
 FolderModel *FolderViewPart::model() const
@@ -337,6 +405,26 @@ bool FolderViewPart::openFile()
     return true;
 }
 
+void FolderViewPart::fitTypeColumn()
+{
+    // Wide enough for the longest type in view (in German "Einfaches
+    // Textdokument"), within reason. Only the rows in view: asking a row for
+    // its type looks into the file.
+    QSet<QString> types;
+    const int rows = m_filter->rowCount();
+    const QModelIndex top = m_view->indexAt(QPoint(0, 0));
+    const int first = top.isValid() ? top.row() : 0;
+    const int rowHeight = qMax(1, m_view->sizeHintForRow(first));
+    const int last = qMin(rows, first + m_view->viewport()->height() / rowHeight + 2);
+    for (int row = first; row < last; ++row)
+        types.insert(m_filter->index(row, FolderModel::TypeColumn).data().toString());
+    int widest = 0;
+    for (const QString &type : std::as_const(types))
+        widest = qMax(widest, m_view->fontMetrics().horizontalAdvance(type));
+    const int padding = 2 * m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 12;
+    m_columns->setPreferredWidth(FolderModel::TypeColumn, qBound(150, widest + padding, 320));
+}
+
 void FolderViewPart::openIndex(const QModelIndex &index)
 {
     const FileItem item = m_model->item(m_filter->mapToSource(index).row());
@@ -379,6 +467,13 @@ void FolderViewPart::goUp()
     args.setMimeType(QStringLiteral("inode/directory"));
     Q_EMIT m_navigation->openUrlRequest(QUrl::fromLocalFile(folder.absolutePath()), args);
 }
+
+// The metadata's name and description, for the catalog that its
+// "TranslationDomain" names.
+[[maybe_unused]] static const char *const metaDataTexts[] = {LINTRA_I18N_NOOP("Folder View"),
+                                                             LINTRA_I18N_NOOP("Lists the files of a folder")};
+// The caption of the View menu's sorting submenu (folderviewui.rc).
+[[maybe_unused]] static const char *const menuTexts[] = {LINTRA_I18N_NOOP("&Sort By")};
 
 LINTRA_PLUGIN_FACTORY_WITH_JSON(FolderViewFactory, "folderview.json", FolderViewPart)
 

@@ -11,6 +11,7 @@ class FolderFilter;
 class FolderModel;
 class FolderNavigation;
 class QLineEdit;
+class FolderColumns;
 class QTreeView;
 class ScrollRestorer;
 
@@ -44,6 +45,9 @@ protected:
 
 private:
     void setupActions();
+    void fitTypeColumn();
+    int firstSelectedRow() const;
+    void selectRowAfterRemoval(int row);
     void openIndex(const QModelIndex &index);
     void requestContextMenu(const QPoint &pos);
     void goUp();
@@ -58,6 +62,7 @@ private:
     QWidget *m_container = nullptr;
     QLineEdit *m_filterEdit = nullptr;
     QTreeView *m_view = nullptr;
+    FolderColumns *m_columns = nullptr;
     FolderModel *m_model = nullptr;
     FolderFilter *m_filter = nullptr;
     FolderNavigation *m_navigation = nullptr;

@@ -40,13 +40,20 @@ protected:
             return;
         QPainter painter(this);
         const QRect exposed = event->rect() & QRect(QPoint(0, 0), scaledSize());
-        if (zoom < 1) {
+        // Drawn at the screen's own pixels: on a 2x screen an image shrunk
+        // to fit keeps twice the detail of one shrunk to the logical size.
+        const qreal ratio = devicePixelRatioF();
+        if (zoom * ratio < 1) {
             // Smooth scaling costs far more than a paint: done once for each
             // zoom, then every paint copies from the scaled copy.
-            if (m_scaled.size() != scaledSize())
-                m_scaled = QPixmap::fromImage(
-                    image.scaled(scaledSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-            painter.drawPixmap(exposed, m_scaled, exposed);
+            const QSize deviceSize = (QSizeF(scaledSize()) * ratio).toSize();
+            if (m_scaled.size() != deviceSize || m_scaled.devicePixelRatio() != ratio) {
+                m_scaled = QPixmap::fromImage(image.scaled(deviceSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+                m_scaled.setDevicePixelRatio(ratio);
+            }
+            const QRectF source(exposed.x() * ratio, exposed.y() * ratio, exposed.width() * ratio,
+                                exposed.height() * ratio);
+            painter.drawPixmap(QRectF(exposed), m_scaled, source);
             return;
         }
         m_scaled = QPixmap();

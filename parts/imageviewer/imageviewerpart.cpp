@@ -3,6 +3,8 @@
 #include "imageviewernavigation.h"
 #include "naturalorder.h"
 
+#include "themeicon.h"
+
 #include <Lintra/navigationextension.h>
 #include <Lintra/statusbarextension.h>
 #include <LintraHost/actioncollection.h>
@@ -35,6 +37,8 @@ ImageViewerPart::ImageViewerPart(QWidget *parentWidget, QObject *parent, const P
     Q_UNUSED(args)
 
     m_view = new ImageView(parentWidget);
+    // What a screen reader says the view is.
+    m_view->setAccessibleName(LocalizedString::translate("lintra6", "Image Viewer"));
     setWidget(m_view);
 
     m_size = new QLabel;
@@ -59,45 +63,45 @@ void ImageViewerPart::setupActions()
 
     QAction *zoomIn = actions->addAction(QStringLiteral("view_zoom_in"),
                                          new QAction(LocalizedString::translate("lintra6", "Zoom &In"), this));
-    zoomIn->setIcon(QIcon::fromTheme(QStringLiteral("zoom-in")));
+    zoomIn->setIcon(themeIcon(QStringLiteral("zoom-in"), QStyle::SP_ArrowUp));
     zoomIn->setShortcut(QKeySequence::ZoomIn);
     connect(zoomIn, &QAction::triggered, m_view, &ImageView::zoomIn);
 
     QAction *zoomOut = actions->addAction(QStringLiteral("view_zoom_out"),
                                           new QAction(LocalizedString::translate("lintra6", "Zoom &Out"), this));
-    zoomOut->setIcon(QIcon::fromTheme(QStringLiteral("zoom-out")));
+    zoomOut->setIcon(themeIcon(QStringLiteral("zoom-out"), QStyle::SP_ArrowDown));
     zoomOut->setShortcut(QKeySequence::ZoomOut);
     connect(zoomOut, &QAction::triggered, m_view, &ImageView::zoomOut);
 
     QAction *fit = actions->addAction(QStringLiteral("view_zoom_fit"),
                                       new QAction(LocalizedString::translate("lintra6", "&Fit to Window"), this));
-    fit->setIcon(QIcon::fromTheme(QStringLiteral("zoom-fit-best")));
+    fit->setIcon(themeIcon(QStringLiteral("zoom-fit-best"), QStyle::SP_TitleBarMaxButton));
     connect(fit, &QAction::triggered, m_view, &ImageView::fitToView);
 
     QAction *actual = actions->addAction(QStringLiteral("view_actual_size"),
                                          new QAction(LocalizedString::translate("lintra6", "&Actual Size"), this));
-    actual->setIcon(QIcon::fromTheme(QStringLiteral("zoom-original")));
+    actual->setIcon(themeIcon(QStringLiteral("zoom-original"), QStyle::SP_TitleBarNormalButton));
     actual->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
     connect(actual, &QAction::triggered, m_view, &ImageView::actualSize);
 
     QAction *left = actions->addAction(QStringLiteral("view_rotate_left"),
                                        new QAction(LocalizedString::translate("lintra6", "Rotate &Left"), this));
-    left->setIcon(QIcon::fromTheme(QStringLiteral("object-rotate-left")));
+    left->setIcon(themeIcon(QStringLiteral("object-rotate-left"), QStyle::SP_BrowserReload, true));
     connect(left, &QAction::triggered, this, [this] { rotate(-90); });
     QAction *right = actions->addAction(QStringLiteral("view_rotate_right"),
                                         new QAction(LocalizedString::translate("lintra6", "Rotate &Right"), this));
-    right->setIcon(QIcon::fromTheme(QStringLiteral("object-rotate-right")));
+    right->setIcon(themeIcon(QStringLiteral("object-rotate-right"), QStyle::SP_BrowserReload));
     connect(right, &QAction::triggered, this, [this] { rotate(90); });
 
     QAction *previous = actions->addAction(
         QStringLiteral("go_previous_image"), new QAction(LocalizedString::translate("lintra6", "&Previous Image"), this));
-    previous->setIcon(QIcon::fromTheme(QStringLiteral("go-previous-view")));
+    previous->setIcon(themeIcon(QStringLiteral("go-previous-view"), QStyle::SP_ArrowBack));
     previous->setShortcut(QKeySequence(Qt::Key_Backspace));
     previous->setEnabled(false);
     connect(previous, &QAction::triggered, this, [this] { showSibling(-1); });
     QAction *next = actions->addAction(QStringLiteral("go_next_image"),
-                                       new QAction(LocalizedString::translate("lintra6", "&Next Image"), this));
-    next->setIcon(QIcon::fromTheme(QStringLiteral("go-next-view")));
+                                       new QAction(LocalizedString::translate("lintra6", "Ne&xt Image"), this));
+    next->setIcon(themeIcon(QStringLiteral("go-next-view"), QStyle::SP_ArrowForward));
     next->setShortcut(QKeySequence(Qt::Key_Space));
     next->setEnabled(false);
     connect(next, &QAction::triggered, this, [this] { showSibling(1); });
@@ -310,6 +314,11 @@ bool ImageViewerPart::fail(const QString &message)
     Q_EMIT canceled(message);
     return false;
 }
+
+// The metadata's name and description, for the catalog that its
+// "TranslationDomain" names.
+[[maybe_unused]] static const char *const metaDataTexts[] = {LINTRA_I18N_NOOP("Image Viewer"),
+                                                             LINTRA_I18N_NOOP("Shows images and zooms them")};
 
 LINTRA_PLUGIN_FACTORY_WITH_JSON(ImageViewerFactory, "imageviewer.json", ImageViewerPart)
 

@@ -3,7 +3,9 @@
 
 #include <QtCore/QHash>
 #include <QtCore/QRegularExpression>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QMouseEvent>
+#include <QtGui/QPalette>
 #include <QtGui/QTextBlock>
 #include <QtGui/QTextCursor>
 #include <QtWidgets/QScrollBar>
@@ -24,12 +26,47 @@ void MarkdownView::setPage(const QString &text, bool html, const QUrl &baseUrl)
     m_baseUrl = baseUrl;
     m_restorer->cancel();
     document()->setBaseUrl(baseUrl);
+    // Qt colours the links as it reads the page, with the palette of then.
+    m_linkColour = QGuiApplication::palette().color(QPalette::Link);
     if (html) {
         setHtml(text);
         return;
     }
     setMarkdown(withoutFrontMatter(text));
     nameHeadings();
+}
+
+void MarkdownView::changeEvent(QEvent *event)
+{
+    QTextBrowser::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+        recolourLinks();
+}
+
+void MarkdownView::recolourLinks()
+{
+    // A new theme: links in the old link colour take the new one, links the
+    // page coloured itself keep theirs.
+    const QColor now = QGuiApplication::palette().color(QPalette::Link);
+    if (!m_linkColour.isValid() || now == m_linkColour)
+        return;
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            if (!format.isAnchor() || format.foreground().color() != m_linkColour)
+                continue;
+            QTextCharFormat recoloured;
+            recoloured.setForeground(now);
+            cursor.setPosition(fragment.position());
+            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+            cursor.mergeCharFormat(recoloured);
+        }
+    }
+    cursor.endEditBlock();
+    m_linkColour = now;
 }
 
 QString MarkdownView::withoutFrontMatter(const QString &text)

@@ -2,6 +2,7 @@
 #define MARKDOWNVIEW_H
 
 #include <QtCore/QUrl>
+#include <QtGui/QColor>
 #include <QtWidgets/QTextBrowser>
 
 // A read-only rich-text view for Markdown and HTML pages. Links are not
@@ -30,6 +31,7 @@ Q_SIGNALS:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
     // The anchor name a link to a heading of that text uses.
     static QString headingAnchor(const QString &heading);
@@ -37,9 +39,12 @@ protected:
 
 private:
     void nameHeadings();
+    void recolourLinks();
 
     QUrl m_baseUrl;
     ScrollRestorer *m_restorer;
+    // The link colour the page's links were given when it was read.
+    QColor m_linkColour;
 };
 
 #endif

@@ -3,6 +3,8 @@
 #include "markdownnavigation.h"
 #include "markdownview.h"
 
+#include "themeicon.h"
+
 #include <LintraHost/actioncollection.h>
 #include <LintraHost/localizedstring.h>
 #include <LintraHost/pluginfactory.h>
@@ -30,6 +32,8 @@ MarkdownViewerPart::MarkdownViewerPart(QWidget *parentWidget, QObject *parent, c
     Q_UNUSED(args)
 
     m_view = new MarkdownView(parentWidget);
+    // What a screen reader says the view is.
+    m_view->setAccessibleName(LocalizedString::translate("lintra6", "Markdown Viewer"));
     setWidget(m_view);
     m_navigation = new MarkdownNavigation(this, m_view);
 
@@ -49,7 +53,7 @@ void MarkdownViewerPart::setupActions()
 
     QAction *larger = actions->addAction(QStringLiteral("view_text_larger"),
                                          new QAction(LocalizedString::translate("lintra6", "&Larger Text"), this));
-    larger->setIcon(QIcon::fromTheme(QStringLiteral("zoom-in")));
+    larger->setIcon(themeIcon(QStringLiteral("zoom-in"), QStyle::SP_ArrowUp));
     larger->setShortcut(QKeySequence::ZoomIn);
     connect(larger, &QAction::triggered, m_view, [this] {
         m_view->stopRestoring();
@@ -58,7 +62,7 @@ void MarkdownViewerPart::setupActions()
 
     QAction *smaller = actions->addAction(QStringLiteral("view_text_smaller"),
                                           new QAction(LocalizedString::translate("lintra6", "S&maller Text"), this));
-    smaller->setIcon(QIcon::fromTheme(QStringLiteral("zoom-out")));
+    smaller->setIcon(themeIcon(QStringLiteral("zoom-out"), QStyle::SP_ArrowDown));
     smaller->setShortcut(QKeySequence::ZoomOut);
     connect(smaller, &QAction::triggered, m_view, [this] {
         m_view->stopRestoring();
@@ -67,7 +71,7 @@ void MarkdownViewerPart::setupActions()
 
     QAction *top = actions->addAction(QStringLiteral("go_top"),
                                       new QAction(LocalizedString::translate("lintra6", "&Top of Page"), this));
-    top->setIcon(QIcon::fromTheme(QStringLiteral("go-top")));
+    top->setIcon(themeIcon(QStringLiteral("go-top"), QStyle::SP_ArrowUp));
     top->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Home));
     connect(top, &QAction::triggered, m_view, [this] {
         m_view->stopRestoring();
@@ -156,6 +160,11 @@ void MarkdownViewerPart::clearHoveredLink()
     m_linkShown = false;
     Q_EMIT m_navigation->infoMessage(QString());
 }
+
+// The metadata's name and description, for the catalog that its
+// "TranslationDomain" names.
+[[maybe_unused]] static const char *const metaDataTexts[] = {LINTRA_I18N_NOOP("Markdown Viewer"),
+                                                             LINTRA_I18N_NOOP("Shows Markdown and HTML pages and follows their links")};
 
 LINTRA_PLUGIN_FACTORY_WITH_JSON(MarkdownViewerFactory, "markdownviewer.json", MarkdownViewerPart)
 

@@ -7,6 +7,7 @@
 #include "texteditorview.h"
 #include "textlineends.h"
 
+#include <Lintra/documentuidelegate.h>
 #include <Lintra/statusbarextension.h>
 #include <LintraHost/actioncollection.h>
 #include <LintraHost/configgroup.h>
@@ -83,6 +84,8 @@ TextEditorPart::TextEditorPart(QWidget *parentWidget, QObject *parent, const Plu
 
     m_editor = new TextEditorView(parentWidget);
     m_editor->setObjectName(QStringLiteral("textEditor"));
+    // What a screen reader says the view is.
+    m_editor->setAccessibleName(LocalizedString::translate("lintra6", "Text Editor"));
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     if (font.pointSize() > 0)
         m_defaultFontSize = font.pointSize();
@@ -126,6 +129,12 @@ TextEditorPart::TextEditorPart(QWidget *parentWidget, QObject *parent, const Plu
     connect(document, &QTextDocument::modificationChanged, this, [this](bool changed) {
         if (!m_showingText)
             setModified(changed);
+    });
+    // Every later edit (typing, paste, undo, replace) is told as well: the
+    // recovery copy and a running upload's outcome follow it.
+    connect(document, &QTextDocument::contentsChange, this, [this] {
+        if (!m_showingText && isReadWrite())
+            reportEdit();
     });
     connect(m_editor, &QPlainTextEdit::cursorPositionChanged, this, &TextEditorPart::updateCursorPosition);
     // Once the cursor moves (typing, a search), the view follows it rather
@@ -424,13 +433,11 @@ bool TextEditorPart::confirmEncoding(const QString &text, TextFileFormat *format
     QString name = url().fileName();
     if (name.isEmpty())
         name = QFileInfo(localFilePath()).fileName();
-    // The harmless answer is the default one.
+    // Asked through the document's delegate, whose default box makes the
+    // harmless answer the default one.
     auto ask = [&](const LocalizedString &question, const QString &answer) {
-        return MessageBox::questionTwoActions(m_editor, question.subs(name).subs(format->encodingName()).toString(),
-                                              LocalizedString::translate("lintra6", "Save Document"), GuiItem(answer),
-                                              StandardGuiItem::cancel(), QString(),
-                                              MessageBox::Notify | MessageBox::Dangerous)
-            == MessageBox::PrimaryAction;
+        return Lintra::DocumentUiDelegate::of(this)->askEncodingLoss(
+            this, question.subs(name).subs(format->encodingName()).toString(), answer);
     };
     if (format->lossy) {
         if (!ask(LocalizedString("lintra6", "%1 contains bytes that are not valid %2. They are shown as replacement "
@@ -484,6 +491,11 @@ bool TextEditorPart::handleCloseStream()
     Q_EMIT completed();
     return true;
 }
+
+// The metadata's name and description, for the catalog that its
+// "TranslationDomain" names.
+[[maybe_unused]] static const char *const metaDataTexts[] = {LINTRA_I18N_NOOP("Text Editor"),
+                                                             LINTRA_I18N_NOOP("Edits plain text files")};
 
 LINTRA_PLUGIN_FACTORY_WITH_JSON(TextEditorFactory, "texteditor.json", TextEditorPart)
 

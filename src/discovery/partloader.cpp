@@ -20,7 +20,7 @@ namespace PartLoader {
 
 namespace {
 
-const QString partsNamespace = QStringLiteral("zel6/parts");
+const QString partsNamespace = QStringLiteral(LINTRA_PLUGIN_NAMESPACE);
 
 QJsonObject lintraObject(const QJsonObject &rawData)
 {

@@ -1,14 +1,11 @@
 #include "documentwatcher_p.h"
 
+#include "documentuidelegate.h"
 #include "navigationextension.h"
 #include "readonlypart.h"
 #include "readonlypart_p.h"
 #include "readwritepart.h"
-
-#include <LintraHost/guiitem.h>
-#include <LintraHost/localizedstring.h>
-#include <LintraHost/messagebox.h>
-#include <LintraHost/standardguiitem.h>
+#include "readwritepart_p.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -16,8 +13,6 @@
 #include <QtCore/QHash>
 #include <QtCore/QPointer>
 #include <QtGui/QGuiApplication>
-#include <QtWidgets/QApplication>
-#include <QtWidgets/QWidget>
 
 #include <sys/stat.h>
 
@@ -28,6 +23,10 @@ namespace {
 // Writers that rewrite a file in place send several notifications; one look
 // after they have settled is enough.
 constexpr int checkDelayMs = 50;
+// A question about a modified document waits until the user has paused this
+// long, so that it does not come up in the middle of a word and take the
+// keys meant for the document.
+constexpr qint64 typingPauseMs = 1500;
 
 // One watcher for the whole process: every file-system watcher holds an
 // inotify instance, of which a user has only a few (128 by default) across
@@ -96,6 +95,8 @@ DocumentWatcher::DocumentWatcher(ReadOnlyPart *part)
     m_delay.setSingleShot(true);
     m_delay.setInterval(checkDelayMs);
     connect(&m_delay, &QTimer::timeout, this, &DocumentWatcher::check);
+    m_quiet.setSingleShot(true);
+    connect(&m_quiet, &QTimer::timeout, this, &DocumentWatcher::reactWhenQuiet);
     if (QFileSystemWatcher *watcher = sharedWatcher()) {
         const auto notified = [this](const QString &path) {
             if (!m_path.isEmpty() && (path == m_path || path == m_folder))
@@ -165,6 +166,7 @@ void DocumentWatcher::watchSince(const QString &path, FileStamp version)
 void DocumentWatcher::stop()
 {
     m_delay.stop();
+    m_quiet.stop();
     if (m_using) {
         releasePath(m_path);
         releasePath(m_folder);
@@ -227,7 +229,26 @@ void DocumentWatcher::check()
         Q_EMIT m_part->fileDeletedOnDisk();
     if (!self || m_path.isEmpty() || !m_part->isDiskChangeReactionEnabled())
         return;
-    react(now.exists ? Changed : Deleted);
+    reactWhenQuiet();
+}
+
+void DocumentWatcher::reactWhenQuiet()
+{
+    if (m_path.isEmpty() || m_asking)
+        return;
+    // Saved, or taken as the document's version, meanwhile.
+    const Change now = change();
+    if (now == Unchanged)
+        return;
+    auto *editor = qobject_cast<ReadWritePart *>(m_part);
+    if (editor && editor->isReadWrite() && editor->isModified()) {
+        const qint64 since = ReadWritePartPrivate::msSinceEdit(editor);
+        if (since >= 0 && since < typingPauseMs) {
+            m_quiet.start(int(typingPauseMs - since));
+            return;
+        }
+    }
+    react(now);
 }
 
 void DocumentWatcher::react(Change change)
@@ -243,38 +264,34 @@ void DocumentWatcher::react(Change change)
         return;
 
     QPointer<DocumentWatcher> self(this);
-    MessageBox::ButtonCode answer;
-    if (change == Changed) {
-        answer = ask(
-            LocalizedString("lintra6", "The file \"%1\" has been changed on disk by another program.\n"
-                                       "Do you want to reload it and lose your changes, or keep your version?"),
-            LocalizedString::translate("lintra6", "File Changed on Disk"),
-            GuiItem(LocalizedString::translate("lintra6", "Reload"), QStringLiteral("view-refresh")),
-            GuiItem(LocalizedString::translate("lintra6", "Keep my version")));
-    } else {
-        answer = ask(
-            LocalizedString("lintra6", "The file \"%1\" has been deleted on disk by another program.\n"
-                                       "Do you want to save your version again or close the document?"),
-            LocalizedString::translate("lintra6", "File Deleted on Disk"), StandardGuiItem::save(),
-            GuiItem(LocalizedString::translate("lintra6", "Close"), QStringLiteral("document-close")));
-    }
+    DocumentUiDelegate *delegate = DocumentUiDelegate::of(m_part);
+    m_asking = true;
+    DocumentUiDelegate::OutsideChange changeAnswer = DocumentUiDelegate::OutsideChange::Undecided;
+    DocumentUiDelegate::Deletion deletionAnswer = DocumentUiDelegate::Deletion::Undecided;
+    if (change == Changed)
+        changeAnswer = delegate->askOutsideChange(m_part, documentName());
+    else
+        deletionAnswer = delegate->askDeletion(m_part, documentName());
     if (!self)
         return;
+    m_asking = false;
 
     // Closing the question without an answer decides nothing: the next save asks.
-    if (answer == MessageBox::PrimaryAction) {
-        if (change == Changed) {
-            editor->setModified(false);
-            reload();
-        } else {
-            acceptCurrent();
-            editor->save();
-        }
-    } else if (answer == MessageBox::SecondaryAction) {
-        if (change == Changed)
-            acceptCurrent();
-        else
-            editor->closeUrl(false);
+    if (changeAnswer == DocumentUiDelegate::OutsideChange::Reload) {
+        // The edits stay in the recovery folder until the next save.
+        ReadWritePartPrivate::keepRecoveryCopy(editor);
+        if (!self)
+            return;
+        editor->setModified(false);
+        reload();
+    } else if (changeAnswer == DocumentUiDelegate::OutsideChange::KeepMine) {
+        acceptCurrent();
+    } else if (deletionAnswer == DocumentUiDelegate::Deletion::SaveAgain) {
+        acceptCurrent();
+        editor->save();
+    } else if (deletionAnswer == DocumentUiDelegate::Deletion::Close) {
+        // The edits exist nowhere else: the close question still comes.
+        editor->closeUrl();
     }
     // More may have happened while the question was shown.
     if (self)
@@ -312,52 +329,21 @@ bool DocumentWatcher::confirmOverwrite(const QString &path)
         return true;
 
     QPointer<DocumentWatcher> self(this);
-    MessageBox::ButtonCode answer;
-    if (now == Changed) {
-        answer = ask(
-            LocalizedString("lintra6", "The file \"%1\" has been changed on disk since it was opened or last saved.\n"
-                                       "Do you want to overwrite it with your version?"),
-            LocalizedString::translate("lintra6", "File Changed on Disk"),
-            GuiItem(LocalizedString::translate("lintra6", "Overwrite"), QStringLiteral("document-save")),
-            StandardGuiItem::cancel(), QString(), MessageBox::Notify | MessageBox::Dangerous);
-    } else {
-        answer = ask(
-            LocalizedString("lintra6", "The file \"%1\" has been deleted on disk since it was opened or last saved.\n"
-                                       "Do you want to save it again?"),
-            LocalizedString::translate("lintra6", "File Deleted on Disk"), StandardGuiItem::save(),
-            StandardGuiItem::cancel());
-    }
+    m_asking = true;
+    const bool overwrite = DocumentUiDelegate::of(m_part)->askOverwrite(m_part, documentName(), now == Deleted);
     if (!self)
         return false;
-    if (answer != MessageBox::PrimaryAction)
+    m_asking = false;
+    if (!overwrite)
         return false;
     acceptCurrent();
     return true;
-}
-
-MessageBox::ButtonCode DocumentWatcher::ask(const LocalizedString &text, const QString &title, const GuiItem &primary,
-                                            const GuiItem &secondary, const QString &dontAskAgainName,
-                                            MessageBox::Options options)
-{
-    QPointer<DocumentWatcher> self(this);
-    m_asking = true;
-    const MessageBox::ButtonCode answer = MessageBox::questionTwoActions(
-        dialogParent(), text.subs(documentName()).toString(), title, primary, secondary, dontAskAgainName, options);
-    if (self)
-        m_asking = false;
-    return answer;
 }
 
 QString DocumentWatcher::documentName() const
 {
     const QString name = m_part->url().fileName(QUrl::FullyDecoded);
     return name.isEmpty() ? QFileInfo(m_path).fileName() : name;
-}
-
-QWidget *DocumentWatcher::dialogParent() const
-{
-    QWidget *parent = m_part->widget();
-    return parent ? parent : QApplication::activeWindow();
 }
 
 } // namespace Lintra

@@ -2,15 +2,11 @@
 #define LINTRA_DOCUMENTWATCHER_P_H
 
 #include <LintraHost/filestamp.h>
-#include <LintraHost/messagebox.h>
 
 #include <QtCore/QObject>
 #include <QtCore/QString>
 #include <QtCore/QTimer>
 
-class GuiItem;
-class LocalizedString;
-class QWidget;
 
 namespace Lintra {
 
@@ -63,17 +59,15 @@ private:
     void scheduleCheck();
     void rearm();
     void check();
+    // Reacts to the change on disk once the user pauses typing.
+    void reactWhenQuiet();
     void react(Change change);
     void reload();
-    // A question about the document; %1 in text is its name.
-    MessageBox::ButtonCode ask(const LocalizedString &text, const QString &title, const GuiItem &primary,
-                               const GuiItem &secondary, const QString &dontAskAgainName = QString(),
-                               MessageBox::Options options = MessageBox::Notify);
     QString documentName() const;
-    QWidget *dialogParent() const;
 
     ReadOnlyPart *m_part;
     QTimer m_delay;
+    QTimer m_quiet;
     QString m_path;
     QString m_folder;
     // m_path and m_folder are counted as used in the shared watcher.

@@ -1,6 +1,7 @@
 #include "readonlypart.h"
 #include "readonlypart_p.h"
 
+#include "documentuidelegate.h"
 #include "documentwatcher_p.h"
 #include "guiactivateevent.h"
 #include "navigationextension.h"
@@ -73,11 +74,29 @@ QString ReadOnlyPartPrivate::displayUrl() const
     return url.toDisplayString(QUrl::PreferLocalFile);
 }
 
+void ReadOnlyPartPrivate::setLoadState(LoadState state)
+{
+    Q_Q(ReadOnlyPart);
+    if (loadState == state)
+        return;
+    loadState = state;
+    if (!closingForDestruction)
+        Q_EMIT q->loadStateChanged(state);
+}
+
+// Every emission below may run a slot that deletes the part, closes its
+// document or starts another load or save: the record is touched after one
+// only when the part is still there, and the state it reports is set first.
 bool ReadOnlyPartPrivate::openLocalFile()
 {
     Q_Q(ReadOnlyPart);
-    loadState = LoadState::Loading;
+    QPointer<ReadOnlyPart> guard(q);
+    setLoadState(LoadState::Loading);
+    if (!guard)
+        return false;
     Q_EMIT q->started(nullptr);
+    if (!guard)
+        return false;
     localFileIsTemporary = false;
     if (arguments.mimeType().isEmpty()) {
         const QMimeType mime = QMimeDatabase().mimeTypeForUrl(url);
@@ -92,17 +111,26 @@ bool ReadOnlyPartPrivate::openLocalFile()
 bool ReadOnlyPartPrivate::finishLoad()
 {
     Q_Q(ReadOnlyPart);
-    loadState = LoadState::Loading;
+    QPointer<ReadOnlyPart> guard(q);
+    setLoadState(LoadState::Loading);
+    if (!guard)
+        return false;
     // The version on disk is taken before reading, so that a change made
     // meanwhile is not mistaken for it.
     if (url.isLocalFile())
         DocumentWatcher::of(q, watcher)->watch(localFilePath);
     const bool opened = q->openFile();
-    loadState = opened ? LoadState::Loaded : LoadState::Failed;
+    if (!guard)
+        return false;
     if (!opened && watcher)
         watcher->stop();
+    setLoadState(opened ? LoadState::Loaded : LoadState::Failed);
+    if (!guard)
+        return opened;
     if (opened) {
         Q_EMIT q->setWindowCaption(displayUrl());
+        if (!guard)
+            return true;
         Q_EMIT q->completed();
     } else {
         Q_EMIT q->canceled(QString());
@@ -113,8 +141,11 @@ bool ReadOnlyPartPrivate::finishLoad()
 void ReadOnlyPartPrivate::openRemoteFile()
 {
     Q_Q(ReadOnlyPart);
+    QPointer<ReadOnlyPart> guard(q);
+    setLoadState(LoadState::Loading);
+    if (!guard)
+        return;
     localFileIsTemporary = true;
-    loadState = LoadState::Loading;
     remoteEtag.clear();
     remoteLastModified = QDateTime();
     {
@@ -133,10 +164,10 @@ void ReadOnlyPartPrivate::openRemoteFile()
     transferJob = job;
     job->setFinishedNotificationHidden(true);
     JobWidgets::setWindow(job, q->widget());
-    Q_EMIT q->started(job);
     QObject::connect(job, &Fetch::Job::result, q, [this](Fetch::Job *finished) { slotJobFinished(finished); });
     QObject::connect(job, &Fetch::FileCopyJob::mimeTypeFound, q,
                      [this](Fetch::Job *, const QString &mimeType) { slotGotMimeType(mimeType); });
+    Q_EMIT q->started(job);
 }
 
 void ReadOnlyPartPrivate::slotStatJobFinished(Fetch::Job *job)
@@ -163,8 +194,11 @@ void ReadOnlyPartPrivate::slotJobFinished(Fetch::Job *job)
         return;
     transferJob = nullptr;
     if (job->error()) {
-        loadState = LoadState::Failed;
-        Q_EMIT q->canceled(job->errorText());
+        const QString errorText = job->errorText();
+        QPointer<ReadOnlyPart> guard(q);
+        setLoadState(LoadState::Failed);
+        if (guard)
+            Q_EMIT q->canceled(errorText);
         return;
     }
     remoteEtag = static_cast<Fetch::FileCopyJob *>(job)->etag();
@@ -245,6 +279,24 @@ QString ReadOnlyPart::localFilePath() const
     return d->localFilePath;
 }
 
+ReadOnlyPart::LoadState ReadOnlyPart::loadState() const
+{
+    Q_D(const ReadOnlyPart);
+    return d->loadState;
+}
+
+void ReadOnlyPart::setUiDelegate(DocumentUiDelegate *delegate)
+{
+    Q_D(ReadOnlyPart);
+    d->uiDelegate = delegate;
+}
+
+DocumentUiDelegate *ReadOnlyPart::uiDelegate() const
+{
+    Q_D(const ReadOnlyPart);
+    return d->uiDelegate.data();
+}
+
 void ReadOnlyPart::setUrl(const QUrl &url)
 {
     Q_D(ReadOnlyPart);
@@ -300,7 +352,15 @@ bool ReadOnlyPart::openUrl(const QUrl &url)
         return false;
 
     d->arguments = args;
+    // Loading from here on: a slot of urlChanged() cannot save the document
+    // that is not there yet over its URL.
+    d->setLoadState(LoadState::Loading);
+    if (!guard)
+        return false;
     setUrl(url);
+    // Gone, or a slot opened or closed another document meanwhile.
+    if (!guard || d->url != url || d->loadState != LoadState::Loading)
+        return false;
     d->localFilePath = QString();
 
     if (d->url.isLocalFile()) {
@@ -309,7 +369,6 @@ bool ReadOnlyPart::openUrl(const QUrl &url)
         return d->openLocalFile();
     }
     if (ProtocolInfo::protocolClass(url.scheme()) == QLatin1String(":local")) {
-        d->loadState = ReadOnlyPartPrivate::LoadState::Loading;
         const Fetch::JobFlags flags = d->progressInfoEnabled ? Fetch::DefaultFlags : Fetch::HideProgressInfo;
         Fetch::StatJob *job = Fetch::mostLocalUrl(d->url, flags);
         d->statJob = job;
@@ -324,16 +383,24 @@ bool ReadOnlyPart::openUrl(const QUrl &url)
 bool ReadOnlyPart::closeUrl()
 {
     Q_D(ReadOnlyPart);
+    QPointer<ReadOnlyPart> guard(this);
     abortLoad();
+    // Gone with its document; the destructor has closed it.
+    if (!guard)
+        return true;
     d->arguments = OpenUrlArguments();
+    // The document is closed in full before anyone hears of it.
+    const bool announce = !d->closingForOpen && !d->url.isEmpty() && !d->closingForDestruction;
     if (!d->closingForOpen)
-        setUrl(QUrl());
+        d->url = QUrl();
     d->removeTemporaryFile();
-    d->loadState = ReadOnlyPartPrivate::LoadState::None;
     d->localFileIsCurrent = false;
     if (d->watcher)
         d->watcher->stop();
     d->documentClosed();
+    d->setLoadState(LoadState::None);
+    if (guard && announce)
+        Q_EMIT urlChanged(QUrl());
     return true;
 }
 
@@ -351,7 +418,7 @@ void ReadOnlyPart::abortLoad()
         d->transferJob = nullptr;
     }
     // The document was never read in full.
-    d->loadState = ReadOnlyPartPrivate::LoadState::Failed;
+    d->setLoadState(LoadState::Failed);
 }
 
 bool ReadOnlyPart::openFile()
@@ -378,26 +445,31 @@ bool ReadOnlyPart::openStream(const QString &mimeType, const QUrl &url)
         return false;
     d->arguments = args;
     setUrl(url);
+    if (!guard)
+        return false;
     const bool opened = handleOpenStream(mimeType);
-    d->loadState = opened ? ReadOnlyPartPrivate::LoadState::Loading : ReadOnlyPartPrivate::LoadState::Failed;
+    if (guard)
+        d->setLoadState(opened ? LoadState::Loading : LoadState::Failed);
     return opened;
 }
 
 bool ReadOnlyPart::writeStream(const QByteArray &data)
 {
     Q_D(ReadOnlyPart);
+    QPointer<ReadOnlyPart> guard(this);
     const bool written = handleWriteStream(data);
-    if (!written && d->loadState == ReadOnlyPartPrivate::LoadState::Loading)
-        d->loadState = ReadOnlyPartPrivate::LoadState::Failed;
+    if (guard && !written && d->loadState == LoadState::Loading)
+        d->setLoadState(LoadState::Failed);
     return written;
 }
 
 bool ReadOnlyPart::closeStream()
 {
     Q_D(ReadOnlyPart);
+    QPointer<ReadOnlyPart> guard(this);
     const bool closed = handleCloseStream();
-    if (d->loadState == ReadOnlyPartPrivate::LoadState::Loading)
-        d->loadState = closed ? ReadOnlyPartPrivate::LoadState::Loaded : ReadOnlyPartPrivate::LoadState::Failed;
+    if (guard && d->loadState == LoadState::Loading)
+        d->setLoadState(closed ? LoadState::Loaded : LoadState::Failed);
     return closed;
 }
 

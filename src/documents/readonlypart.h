@@ -10,6 +10,7 @@
 
 namespace Lintra {
 
+class DocumentUiDelegate;
 class NavigationExtension;
 class ReadOnlyPartPrivate;
 
@@ -27,6 +28,15 @@ class LINTRA_EXPORT ReadOnlyPart : public Part
     Q_PROPERTY(QUrl url READ url)
 
 public:
+    // How far the document named by url() has been loaded.
+    enum class LoadState {
+        None, // no document, or one given as a stream that has not begun
+        Loading, // a lookup, download, openFile() or stream is under way
+        Loaded, // the document is what the part shows
+        Failed, // the load failed or was stopped; url() names what was asked for
+    };
+    Q_ENUM(LoadState)
+
     // A part with no document, created from the plugin metadata data.
     explicit ReadOnlyPart(QObject *parent = nullptr, const PluginMetaData &data = PluginMetaData());
     ~ReadOnlyPart() override;
@@ -58,6 +68,15 @@ public:
     QUrl url() const;
     // The local file that openFile() reads; it keeps its value after closeUrl().
     QString localFilePath() const;
+    // How far the current document has been loaded; loadStateChanged() follows it.
+    LoadState loadState() const;
+
+    // Who answers the part's questions about its document; null for the
+    // application's default delegate (DocumentUiDelegate::setDefault()).
+    // The part does not own it.
+    void setUiDelegate(DocumentUiDelegate *delegate);
+    // The part's own delegate, or null.
+    DocumentUiDelegate *uiDelegate() const;
 
     // Stops loading, forgets the URL and the arguments and deletes the part's
     // temporary file. Always true here; read-write parts may refuse.
@@ -90,6 +109,9 @@ Q_SIGNALS:
     void canceled(const QString &errMsg);
     // The part's URL changed, to an empty one when the document was closed.
     void urlChanged(const QUrl &url);
+    // loadState() changed; emitted before started(), completed() and
+    // canceled() of the same load. Not emitted while the part is destroyed.
+    void loadStateChanged(Lintra::ReadOnlyPart::LoadState state);
     // Someone else changed or replaced the document's local file; emitted once
     // for each new version, before the part's own reaction. The part's own
     // saves never cause it.
@@ -125,6 +147,7 @@ protected:
 private:
     // Reloads the document with the view's offsets in its arguments.
     friend class DocumentWatcher;
+    friend class ReadOnlyPartPrivate;
     Q_DECLARE_PRIVATE_D(PartBase::d_ptr, ReadOnlyPart)
     Q_DISABLE_COPY(ReadOnlyPart)
 };

@@ -5,6 +5,7 @@
 #include "readonlypart.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QPointer>
 #include <QtCore/QUrl>
 
 namespace Fetch {
@@ -14,6 +15,7 @@ class StatJob;
 
 namespace Lintra {
 
+class DocumentUiDelegate;
 class DocumentWatcher;
 
 class ReadOnlyPartPrivate : public PartPrivate
@@ -36,8 +38,9 @@ public:
     // Ends a load with the subclass's openFile() and reports the outcome.
     bool finishLoad();
 
-    Fetch::FileCopyJob *transferJob = nullptr;
-    Fetch::StatJob *statJob = nullptr;
+    // Guarded: someone else may kill and so delete a job before its result.
+    QPointer<Fetch::FileCopyJob> transferJob;
+    QPointer<Fetch::StatJob> statJob;
     Fetch::FileCopyJob *uploadJob = nullptr;
     QUrl urlBeforeSaveAs;
     QString localFilePathBeforeSaveAs;
@@ -63,8 +66,12 @@ public:
     // How far the document named by url has been loaded. A document that is
     // still loading, or whose load failed or was stopped, is not what the
     // part holds, so it must not be saved over its URL.
-    enum class LoadState : quint8 { None, Loading, Loaded, Failed };
+    using LoadState = ReadOnlyPart::LoadState;
     LoadState loadState = LoadState::None;
+    // Changes loadState and announces it; the part may be gone afterwards.
+    void setLoadState(LoadState state);
+    // The part's own delegate for questions; null for the default one.
+    QPointer<DocumentUiDelegate> uiDelegate;
     // localFilePath is the current document's file; once the document is
     // closed or a stream replaced it, the path is only kept for reading.
     bool localFileIsCurrent = false;

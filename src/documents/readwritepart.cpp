@@ -1,6 +1,7 @@
 #include "readwritepart.h"
 #include "readwritepart_p.h"
 
+#include "documentuidelegate.h"
 #include "documentwatcher_p.h"
 #include "partslog_p.h"
 #include "recoverystore_p.h"
@@ -20,7 +21,6 @@
 #include <QtCore/QTemporaryFile>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QFileDialog>
 
 #include <optional>
 
@@ -106,9 +106,8 @@ QString ReadWritePartPrivate::saveRefusal(bool toCurrentUrl) const
     return QString();
 }
 
-void ReadWritePartPrivate::restoreBeforeSaveAs(bool announce)
+void ReadWritePartPrivate::restoreBeforeSaveAs()
 {
-    Q_Q(ReadWritePart);
     // Only a temporary file made for this save-as is removed; the earlier
     // file, whatever it is, stays.
     if (localFileIsTemporary && localFilePath != localFilePathBeforeSaveAs)
@@ -116,13 +115,29 @@ void ReadWritePartPrivate::restoreBeforeSaveAs(bool announce)
     localFilePath = localFilePathBeforeSaveAs;
     localFileIsTemporary = localFileIsTemporaryBeforeSaveAs;
     localFileIsCurrent = localFileIsCurrentBeforeSaveAs;
-    if (!announce) {
-        url = urlBeforeSaveAs;
-        return;
-    }
-    q->setUrl(urlBeforeSaveAs);
+    url = urlBeforeSaveAs;
+}
+
+bool ReadWritePartPrivate::rollBackSaveAs()
+{
+    if (!saveAsInProgress)
+        return false;
+    restoreBeforeSaveAs();
+    endSaveAs(false);
+    return true;
+}
+
+bool ReadWritePartPrivate::announceRollback(const QUrl &failedUrl)
+{
+    Q_Q(ReadWritePart);
+    QPointer<ReadWritePart> guard(q);
+    if (url != failedUrl)
+        Q_EMIT q->urlChanged(url);
+    if (!guard)
+        return false;
     // saveAs() announced the target as the caption.
     Q_EMIT q->setWindowCaption(url.isEmpty() ? QString() : displayUrl());
+    return guard;
 }
 
 void ReadWritePartPrivate::endSaveAs(bool succeeded)
@@ -139,8 +154,9 @@ void ReadWritePartPrivate::endSaveAs(bool succeeded)
 
 void ReadWritePartPrivate::wakeWaiter()
 {
-    // The waiter waits for the current save; an abandoned upload does not count.
-    if (waitingForSave && !currentUpload && saveEventLoop)
+    // The waiter waits for the current save, or for the upload of the last
+    // save of a document closed meanwhile; an abandoned upload does not count.
+    if (waitingForSave && !currentUpload && !closedUploadAwaited && saveEventLoop)
         saveEventLoop->quit();
 }
 
@@ -148,8 +164,11 @@ void ReadWritePartPrivate::documentClosed()
 {
     // A running upload goes on, but its outcome belongs to the closed
     // document and is no longer applied to the part.
-    if (currentUpload)
+    if (currentUpload) {
         closedUploads.insert(currentUpload);
+        // It is still the last save, whose outcome waitSaveComplete() tells.
+        closedUploadAwaited = currentUpload;
+    }
     currentUpload = 0;
     uploadJob = nullptr;
     // Nothing can go back to the earlier file of the closed document either.
@@ -192,13 +211,16 @@ Fetch::RequestConditions ReadWritePartPrivate::knownVersion(const QUrl &target) 
 void ReadWritePartPrivate::failSave(const QString &errorText)
 {
     Q_Q(ReadWritePart);
+    QPointer<ReadWritePart> guard(q);
     currentUpload = 0;
     uploadJob = nullptr;
-    if (saveAsInProgress)
-        restoreBeforeSaveAs(true);
+    // Rolled back before anyone hears of it: a slot may start the next save.
+    const QUrl failedUrl = url;
+    if (rollBackSaveAs() && !announceRollback(failedUrl))
+        return;
     Q_EMIT q->canceled(errorText);
-    endSaveAs(false);
-    wakeWaiter();
+    if (guard)
+        wakeWaiter();
 }
 
 bool ReadWritePartPrivate::resend(bool matchKnown)
@@ -253,29 +275,19 @@ void ReadWritePartPrivate::checkConflict(quint64 ticket, const QString &errorTex
 void ReadWritePartPrivate::askAboutConflict(quint64 ticket)
 {
     Q_Q(ReadWritePart);
-    QPointer<QWidget> parentWidget = q->widget();
-    if (!parentWidget)
-        parentWidget = QApplication::activeWindow();
-    const QString text = savingToNewUrl()
-        ? LocalizedString("lintra6", "There is already a document at %1.\nDo you want to overwrite it with yours, save yours under another name, or cancel?")
-              .subs(displayUrl()).toString()
-        : LocalizedString("lintra6", "%1 was changed on the server by someone else since you loaded or last saved it.\nDo you want to overwrite their version with yours, save yours under another name, or cancel?")
-              .subs(displayUrl()).toString();
     QPointer<ReadWritePart> guard(q);
-    const int answer = MessageBox::warningTwoActionsCancel(
-        parentWidget, text, LocalizedString::translate("lintra6", "Save Conflict"),
-        GuiItem(LocalizedString::translate("lintra6", "Overwrite"), QStringLiteral("document-save")),
-        GuiItem(LocalizedString::translate("lintra6", "Save As…"), QStringLiteral("document-save-as")),
-        StandardGuiItem::cancel(), QString(), MessageBox::Notify | MessageBox::Dangerous);
+    DocumentUiDelegate *delegate = DocumentUiDelegate::of(q);
+    const DocumentUiDelegate::Conflict answer = delegate->askSaveConflict(q, url, savingToNewUrl());
     if (!guard || ticket != currentUpload)
         return;
-    if (answer == MessageBox::PrimaryAction) {
+    if (answer == DocumentUiDelegate::Conflict::Overwrite) {
         if (!resend(false))
             failSave(QString());
         return;
     }
-    if (answer == MessageBox::SecondaryAction) {
-        const QUrl target = QFileDialog::getSaveFileUrl(parentWidget);
+    saveDeclined = true;
+    if (answer == DocumentUiDelegate::Conflict::SaveAs) {
+        const QUrl target = DocumentUiDelegate::of(q)->askSaveAsTarget(q);
         if (!guard || ticket != currentUpload)
             return;
         if (!target.isEmpty()) {
@@ -283,10 +295,9 @@ void ReadWritePartPrivate::askAboutConflict(quint64 ticket)
             // reports for both, and a waiter waits for it.
             currentUpload = 0;
             uploadJob = nullptr;
-            if (saveAsInProgress) {
-                restoreBeforeSaveAs(true);
-                endSaveAs(false);
-            }
+            const QUrl failedUrl = url;
+            if (rollBackSaveAs() && !announceRollback(failedUrl))
+                return;
             if (q->saveAs(target) || !guard)
                 return;
             wakeWaiter();
@@ -318,6 +329,12 @@ void ReadWritePartPrivate::slotUploadFinished(quint64 ticket, const UploadOutcom
         failSave(outcome.errorText);
         return;
     }
+    // The state is final before the signal: its slot may start the next save.
+    QPointer<ReadWritePart> guard(q);
+    if (ofClosedDocument && ticket == closedUploadAwaited) {
+        closedUploadAwaited = 0;
+        saveSucceeded = !failed;
+    }
     if (failed) {
         Q_EMIT q->canceled(outcome.errorText);
     } else if (current) {
@@ -326,14 +343,17 @@ void ReadWritePartPrivate::slotUploadFinished(quint64 ticket, const UploadOutcom
         // Edits made while the upload ran are not in what it sent.
         if (!modifiedDuringUpload)
             q->setModified(false);
-        Q_EMIT q->completed();
+        if (!guard)
+            return;
+        endSaveAs(true);
         saveSucceeded = true;
+        saved();
+        Q_EMIT q->completed();
     } else {
         Q_EMIT q->completed();
     }
-    if (current)
-        endSaveAs(true);
-    wakeWaiter();
+    if (guard)
+        wakeWaiter();
 }
 
 ReadWritePart::ReadWritePart(QObject *parent, const PluginMetaData &data)
@@ -373,13 +393,58 @@ void ReadWritePart::setModified(bool modified)
         qCCritical(LINTRA_LOG) << "Can't set a read-only document to 'modified' !";
         return;
     }
-    if (modified && d->currentUpload)
-        d->modifiedDuringUpload = true;
+    // Told again while modified: the part reports every edit.
+    if (modified && d->modified)
+        d->reportsEdits = true;
     d->modified = modified;
     if (modified)
-        RecoveryStore::of(this, d, d->recovery)->documentEdited();
+        d->noteEdit();
     else if (d->recovery)
         d->recovery->discard();
+}
+
+void ReadWritePart::reportEdit()
+{
+    Q_D(ReadWritePart);
+    d->reportsEdits = true;
+    d->lastEdit.start();
+    // The first edit marks the document modified itself, in whichever order.
+    if (d->modified)
+        d->noteEdit();
+}
+
+bool ReadWritePart::isSaveDeclined() const
+{
+    Q_D(const ReadWritePart);
+    return d->saveDeclined;
+}
+
+void ReadWritePartPrivate::keepRecoveryCopy(ReadWritePart *part)
+{
+    ReadWritePartPrivate *d = part ? part->d_func() : nullptr;
+    if (d && d->modified)
+        RecoveryStore::of(part, d, d->recovery)->keepUntilSaved();
+}
+
+void ReadWritePartPrivate::saved()
+{
+    if (recovery)
+        recovery->dropKept();
+}
+
+qint64 ReadWritePartPrivate::msSinceEdit(ReadWritePart *part)
+{
+    const ReadWritePartPrivate *d = part->d_func();
+    return d->lastEdit.isValid() ? d->lastEdit.elapsed() : -1;
+}
+
+void ReadWritePartPrivate::noteEdit()
+{
+    Q_Q(ReadWritePart);
+    lastEdit.start();
+    if (currentUpload)
+        modifiedDuringUpload = true;
+    RecoveryStore::of(q, this, recovery)->documentEdited();
 }
 
 void ReadWritePart::setModified()
@@ -426,7 +491,7 @@ bool ReadWritePart::queryClose()
         return abortClosing ? false : waitSaveComplete();
 
     if (d->url.isEmpty()) {
-        const QUrl target = QFileDialog::getSaveFileUrl(parentWidget);
+        const QUrl target = DocumentUiDelegate::of(this)->askSaveAsTarget(this);
         if (!guard || target.isEmpty())
             return false;
         saveAs(target);
@@ -459,17 +524,31 @@ bool ReadWritePart::save()
 {
     Q_D(ReadWritePart);
     d->saveSucceeded = false;
-    if (const QString refusal = d->saveRefusal(true); !refusal.isEmpty()) {
-        Q_EMIT canceled(refusal);
+    d->saveDeclined = false;
+    // A new save is the last one, whatever became of a closed document's.
+    d->closedUploadAwaited = 0;
+    QPointer<ReadWritePart> guard(this);
+    // A failed save-as is undone before canceled(), whose slot may save again.
+    const auto fail = [this, d, &guard](const QString &reason) {
+        // Only the save-as this save writes for; one whose upload runs stays.
+        if (d->saveAsWriting) {
+            d->saveAsWriting = false;
+            d->rollBackSaveAs();
+        }
+        Q_EMIT canceled(reason);
+        if (guard)
+            d->wakeWaiter();
         return false;
-    }
+    };
+    if (const QString refusal = d->saveRefusal(true); !refusal.isEmpty())
+        return fail(refusal);
     if (d->localFilePath.isEmpty() || !d->localFileIsCurrent)
         d->prepareSaving();
-    QPointer<ReadWritePart> guard(this);
     if (d->watcher && d->url.isLocalFile() && !d->watcher->confirmOverwrite(d->localFilePath)) {
-        if (guard)
-            Q_EMIT canceled(QString());
-        return false;
+        if (!guard)
+            return false;
+        d->saveDeclined = true;
+        return fail(QString());
     }
     FileStamp written;
     {
@@ -480,12 +559,15 @@ bool ReadWritePart::save()
         if (d->watcher && d->url.isLocalFile() && d->watcher->path() == d->localFilePath)
             expectation.emplace(d->localFilePath, d->watcher->version());
         if (!saveToLocalFile()) {
-            Q_EMIT canceled(QString());
-            return false;
+            if (!guard)
+                return false;
+            return fail(QString());
         }
         if (expectation)
             written = expectation->written();
     }
+    if (!guard)
+        return false;
     const bool saved = saveToUrl();
     if (saved && guard)
         DocumentWatcher::documentSaved(this, d->watcher, d->url, written);
@@ -505,27 +587,39 @@ bool ReadWritePart::saveAs(const QUrl &url)
     }
     // A local save ends the save-as inside save(), so the earlier URL is kept here as well.
     const QUrl previousUrl = d->url;
+    const QUrl target = url;
+    // A slot of a signal of the save may begin another save-as; this one
+    // then leaves that one's state alone.
+    const quint64 serial = ++d->saveAsSerial;
     d->saveAsInProgress = true;
     d->urlBeforeSaveAs = d->url;
     d->localFilePathBeforeSaveAs = d->localFilePath;
     d->localFileIsTemporaryBeforeSaveAs = d->localFileIsTemporary;
     d->localFileIsCurrentBeforeSaveAs = d->localFileIsCurrent;
 
-    d->url = url;
+    d->url = target;
     d->prepareSaving();
 
     QPointer<ReadWritePart> guard(this);
+    d->saveAsWriting = true;
     const bool saved = save();
     if (!guard)
-        return false;
+        return saved;
+    d->saveAsWriting = false;
     if (saved) {
-        if (previousUrl != d->url)
+        // Unless a slot took the document elsewhere meanwhile, which announced that.
+        if (d->url != target)
+            return true;
+        if (previousUrl != d->url) {
             Q_EMIT urlChanged(d->url);
+            if (!guard || d->url != target)
+                return true;
+        }
         Q_EMIT setWindowCaption(d->url.toDisplayString(QUrl::PreferLocalFile));
         return true;
     }
-    d->restoreBeforeSaveAs(false);
-    d->endSaveAs(false);
+    if (d->saveAsSerial == serial)
+        d->rollBackSaveAs();
     return false;
 }
 
@@ -534,12 +628,19 @@ bool ReadWritePart::saveToUrl()
     Q_D(ReadWritePart);
     // Any new save takes over from an upload that still runs.
     d->abandonUpload();
+    d->saveAsWriting = false;
     if (d->url.isLocalFile()) {
+        QPointer<ReadWritePart> guard(this);
         setModified(false);
-        Q_EMIT completed();
+        if (!guard)
+            return true;
+        // Final before the signal: its slot may start the next save.
         d->saveSucceeded = true;
         d->endSaveAs(true);
-        d->wakeWaiter();
+        d->saved();
+        Q_EMIT completed();
+        if (guard)
+            d->wakeWaiter();
         return true;
     }
 
@@ -598,11 +699,13 @@ void ReadWritePart::setRecoverySnapshot(const std::function<RecoveryWriter()> &s
 bool ReadWritePart::waitSaveComplete()
 {
     Q_D(ReadWritePart);
-    if (!d->currentUpload)
+    if (!d->currentUpload && !d->closedUploadAwaited)
         return d->saveSucceeded;
 
     QPointer<ReadWritePart> guard(this);
     QEventLoop loop;
+    // A part destroyed meanwhile wakes every wait.
+    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
     // A wait may start inside another one; the outer loop is woken in turn.
     QEventLoop *outerLoop = d->saveEventLoop;
     d->saveEventLoop = &loop;

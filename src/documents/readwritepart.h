@@ -49,6 +49,11 @@ public:
     // Marks the document as changed or unchanged; refused in read-only mode.
     virtual void setModified(bool modified);
 
+    // True when the last save ended because the user declined a question
+    // (to overwrite a file changed on disk, or in a save conflict): its
+    // canceled() carried no reason, and there is no failure to report.
+    bool isSaveDeclined() const;
+
     // Writes the document as it is now to the local file path through
     // saveToLocalFile(), leaving its URL, its file and its modified state
     // as they were. A failure is reported as a save's, through canceled().
@@ -77,6 +82,15 @@ protected:
     virtual bool saveToLocalFile() = 0;
     // Sends the saved local file to url(): nothing to do for a local URL, else an upload.
     virtual bool saveToUrl();
+    // Tells the part that the user edited the document, for every edit
+    // (typing, paste, undo, replace), so that the crash-recovery copy
+    // follows the edit, and an edit made while an upload runs keeps the
+    // document modified after the upload. It does not mark the document
+    // modified: the part calls setModified(true) at the first edit, before
+    // or after this call. A part that never calls it gets a new copy every
+    // few seconds while the document is modified, unless it calls
+    // setModified(true) at every edit.
+    void reportEdit();
     // True while saveToLocalFile() writes a crash-recovery copy of the
     // document to localFilePath() instead of saving it: a part that records
     // what it saved leaves that record alone.
@@ -105,6 +119,7 @@ private:
     friend class RecoveryStore;
     // Opens a recovery copy under the document's original URL.
     friend class RecoveryCopy;
+    friend class ReadWritePartPrivate;
     Q_DECLARE_PRIVATE_D(PartBase::d_ptr, ReadWritePart)
     Q_DISABLE_COPY(ReadWritePart)
 };

@@ -7,6 +7,7 @@
 
 #include <LintraHost/statjob.h>
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QPointer>
 #include <QtCore/QSet>
 
@@ -44,8 +45,13 @@ public:
     // The save goes to a URL the document did not come from.
     bool savingToNewUrl() const { return saveAsInProgress && url != urlBeforeSaveAs; }
     // Puts the URL and the local file of before the save-as back and removes
-    // the temporary file the save-as made; announce emits urlChanged().
-    void restoreBeforeSaveAs(bool announce);
+    // the temporary file the save-as made, without a signal.
+    void restoreBeforeSaveAs();
+    // A running save-as is undone and over; false when none ran.
+    bool rollBackSaveAs();
+    // Announces the URL a rollback put back (urlChanged() unless it is
+    // failedUrl, then the caption); false when the part is gone.
+    bool announceRollback(const QUrl &failedUrl);
     // The save-as is over: forgets what it kept, and after a success removes
     // the temporary file that the document used before.
     void endSaveAs(bool succeeded);
@@ -68,7 +74,29 @@ public:
     quint64 currentUpload = 0;
     // Uploads of closed documents, whose end is still reported.
     QSet<quint64> closedUploads;
-    // setModified(true) came after the current upload had been queued.
+    // The upload of the last save, of a document closed since: its outcome
+    // is the last save's. 0 when none.
+    quint64 closedUploadAwaited = 0;
+    // saveAs() is in its save(), which has not reached saveToUrl() yet.
+    bool saveAsWriting = false;
+    // Counts the save-as operations begun.
+    quint64 saveAsSerial = 0;
+    // The last save ended because the user declined to overwrite.
+    bool saveDeclined = false;
+    // An edit of the document: what was sent so far does not hold it, and
+    // the recovery copy follows.
+    void noteEdit();
+    // Milliseconds since part's last edit, or -1 when none was told.
+    static qint64 msSinceEdit(ReadWritePart *part);
+    QElapsedTimer lastEdit;
+    // Before a reload drops part's edits: their recovery copy stays until the next save.
+    static void keepRecoveryCopy(ReadWritePart *part);
+    // A save succeeded: copies kept from before a reload go.
+    void saved();
+    // The part has told of an edit of an already modified document: it
+    // reports every edit, so recovery copies follow its reports.
+    bool reportsEdits = false;
+    // An edit came after the current upload had been queued.
     bool modifiedDuringUpload = false;
     // The crash-recovery copy of the modified document; a child of the part.
     RecoveryStore *recovery = nullptr;

@@ -12,6 +12,8 @@
 #include <QtCore/QHash>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtCore/QJsonValue>
+#include <QtCore/QPointer>
 
 #include <algorithm>
 
@@ -125,8 +127,10 @@ QList<RecoveryCopy> RecoveryCopy::orphaned()
         if (!file.open(QIODevice::ReadOnly))
             continue;
         const QJsonObject record = QJsonDocument::fromJson(file.readAll()).object();
-        const QUrl url(record.value(QStringLiteral("url")).toString());
-        if (!url.isValid() || url.isEmpty()) {
+        // An empty URL is a new document that was never saved.
+        const QJsonValue address = record.value(QStringLiteral("url"));
+        const QUrl url(address.toString());
+        if (!address.isString() || (!url.isEmpty() && !url.isValid())) {
             qCWarning(LINTRA_LOG) << "Ignoring the unreadable recovery record" << file.fileName();
             continue;
         }
@@ -206,7 +210,10 @@ bool RecoveryCopy::recover(ReadWritePart *part) const
     // whatever is there.
     pd->remoteEtag = d->url.isLocalFile() ? QByteArray() : d->etag;
     pd->remoteLastModified = d->url.isLocalFile() ? QDateTime() : d->lastModified;
+    QPointer<ReadWritePart> guard(part);
     part->setUrl(d->url);
+    if (!guard)
+        return false;
     // The file as the edits found it is the version a save replaces without
     // a question; a record without it (written by an older version) puts
     // them over whatever is there now.
@@ -215,7 +222,11 @@ bool RecoveryCopy::recover(ReadWritePart *part) const
     else if (pd->watcher)
         pd->watcher->stop();
     Q_EMIT part->setWindowCaption(d->url.toDisplayString(QUrl::PreferLocalFile));
+    if (!guard)
+        return false;
     part->setModified(true);
+    if (!guard)
+        return false;
 
     // The part's own copy replaces this one; until it is written this one stays.
     RecoveryStore *store = RecoveryStore::of(part, pd, pd->recovery);

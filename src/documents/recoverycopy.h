@@ -34,7 +34,8 @@ public:
 
     // False for a default-constructed copy.
     bool isValid() const;
-    // The document's URL, without a password.
+    // The document's URL, without a password; empty for a new document
+    // that was never saved.
     QUrl url() const;
     // The plugin id of the part that wrote the copy.
     QString partId() const;

@@ -12,6 +12,7 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QMutex>
@@ -20,8 +21,8 @@
 #include <QtCore/QSignalBlocker>
 #include <QtCore/QThreadPool>
 #include <QtCore/QUuid>
-#include <QtGui/QKeyEvent>
-#include <QtWidgets/QWidget>
+
+#include <cerrno>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -72,9 +73,22 @@ QThreadPool *writers()
     return writerPool;
 }
 
+// Creates dir and the folders above it that are missing, each for the user
+// alone whatever the umask: they hold copies of the user's documents.
+bool makePrivatePath(const QString &dir)
+{
+    const QString clean = QDir::cleanPath(dir);
+    if (QFileInfo(clean).isDir())
+        return true;
+    const QString parent = QFileInfo(clean).absolutePath();
+    if (parent != clean && !makePrivatePath(parent))
+        return false;
+    return ::mkdir(QFile::encodeName(clean).constData(), 0700) == 0 || (errno == EEXIST && QFileInfo(clean).isDir());
+}
+
 bool prepareFolder(const QString &dir)
 {
-    if (!QDir().mkpath(dir)) {
+    if (!makePrivatePath(dir)) {
         qCWarning(LINTRA_LOG) << "Cannot create the recovery folder" << dir;
         return false;
     }
@@ -161,11 +175,6 @@ bool writeSnapshot(RecoveryFiles &files, quint64 discards, const Writer &write,
     return putInPlace(files, discards, next, record);
 }
 
-bool isEditingInput(QEvent::Type type)
-{
-    return type == QEvent::KeyPress || type == QEvent::InputMethod || type == QEvent::Drop;
-}
-
 } // namespace
 
 // When the process started, in clock ticks since boot, or 0: with the id it
@@ -206,10 +215,7 @@ RecoveryStore::RecoveryStore(ReadWritePart *part, ReadWritePartPrivate *d)
     , m_d(d)
     // The writer in the name tells whose new files a crash left, before
     // any record of them is whole.
-    , m_id(QStringLiteral("%1-%2-%3")
-               .arg(QCoreApplication::applicationPid())
-               .arg(processStartTicks(QCoreApplication::applicationPid()))
-               .arg(QUuid::createUuid().toString(QUuid::WithoutBraces)))
+    , m_id(newId())
     , m_files(std::make_shared<RecoveryFiles>())
 {
     m_files->folder = folder();
@@ -220,8 +226,42 @@ RecoveryStore::RecoveryStore(ReadWritePart *part, ReadWritePartPrivate *d)
     connect(&m_running, &QFutureWatcher<bool>::finished, this, &RecoveryStore::writeFinished);
 }
 
+QString RecoveryStore::newId()
+{
+    return QStringLiteral("%1-%2-%3")
+        .arg(QCoreApplication::applicationPid())
+        .arg(processStartTicks(QCoreApplication::applicationPid()))
+        .arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
+}
+
+void RecoveryStore::keepUntilSaved()
+{
+    if (!write())
+        return;
+    // Under a name of its own, which the copies of later edits do not replace.
+    QMutexLocker locker(&m_files->mutex);
+    if (!m_files->written)
+        return;
+    const QString base = folder() + QLatin1Char('/') + newId();
+    if (!renameFile(m_files->copyPath, base + QStringLiteral(".data")))
+        return;
+    renameFile(m_files->recordPath, base + QStringLiteral(".json"));
+    m_files->written = false;
+    m_kept.append(base);
+}
+
+void RecoveryStore::dropKept()
+{
+    for (const QString &base : std::as_const(m_kept)) {
+        QFile::remove(base + QStringLiteral(".data"));
+        QFile::remove(base + QStringLiteral(".json"));
+    }
+    m_kept.clear();
+}
+
 RecoveryStore::~RecoveryStore()
 {
+    dropKept();
     // The part goes away: its edits are the owner's business now, not a crash's.
     // (The part's record is gone already; only files are touched here.) A
     // write still running in the worker is dropped there.
@@ -268,12 +308,6 @@ void RecoveryStore::documentEdited()
 {
     if (m_writing)
         return;
-    if (!m_filtering) {
-        // Parts report only the first edit; later ones are seen as the
-        // user's input to the part's widgets.
-        QCoreApplication::instance()->installEventFilter(this);
-        m_filtering = true;
-    }
     arm();
 }
 
@@ -291,10 +325,6 @@ void RecoveryStore::discard()
 {
     m_timer.stop();
     m_again = false;
-    if (m_filtering) {
-        QCoreApplication::instance()->removeEventFilter(this);
-        m_filtering = false;
-    }
     removeCopy();
 }
 
@@ -310,15 +340,12 @@ void RecoveryStore::removeCopy()
     }
 }
 
-bool RecoveryStore::eventFilter(QObject *watched, QEvent *event)
+void RecoveryStore::followUnreportedEdits()
 {
-    if (isEditingInput(event->type()) && !m_timer.isActive() && watched->isWidgetType()) {
-        QWidget *partWidget = m_part->widget();
-        auto *target = static_cast<QWidget *>(watched);
-        if (partWidget && (target == partWidget || partWidget->isAncestorOf(target)))
-            arm();
-    }
-    return false;
+    // A part that tells only of its first edit may have changed the
+    // document since: the copy is renewed while it stays modified.
+    if (!m_d->reportsEdits && m_part->isReadWrite() && m_part->isModified())
+        arm();
 }
 
 void RecoveryStore::copyDue()
@@ -326,8 +353,10 @@ void RecoveryStore::copyDue()
     QThreadPool *pool = writers();
     if (!m_d->recoverySnapshot || !pool) {
         write();
+        followUnreportedEdits();
         return;
     }
+    followUnreportedEdits();
     // One write at a time; the next takes what the document is by then.
     if (m_running.isRunning()) {
         m_again = true;

@@ -4,6 +4,7 @@
 #include <QtCore/QFutureWatcher>
 #include <QtCore/QObject>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtCore/QTimer>
 
 #include <memory>
@@ -18,7 +19,10 @@ struct RecoveryFiles;
 // ($XDG_STATE_HOME/lintra/recovery), so that a crash loses at most a few
 // seconds of work. The copy is written by the part's own saveToLocalFile()
 // a few seconds after the first edit since the last copy (group "Recovery",
-// key "SaveDelay" of "lintrarc", in seconds, default 5; 0 switches it off).
+// key "SaveDelay" of "lintrarc", in seconds, default 5; 0 switches it off),
+// and again after each edit the part reports (ReadWritePart::reportEdit());
+// a part that reports only its first edit gets a new copy after each delay
+// while the document stays modified.
 // Beside each copy "<id>.data" lies "<id>.json" with the document's URL, the
 // version it is based on (for a local file "size", "modifiedNs" and "inode",
 // for a remote one the server's "etag", else "lastModified"), the part's
@@ -56,18 +60,24 @@ public:
     void discard();
     // Writes the copy now, and waits for it; false when the part could not.
     bool write();
+    // The edits are about to be dropped (a reload): their copy is written
+    // now and stays, apart from later copies, until dropKept().
+    void keepUntilSaved();
+    // The document was saved, or the part goes away: kept copies are removed.
+    void dropKept();
 
     // True while saveToLocalFile() writes a copy.
     bool isWriting() const { return m_writing; }
     QString copyPath() const;
     QString recordPath() const;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     RecoveryStore(ReadWritePart *part, ReadWritePartPrivate *d);
+    // A store's file name: the writing process and a random part.
+    static QString newId();
     void arm();
+    // Keeps copies coming for a part that does not report every edit.
+    void followUnreportedEdits();
     // The delay is over: the copy is written, in the worker when it can be.
     void copyDue();
     void writeFinished();
@@ -82,13 +92,14 @@ private:
     ReadWritePartPrivate *m_d;
     QTimer m_timer;
     QString m_id;
+    // Kept copies, each the folder and id without the suffix.
+    QStringList m_kept;
     // What this store's writes share with the worker.
     std::shared_ptr<RecoveryFiles> m_files;
     // The write running in the worker.
     QFutureWatcher<bool> m_running;
     // A copy fell due while the last one was still being written.
     bool m_again = false;
-    bool m_filtering = false;
     bool m_writing = false;
 };
 

@@ -10,27 +10,91 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryFile>
 
+#include <cerrno>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Lintra {
 
 namespace {
 
-// A hard link to file under a fresh name in the temporary folder, or an
-// empty string.
-QString makeLink(const QString &file)
+// Copies the bytes of in to out, from where each stands; false on any
+// error, a short read included.
+bool copyBytes(int in, int out)
 {
-    QString link;
-    {
-        QTemporaryFile name;
-        if (!name.open())
-            return QString();
-        link = name.fileName();
+    for (;;) {
+        const ssize_t copied = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+        if (copied == 0)
+            return true;
+        if (copied > 0)
+            continue;
+        if (errno == EINTR)
+            continue;
+        // Not between these file systems or kernels: by hand.
+        if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP)
+            return false;
+        break;
     }
-    if (::link(QFile::encodeName(file).constData(), QFile::encodeName(link).constData()) != 0)
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(in, buffer, sizeof buffer);
+        if (got == 0)
+            return true;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put = ::write(out, buffer + done, size_t(got - done));
+            if (put < 0) {
+                if (errno == EINTR)
+                    continue;
+                return false;
+            }
+            done += put;
+        }
+    }
+}
+
+// A private copy of file, as it is now, under a fresh name in the temporary
+// folder, or an empty string. The upload reads it at its own pace, so a part
+// that rewrites its file in place meanwhile cannot change what is sent. A
+// file system that shares blocks between files makes it a clone.
+QString makeSnapshot(const QString &file)
+{
+    const int in = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
         return QString();
-    TemporaryFiles::track(link);
-    return link;
+    QTemporaryFile copy;
+    copy.setAutoRemove(false);
+    if (!copy.open()) {
+        ::close(in);
+        return QString();
+    }
+    const QString name = copy.fileName();
+    TemporaryFiles::track(name);
+    const int out = copy.handle();
+    bool ok = ::ioctl(out, FICLONE, in) == 0;
+    if (!ok) {
+        // A failed clone may have left nothing or everything; start afresh.
+        ok = ::ftruncate(out, 0) == 0 && ::lseek(out, 0, SEEK_SET) == 0 && copyBytes(in, out);
+    }
+    // Whole, or not at all: a copy that stopped early is no snapshot.
+    struct stat source;
+    struct stat copied;
+    ok = ok && ::fstat(in, &source) == 0 && ::fstat(out, &copied) == 0 && source.st_size == copied.st_size;
+    ::close(in);
+    copy.close();
+    if (!ok || copy.error() != QFileDevice::NoError) {
+        TemporaryFiles::remove(name);
+        return QString();
+    }
+    return name;
 }
 
 } // namespace
@@ -43,20 +107,20 @@ UploadQueue::UploadQueue()
 UploadQueue::~UploadQueue()
 {
     for (const Waiting &waiting : std::as_const(m_waiting))
-        TemporaryFiles::remove(waiting.link);
+        TemporaryFiles::remove(waiting.snapshot);
 }
 
 quint64 UploadQueue::enqueue(const QString &file, const QUrl &url, QWidget *window, bool matchKnown,
                              const Fetch::RequestConditions &conditions)
 {
-    const QString link = makeLink(file);
-    if (link.isEmpty())
+    const QString snapshot = makeSnapshot(file);
+    if (snapshot.isEmpty())
         return 0;
     const quint64 ticket = ++m_lastTicket;
     Fetch::RequestConditions fallback = conditions;
     if (matchKnown && m_conditionSource)
         fallback = m_conditionSource(url);
-    m_waiting.append({ticket, link, url, window, matchKnown, fallback});
+    m_waiting.append({ticket, snapshot, url, window, matchKnown, fallback});
     startNext();
     return ticket;
 }
@@ -65,7 +129,7 @@ void UploadQueue::drop(quint64 ticket)
 {
     for (qsizetype i = 0; i < m_waiting.size(); ++i) {
         if (m_waiting.at(i).ticket == ticket) {
-            TemporaryFiles::remove(m_waiting.takeAt(i).link);
+            TemporaryFiles::remove(m_waiting.takeAt(i).snapshot);
             return;
         }
     }
@@ -95,16 +159,16 @@ void UploadQueue::startNext()
         return;
     const Waiting next = m_waiting.takeFirst();
     const quint64 ticket = next.ticket;
-    // The upload moves the link, so the part's own file stays in place.
-    Fetch::FileCopyJob *job = Fetch::file_move(QUrl::fromLocalFile(next.link), next.url, -1, Fetch::Overwrite);
+    // The upload moves the snapshot, so the part's own file stays in place.
+    Fetch::FileCopyJob *job = Fetch::file_move(QUrl::fromLocalFile(next.snapshot), next.url, -1, Fetch::Overwrite);
     job->setConditions(next.matchKnown && m_conditionSource ? m_conditionSource(next.url) : next.conditions);
     m_running = job;
     m_runningTicket = ticket;
     JobWidgets::setWindow(job, next.window);
-    // The link goes with the job, also when it is killed; a finished move
+    // The snapshot goes with the job, also when it is killed; a finished move
     // has removed it already.
-    const QString link = next.link;
-    connect(job, &QObject::destroyed, [link] { TemporaryFiles::remove(link); });
+    const QString snapshot = next.snapshot;
+    connect(job, &QObject::destroyed, [snapshot] { TemporaryFiles::remove(snapshot); });
     const QUrl url = next.url;
     connect(job, &QObject::destroyed, this, [this, ticket, url] {
         if (m_runningTicket != ticket || m_check)
@@ -114,9 +178,9 @@ void UploadQueue::startNext()
         outcome.error = -1;
         finish(ticket, outcome);
     });
-    connect(job, &Fetch::Job::result, this, [this, ticket, link, url](Fetch::Job *finished) {
-        // A failed upload leaves its link behind; it goes before anyone hears of the end.
-        TemporaryFiles::remove(link);
+    connect(job, &Fetch::Job::result, this, [this, ticket, snapshot, url](Fetch::Job *finished) {
+        // A failed upload leaves its snapshot behind; it goes before anyone hears of the end.
+        TemporaryFiles::remove(snapshot);
         m_running = nullptr;
         auto *copy = static_cast<Fetch::FileCopyJob *>(finished);
         UploadOutcome outcome;

@@ -23,8 +23,8 @@ namespace Lintra {
 // Sends the saved copies of one part's documents one after the other. A body
 // that a server has received may still be committed after the client gave
 // up on it, so a newer upload is only put on the wire once the one before
-// has ended. Each upload sends a hard link to the saved file, made when it
-// is queued, so later saves cannot change what it sends.
+// has ended. Each upload sends a private copy of the saved file, made when
+// it is queued, so later saves cannot change what it sends.
 //
 // The queue outlives its part (orphan()): what was saved still goes out, and
 // the queue deletes itself once nothing is left.
@@ -51,12 +51,12 @@ public:
     // condition that the server still has the version conditionSource()
     // names when the upload starts (it knows the outcome of every upload
     // before), else on conditions. Returns the upload's ticket, or 0 when
-    // no link to file can be made.
+    // no copy of file can be made.
     quint64 enqueue(const QString &file, const QUrl &url, QWidget *window, bool matchKnown,
                     const Fetch::RequestConditions &conditions = {});
     // Gives the conditions of the version of url the part knows.
     void setConditionSource(std::function<Fetch::RequestConditions(const QUrl &)> source);
-    // Forgets a queued upload that has not started yet, with its link.
+    // Forgets a queued upload that has not started yet, with its snapshot.
     void drop(quint64 ticket);
     // The job of the upload, while it is on the wire.
     Fetch::FileCopyJob *job(quint64 ticket) const;
@@ -72,7 +72,7 @@ Q_SIGNALS:
 private:
     struct Waiting {
         quint64 ticket;
-        QString link;
+        QString snapshot;
         QUrl url;
         QPointer<QWidget> window;
         bool matchKnown;

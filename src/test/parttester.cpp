@@ -164,7 +164,31 @@ StateRecord decodeState(const QByteArray &data)
     return record;
 }
 
+// Qt's offscreen platform warns each time a window's size limits change: a
+// line per check that says nothing about the part.
+QtMessageHandler handlerBeforeFilter = nullptr;
+int filterUsers = 0;
+
+void filterSizeHintsWarning(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg && message == QLatin1String("This plugin does not support propagateSizeHints()"))
+        return;
+    handlerBeforeFilter(type, context, message);
+}
+
 } // namespace
+
+SizeHintsWarningFilter::SizeHintsWarningFilter()
+{
+    if (filterUsers++ == 0)
+        handlerBeforeFilter = qInstallMessageHandler(filterSizeHintsWarning);
+}
+
+SizeHintsWarningFilter::~SizeHintsWarningFilter()
+{
+    if (--filterUsers == 0)
+        qInstallMessageHandler(handlerBeforeFilter);
+}
 
 KitWindow::KitWindow()
 {
@@ -211,6 +235,9 @@ std::unique_ptr<Scene> PartTesterPrivate::makeScene(bool activate)
         return scene;
     }
     scene->part = created.part;
+    // Its questions about the document are answered without a dialog.
+    if (auto *document = qobject_cast<ReadOnlyPart *>(created.part))
+        document->setUiDelegate(delegate.get());
     if (QWidget *widget = created.part->widget())
         layout->addWidget(widget, 1);
 
@@ -351,13 +378,14 @@ PartTester::PartTester(const QString &pluginIdOrFile, QObject *parent)
             d->error = QStringLiteral("%1 is no part plugin (no such file, or no plugin metadata in it)").arg(pluginIdOrFile);
     } else {
         const QList<PluginMetaData> found = PluginMetaData::findPlugins(
-            QStringLiteral("zel6/parts"), [&](const PluginMetaData &m) { return m.pluginId() == pluginIdOrFile; });
+            QStringLiteral(LINTRA_PLUGIN_NAMESPACE), [&](const PluginMetaData &m) { return m.pluginId() == pluginIdOrFile; });
         if (!found.isEmpty())
             d->metaData = found.first();
         else
             d->error = QStringLiteral("no part with the plugin id %1 is installed (looked in %2)")
                            .arg(quoted(pluginIdOrFile),
-                                PluginMetaData::pluginDirectories().join(QStringLiteral("/zel6/parts, ")) + QStringLiteral("/zel6/parts"));
+                                PluginMetaData::pluginDirectories().join(QStringLiteral("/" LINTRA_PLUGIN_NAMESPACE ", "))
+                                    + QStringLiteral("/" LINTRA_PLUGIN_NAMESPACE));
     }
 
     d->workDir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/lintra-parttest-XXXXXX"));

@@ -3,6 +3,7 @@
 
 #include "checkresult.h"
 
+#include <Lintra/documentuidelegate.h>
 #include <Lintra/mainwindow.h>
 #include <Lintra/part.h>
 #include <Lintra/partmanager.h>
@@ -20,6 +21,15 @@
 class NginxFixture;
 
 namespace LintraTest {
+
+// Drops the platform's size-hint warning from the log while a tester lives,
+// passing every other message on to the handler installed before.
+struct SizeHintsWarningFilter {
+    SizeHintsWarningFilter();
+    ~SizeHintsWarningFilter();
+    SizeHintsWarningFilter(const SizeHintsWarningFilter &) = delete;
+    SizeHintsWarningFilter &operator=(const SizeHintsWarningFilter &) = delete;
+};
 
 // The shell the checks run in: a main window whose GUI merging the tester
 // drives itself.
@@ -54,10 +64,59 @@ struct Outcome {
     bool finished() const { return completed > 0 || canceled > 0; }
 };
 
+// Answers a part's questions about its document the harmless way (keep the
+// edits, overwrite nothing, no new name) and notes each as unexpected: no
+// check of the kit makes a part ask one.
+class KitUiDelegate : public Lintra::DocumentUiDelegate
+{
+public:
+    explicit KitUiDelegate(QStringList *asked)
+        : m_asked(asked)
+    {
+    }
+    OutsideChange askOutsideChange(Lintra::ReadOnlyPart *, const QString &name) override
+    {
+        note(QStringLiteral("File Changed on Disk: ") + name);
+        return OutsideChange::KeepMine;
+    }
+    Deletion askDeletion(Lintra::ReadOnlyPart *, const QString &name) override
+    {
+        note(QStringLiteral("File Deleted on Disk: ") + name);
+        return Deletion::Undecided;
+    }
+    bool askOverwrite(Lintra::ReadOnlyPart *, const QString &name, bool deleted) override
+    {
+        note((deleted ? QStringLiteral("Save deleted file: ") : QStringLiteral("Overwrite changed file: ")) + name);
+        return false;
+    }
+    Conflict askSaveConflict(Lintra::ReadOnlyPart *, const QUrl &url, bool) override
+    {
+        note(QStringLiteral("Save Conflict: ") + url.toDisplayString(QUrl::RemoveUserInfo));
+        return Conflict::Cancel;
+    }
+    bool askEncodingLoss(Lintra::ReadOnlyPart *, const QString &text, const QString &) override
+    {
+        note(QStringLiteral("Save Document: ") + text);
+        return false;
+    }
+    QUrl askSaveAsTarget(Lintra::ReadOnlyPart *) override
+    {
+        note(QStringLiteral("Save As"));
+        return QUrl();
+    }
+
+private:
+    void note(const QString &question) { m_asked->append(QLatin1Char('"') + question + QLatin1Char('"')); }
+    QStringList *m_asked;
+};
+
 class PartTesterPrivate
 {
 public:
     enum PartKind { Unknown, NotCreatable, PlainPart, ReadOnly, ReadWrite };
+
+    // First, so that it outlives every window of the checks.
+    SizeHintsWarningFilter sizeHintsWarningFilter;
 
     // activate false leaves the part inactive, its GUI not merged.
     std::unique_ptr<Scene> makeScene(bool activate = true);
@@ -99,6 +158,7 @@ public:
     QTimer dialogTimer;
     std::function<void(QWidget *)> dialogHandler;
     QStringList unexpectedDialogs;
+    std::unique_ptr<KitUiDelegate> delegate = std::make_unique<KitUiDelegate>(&unexpectedDialogs);
 };
 
 } // namespace LintraTest

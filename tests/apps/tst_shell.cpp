@@ -82,6 +82,7 @@ private Q_SLOTS:
     void failedOpenShowsRetryInPane_data();
     void failedOpenShowsRetryInPane();
     void failedLinkKeepsTheWayBack();
+    void linkToOpenDocumentActivatesIt();
     void panesNeverWidenTheWindow_data();
     void panesNeverWidenTheWindow();
     void firstOfSeveralStaysActive();
@@ -495,6 +496,23 @@ void ShellTest_::failedLinkKeepsTheWayBack()
     QVERIFY(!pane->failureView());
     QCOMPARE(pane->part()->url(), QUrl::fromLocalFile(sample(QStringLiteral("index.md"))));
     QVERIFY(pane->part()->widget()->isVisible());
+}
+
+// A link to a document that another pane shows goes to that pane: two
+// editable panes on one file would let one's save undo the other's.
+void ShellTest_::linkToOpenDocumentActivatesIt()
+{
+    DocumentPane *notes = open(sample(QStringLiteral("notes.txt")));
+    QVERIFY(notes);
+    DocumentPane *index = open(sample(QStringLiteral("index.md")));
+    QVERIFY(index);
+    auto *navigation = Lintra::NavigationExtension::childObject(index->part());
+    QVERIFY(navigation);
+    Q_EMIT navigation->openUrlRequestDelayed(QUrl::fromLocalFile(sample(QStringLiteral("notes.txt"))), {});
+    QVERIFY(waitIdle(m_window));
+    QCOMPARE(m_window->panes().size(), 2);
+    QCOMPARE(m_window->activePane(), notes);
+    QCOMPARE(index->part()->url(), QUrl::fromLocalFile(sample(QStringLiteral("index.md"))));
 }
 
 void ShellTest_::panesNeverWidenTheWindow_data()

@@ -247,6 +247,9 @@ void tst_ShellCrash::killAndRecover()
         QVERIFY(!xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), conflict}).isNull());
         QVERIFY(!xdotool({QStringLiteral("key"), QStringLiteral("Escape")}).isNull());
         QTRY_VERIFY(waitForWindow(QStringLiteral("^Save Conflict"), 0).isEmpty());
+        // A save the user called off is no error to report.
+        QTest::qWait(500);
+        QVERIFY(waitForWindow(QStringLiteral("^Error"), 0).isEmpty());
         QCOMPARE(storedContent(), theirs);
         QCOMPARE(recoveryCopy(), edited);
         return;

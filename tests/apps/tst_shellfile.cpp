@@ -40,6 +40,7 @@ private Q_SLOTS:
     void saveOnlyWhenNeeded();
     void newDocument();
     void unsavedNewDocumentIsAskedAbout();
+    void declinedOverwriteWhileClosing();
     void reload_data();
     void reload();
     void printToPdf_data();
@@ -344,6 +345,43 @@ void tst_ShellFile::unsavedNewDocumentIsAskedAbout()
     QVERIFY(waitIdle(m_window));
     QCOMPARE(discard.count(), 1);
     QCOMPARE(m_window->panes().size(), 0);
+}
+
+// Quit, Save, then Cancel on the question whether to overwrite the file
+// that changed on disk: the document stays open, modified and savable, and
+// no error is shown for a save the user called off.
+void tst_ShellFile::declinedOverwriteWhileClosing()
+{
+    DocumentPane *pane = open(sample(QStringLiteral("notes.txt")));
+    QVERIFY(pane);
+    type(pane, "mine ");
+    QStringList titles;
+    const QList<QByteArray> answers = {"none", "primaryAction", "cancel"};
+    QPointer<ModalDriver> driver = ModalDriver::whenShown<QDialog>([&](QDialog *dialog) {
+        titles.append(dialog->windowTitle());
+        const QByteArray answer = answers.value(titles.size() - 1, "none");
+        auto *button = dialog->findChild<QAbstractButton *>(QLatin1String(answer));
+        if (button)
+            QTest::mouseClick(button, Qt::LeftButton);
+        else
+            dialog->reject();
+    }, true);
+    // Closing the question about the change decides nothing: the save asks.
+    QVERIFY(writeFile(sample(QStringLiteral("notes.txt")), "theirs\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(titles.size(), 1, 20000);
+    QVERIFY(!m_window->close());
+    QVERIFY(waitIdle(m_window));
+    QTest::qWait(200);
+    delete driver.data();
+    QCOMPARE(titles, (QStringList{QStringLiteral("File Changed on Disk"), QStringLiteral("Close Document"),
+                                  QStringLiteral("File Changed on Disk")}));
+    QVERIFY(!pane->hasFailure());
+    QVERIFY(editorOf(pane)->isVisible());
+    QVERIFY(editorOf(pane)->toPlainText().startsWith(QLatin1String("mine ")));
+    QVERIFY(writable(pane)->isModified());
+    QVERIFY(header(pane).contains(QLatin1String("[modified]")));
+    QVERIFY(action("file_save")->isEnabled());
+    QCOMPARE(readFile(sample(QStringLiteral("notes.txt"))), QByteArray("theirs\n"));
 }
 
 void tst_ShellFile::reload_data()

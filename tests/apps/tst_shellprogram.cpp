@@ -19,6 +19,8 @@ private Q_SLOTS:
     void badCommandLine_data();
     void badCommandLine();
     void mistypedAddressShowsNoPassword();
+    void textWithoutDisplay_data();
+    void textWithoutDisplay();
     void startLoadsNeitherNetworkNorPrinting();
 
 private:
@@ -140,6 +142,38 @@ void ShellProgramTest::badCommandLine()
     const int code = run(arguments, &errors);
     QVERIFY2(code > 0, qPrintable(QString::number(code)));
     QVERIFY2(errors.contains(message), errors.constData());
+}
+
+void ShellProgramTest::textWithoutDisplay_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("--version") << QStringList{QStringLiteral("--version")} << QString()
+                               << QByteArray("lintra-shell " LINTRA_VERSION);
+    QTest::newRow("-v after a document") << QStringList{QStringLiteral("notes.txt"), QStringLiteral("-v")} << QString()
+                                         << QByteArray("lintra-shell " LINTRA_VERSION);
+    QTest::newRow("--help") << QStringList{QStringLiteral("--help")} << QString() << QByteArray("--new-window");
+    // Qt's own headings come from Qt's catalog, the options from ours.
+    QTest::newRow("--help in German") << QStringList{QStringLiteral("-h")} << QStringLiteral("de")
+                                      << QByteArray("Optionen:");
+    QTest::newRow("--help-all") << QStringList{QStringLiteral("--help-all")} << QString() << QByteArray("--new-window");
+}
+
+void ShellProgramTest::textWithoutDisplay()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, language);
+    QFETCH(QByteArray, expected);
+    QByteArray errors;
+    QByteArray output;
+    QCOMPARE(run(arguments, &errors, &output,
+                 {QStringLiteral("DISPLAY="), QStringLiteral("WAYLAND_DISPLAY="), QStringLiteral("QT_QPA_PLATFORM="),
+                  QStringLiteral("LANGUAGE=") + language}),
+             0);
+    QVERIFY2(output.contains(expected), output.constData());
+    QVERIFY2(errors.isEmpty(), errors.constData());
 }
 
 void ShellProgramTest::mistypedAddressShowsNoPassword()

@@ -20,6 +20,7 @@ private Q_SLOTS:
     void initTestCase();
     void answer_data();
     void answer();
+    void takenByAnotherShell();
 
 private:
     QStringList leftovers() const { return QDir(m_folder).entryList(QDir::Files); }
@@ -41,9 +42,12 @@ void tst_ShellRecovery::answer_data()
     QTest::addColumn<QByteArray>("button");
     QTest::addColumn<bool>("recovered");
     QTest::addColumn<bool>("kept");
-    QTest::newRow("recover") << QByteArray("primaryAction") << true << false;
-    QTest::newRow("discard") << QByteArray("secondaryAction") << false << false;
-    QTest::newRow("later") << QByteArray("cancel") << false << true;
+    // The document named on the command line, too: recovered in its pane.
+    QTest::addColumn<bool>("alreadyOpen");
+    QTest::newRow("recover") << QByteArray("primaryAction") << true << false << false;
+    QTest::newRow("recover, document open") << QByteArray("primaryAction") << true << false << true;
+    QTest::newRow("discard") << QByteArray("secondaryAction") << false << false << false;
+    QTest::newRow("later") << QByteArray("cancel") << false << true << false;
 }
 
 void tst_ShellRecovery::answer()
@@ -51,6 +55,7 @@ void tst_ShellRecovery::answer()
     QFETCH(QByteArray, button);
     QFETCH(bool, recovered);
     QFETCH(bool, kept);
+    QFETCH(bool, alreadyOpen);
     const QString path = m_dir.filePath(QStringLiteral("notes.txt"));
     {
         QFile file(path);
@@ -72,11 +77,16 @@ void tst_ShellRecovery::answer()
 
     ShellWindow window;
     window.show();
+    if (alreadyOpen) {
+        window.openUrl(QUrl::fromLocalFile(path));
+        QVERIFY(waitIdle(&window));
+        QCOMPARE(window.panes().size(), 1);
+    }
     MessageBoxAnswer answer(button.constData());
     window.offerRecovery();
     QCOMPARE(answer.count(), 1);
     QVERIFY(answer.texts().value(0).contains(path));
-    QCOMPARE(window.panes().size(), recovered ? 1 : 0);
+    QCOMPARE(window.panes().size(), recovered || alreadyOpen ? 1 : 0);
     // Later keeps the copy for the next start; recovering replaces it with
     // the new part's own, and discarding removes it.
     QCOMPARE(leftovers().contains(QStringLiteral("dead.data")), kept);
@@ -106,6 +116,42 @@ void tst_ShellRecovery::answer()
     }
     if (kept)
         QVERIFY(QFile::remove(m_folder + QStringLiteral("/dead.data")) && QFile::remove(m_folder + QStringLiteral("/dead.json")));
+    QCOMPARE(leftovers(), QStringList());
+}
+
+// Two shells started together: the one that answers second finds the copy
+// gone, which is no failure to recover.
+void tst_ShellRecovery::takenByAnotherShell()
+{
+    QVERIFY(QDir().mkpath(m_folder));
+    const QJsonObject record{{QStringLiteral("url"), QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("other.txt"))).toString()},
+                             {QStringLiteral("partId"), QStringLiteral("texteditor")},
+                             {QStringLiteral("pid"), 0x3fffffff},
+                             {QStringLiteral("processStart"), 1}};
+    const QString data = m_folder + QStringLiteral("/taken.data");
+    const QString json = m_folder + QStringLiteral("/taken.json");
+    {
+        QFile dataFile(data);
+        QFile jsonFile(json);
+        QVERIFY(dataFile.open(QIODevice::WriteOnly) && dataFile.write("edits\n") > 0);
+        QVERIFY(jsonFile.open(QIODevice::WriteOnly) && jsonFile.write(QJsonDocument(record).toJson()) > 0);
+    }
+    ShellWindow::Options options;
+    options.quietErrors = true;
+    ShellWindow window(options);
+    window.show();
+    QStringList errors;
+    connect(&window, &ShellWindow::errorReported, this, [&errors](const QString &text) { errors.append(text); });
+    QPointer<ModalDriver> driver = ModalDriver::whenShown<QDialog>([&](QDialog *dialog) {
+        // The other shell recovers it now.
+        QFile::remove(data);
+        QFile::remove(json);
+        QTest::mouseClick(dialog->findChild<QAbstractButton *>(QStringLiteral("primaryAction")), Qt::LeftButton);
+    });
+    window.offerRecovery();
+    delete driver.data();
+    QCOMPARE(errors, QStringList());
+    QCOMPARE(window.panes().size(), 0);
     QCOMPARE(leftovers(), QStringList());
 }
 

@@ -5,6 +5,7 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QStringList>
+#include <QtTest/QTest>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -12,7 +13,7 @@
 #include <cstdio>
 
 // Every question the part shows, answered with one button (or closed when
-// the button is empty).
+// the button is empty, or with the key "return" or "space").
 struct Questions {
     QStringList titles;
     QStringList texts;
@@ -33,6 +34,10 @@ struct Questions {
             buttons.append(names);
             if (answer.isEmpty())
                 dialog->reject();
+            else if (answer == "return" || answer == "space")
+                // A key meant for the document, typed as the question comes up.
+                QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog,
+                                answer == "return" ? Qt::Key_Return : Qt::Key_Space);
             else
                 ModalDriver::click(dialog, answer.constData());
         }, true);

@@ -1,10 +1,13 @@
+#include <Lintra/documentuidelegate.h>
 #include <Lintra/readwritepart.h>
 
 #include "../documents/testparts.h"
 #include "conflicttest.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QSaveFile>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -23,6 +26,33 @@ protected:
     {
         QSaveFile file(localFilePath());
         return file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit();
+    }
+};
+
+// Answers every question of the parts it is given with the same answers,
+// and records what was asked.
+class AnsweringDelegate : public DocumentUiDelegate
+{
+public:
+    OutsideChange change = OutsideChange::Undecided;
+    Deletion deletion = Deletion::Undecided;
+    bool overwrite = false;
+    QStringList asked;
+
+    OutsideChange askOutsideChange(ReadOnlyPart *, const QString &name) override
+    {
+        asked.append(QLatin1String("change ") + name);
+        return change;
+    }
+    Deletion askDeletion(ReadOnlyPart *, const QString &name) override
+    {
+        asked.append(QLatin1String("deletion ") + name);
+        return deletion;
+    }
+    bool askOverwrite(ReadOnlyPart *, const QString &name, bool deleted) override
+    {
+        asked.append(QLatin1String(deleted ? "save deleted " : "overwrite ") + name);
+        return overwrite;
     }
 };
 
@@ -50,6 +80,11 @@ private Q_SLOTS:
     void ownSavesAskNothing();
     void samePathTwice();
     void questionsInGerman();
+    void questionWaitsForTypingPause();
+    void partDeletedWhileAsking_data();
+    void partDeletedWhileAsking();
+    void delegateAnswers_data();
+    void delegateAnswers();
 
 private:
     QTemporaryDir m_dir;
@@ -107,6 +142,9 @@ void tst_DiskChanges::modifiedAsks_data()
 
     QTest::newRow("reload") << QByteArray("primaryAction") << QByteArray("outside") << false << 0 << QByteArray("outside");
     QTest::newRow("keep my version") << QByteArray("secondaryAction") << QByteArray("mine") << true << 0 << QByteArray("mine");
+    // A key typed into the document as the question appears keeps the edits.
+    QTest::newRow("Return") << QByteArray("return") << QByteArray("mine") << true << 0 << QByteArray("mine");
+    QTest::newRow("space") << QByteArray("space") << QByteArray("mine") << true << 0 << QByteArray("mine");
     // Undecided: the save asks (and is refused by closing that question too).
     QTest::newRow("closed") << QByteArray() << QByteArray("mine") << true << 1 << QByteArray("outside");
 }
@@ -149,11 +187,15 @@ void tst_DiskChanges::deletedFile_data()
     QTest::addColumn<QByteArray>("answer");
     QTest::addColumn<bool>("open");
     QTest::addColumn<QByteArray>("onDisk");
+    QTest::addColumn<QStringList>("titles");
 
-    QTest::newRow("save") << true << QByteArray("primaryAction") << true << QByteArray("mine");
-    QTest::newRow("close") << true << QByteArray("secondaryAction") << false << QByteArray("<missing>");
+    const QString deleted = QStringLiteral("File Deleted on Disk");
+    QTest::newRow("save") << true << QByteArray("primaryAction") << true << QByteArray("mine") << QStringList{deleted};
+    // Closing still asks before the edits go (and Discard lets them go).
+    QTest::newRow("close") << true << QByteArray("secondaryAction") << false << QByteArray("<missing>")
+                           << QStringList{deleted, QStringLiteral("Close Document")};
     // A viewer keeps what it shows and asks nothing.
-    QTest::newRow("viewer") << false << QByteArray() << true << QByteArray("<missing>");
+    QTest::newRow("viewer") << false << QByteArray() << true << QByteArray("<missing>") << QStringList();
 }
 
 void tst_DiskChanges::deletedFile()
@@ -162,6 +204,7 @@ void tst_DiskChanges::deletedFile()
     QFETCH(QByteArray, answer);
     QFETCH(bool, open);
     QFETCH(QByteArray, onDisk);
+    QFETCH(QStringList, titles);
 
     TestViewer viewer;
     TestEditor edit;
@@ -173,14 +216,14 @@ void tst_DiskChanges::deletedFile()
     QVERIFY(QFile::remove(m_path));
     WAIT_FOR(deleted.count() == 1);
     if (editor) {
-        WAIT_FOR(questions.count() == 1);
+        WAIT_FOR(questions.count() >= 1);
         QCOMPARE(questions.titles.first(), QStringLiteral("File Deleted on Disk"));
         QCOMPARE(questions.texts.first(), QStringLiteral("The file \"deletedFile.txt\" has been deleted on disk by another program.\n"
                                                          "Do you want to save your version again or close the document?"));
         QCOMPARE(questions.buttons.first(), (QStringList{QStringLiteral("&Save"), QStringLiteral("Close")}));
     }
     QTest::qWait(quietMs);
-    QCOMPARE(questions.count(), editor ? 1 : 0);
+    QCOMPARE(questions.titles, titles);
     QCOMPARE(deleted.count(), 1);
     QCOMPARE(part->url().isEmpty(), !open);
     QCOMPARE(readFile(m_path), onDisk);
@@ -326,6 +369,132 @@ void tst_DiskChanges::questionsInGerman()
                                                      "verlieren oder Ihre Fassung behalten?"));
     QCOMPARE(questions.buttons.first(), (QStringList{QStringLiteral("Neu laden"), QStringLiteral("Meine Fassung behalten")}));
     QCOMPARE(questions.buttons.last(), (QStringList{QStringLiteral("Überschreiben"), QStringLiteral("&Abbrechen")}));
+}
+
+// While the user types, the question about a change on disk waits: it comes
+// once the typing pauses, not in the middle of a word.
+void tst_DiskChanges::questionWaitsForTypingPause()
+{
+    TestEditor part;
+    QVERIFY(part.openUrl(QUrl::fromLocalFile(m_path)));
+    part.edit("m");
+    Questions questions("secondaryAction");
+    QVERIFY(changeOutside(m_path, "outside", true));
+    QByteArray typed = "m";
+    QTimer typing;
+    connect(&typing, &QTimer::timeout, &part, [&] {
+        typed += 'x';
+        part.edit(typed);
+    });
+    typing.start(100);
+    QTest::qWait(2500);
+    typing.stop();
+    QCOMPARE(questions.count(), 0);
+    WAIT_FOR(questions.count() == 1);
+    QCOMPARE(questions.titles.first(), QStringLiteral("File Changed on Disk"));
+    QCOMPARE(part.text, typed);
+    QVERIFY(part.isModified());
+}
+
+void tst_DiskChanges::partDeletedWhileAsking_data()
+{
+    QTest::addColumn<bool>("atSave");
+    QTest::newRow("change on disk") << false;
+    QTest::newRow("overwrite at save") << true;
+}
+
+// A question runs a modal loop, in which the part may be destroyed.
+void tst_DiskChanges::partDeletedWhileAsking()
+{
+    QFETCH(bool, atSave);
+    class DeletingDelegate : public DocumentUiDelegate
+    {
+    public:
+        QPointer<ReadOnlyPart> victim;
+        int asked = 0;
+        OutsideChange askOutsideChange(ReadOnlyPart *, const QString &) override
+        {
+            ++asked;
+            delete victim.data();
+            return OutsideChange::Reload;
+        }
+        bool askOverwrite(ReadOnlyPart *, const QString &, bool) override
+        {
+            ++asked;
+            delete victim.data();
+            return true;
+        }
+    };
+    DeletingDelegate delegate;
+    auto *part = new TestEditor;
+    delegate.victim = part;
+    part->setUiDelegate(&delegate);
+    if (atSave)
+        part->setDiskChangeReactionEnabled(false);
+    QVERIFY(part->openUrl(QUrl::fromLocalFile(m_path)));
+    part->edit("mine");
+    QVERIFY(changeOutside(m_path, "outside", true));
+    if (atSave) {
+        QTest::qWait(quietMs);
+        QVERIFY(!part->save());
+    }
+    WAIT_FOR(delegate.asked == 1);
+    QVERIFY(!delegate.victim);
+    QCOMPARE(readFile(m_path), QByteArray("outside"));
+}
+
+void tst_DiskChanges::delegateAnswers_data()
+{
+    QTest::addColumn<int>("change");
+    QTest::addColumn<QStringList>("asked");
+    QTest::addColumn<QByteArray>("onDisk");
+
+    QTest::newRow("keep mine") << int(DocumentUiDelegate::OutsideChange::KeepMine)
+                               << QStringList{QStringLiteral("change delegateAnswers.txt")} << QByteArray("mine");
+    QTest::newRow("undecided, overwrite refused")
+        << int(DocumentUiDelegate::OutsideChange::Undecided)
+        << QStringList{QStringLiteral("change delegateAnswers.txt"), QStringLiteral("overwrite delegateAnswers.txt")}
+        << QByteArray("outside");
+    QTest::newRow("reload") << int(DocumentUiDelegate::OutsideChange::Reload)
+                            << QStringList{QStringLiteral("change delegateAnswers.txt")} << QByteArray("outside");
+}
+
+// The part's delegate answers instead of a dialog. A reload that drops the
+// edits leaves them in the recovery folder until the next save.
+void tst_DiskChanges::delegateAnswers()
+{
+    QFETCH(int, change);
+    QFETCH(QStringList, asked);
+    QFETCH(QByteArray, onDisk);
+
+    AnsweringDelegate delegate;
+    delegate.change = DocumentUiDelegate::OutsideChange(change);
+    Questions dialogs("cancel");
+    TestEditor part;
+    part.setUiDelegate(&delegate);
+    QCOMPARE(DocumentUiDelegate::of(&part), &delegate);
+    QVERIFY(part.openUrl(QUrl::fromLocalFile(m_path)));
+    part.edit("mine");
+    QVERIFY(changeOutside(m_path, "outside", true));
+    WAIT_FOR(!delegate.asked.isEmpty());
+    const QString folder = qEnvironmentVariable("XDG_STATE_HOME") + QStringLiteral("/lintra/recovery");
+    const QStringList kept = QDir(folder).entryList({QStringLiteral("*.data")}, QDir::Files);
+    if (delegate.change == DocumentUiDelegate::OutsideChange::Reload) {
+        WAIT_FOR(part.text == "outside");
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(readFile(QDir(folder).filePath(kept.first())), QByteArray("mine"));
+        part.edit("outside");
+    } else {
+        QCOMPARE(kept, QStringList());
+    }
+    part.save();
+    QCOMPARE(delegate.asked, asked);
+    QCOMPARE(readFile(m_path), onDisk);
+    QCOMPARE(dialogs.count(), 0);
+    if (onDisk == "outside" && delegate.change != DocumentUiDelegate::OutsideChange::Reload)
+        QVERIFY(part.isSaveDeclined());
+    else
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
 }
 
 QTEST_MAIN(tst_DiskChanges)

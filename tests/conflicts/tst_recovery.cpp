@@ -74,6 +74,10 @@ private Q_SLOTS:
     void copyRemoved_data();
     void copyRemoved();
     void copySurvivesKill();
+    void laterEditsReachCopy_data();
+    void laterEditsReachCopy();
+    void untitledRecovered();
+    void foldersPrivateWhateverTheUmask();
     void owner_data();
     void owner();
     void recoveredRemoteDocument_data();
@@ -200,9 +204,8 @@ void tst_Recovery::copyOfEdits()
     QCOMPARE(part.localFilePath(), m_path);
     QCOMPARE(log.entries, QStringList());
 
-    // Later edits reach the part as the user's input only.
+    // A part that tells of its first edit only still gets its later ones copied.
     part.text = "mine, typed on";
-    QTest::keyClick(part.widget(), Qt::Key_A);
     WAIT_FOR(readFile(copy) == "mine, typed on");
     QCOMPARE(part.savedTo, (QStringList{copy + QStringLiteral(".new"), copy + QStringLiteral(".new")}));
     QCOMPARE(files().size(), 2);
@@ -320,6 +323,74 @@ void tst_Recovery::copySurvivesKill()
     QCOMPARE(part.localFilePath(), m_path);
     QVERIFY(!part.isModified());
     QCOMPARE(files(), QStringList());
+}
+
+void tst_Recovery::laterEditsReachCopy_data()
+{
+    QTest::addColumn<bool>("reported");
+    QTest::newRow("each edit reported") << true;
+    QTest::newRow("first edit only") << false;
+}
+
+// Edits that are no key presses (a paste from the menu, an undo, a replace)
+// reach the copy: told by the part, or on the delay while it stays modified.
+void tst_Recovery::laterEditsReachCopy()
+{
+    QFETCH(bool, reported);
+    class ReportingEditor : public TestEditor
+    {
+    public:
+        using TestEditor::reportEdit;
+    };
+    ReportingEditor part;
+    QVERIFY(part.openUrl(QUrl::fromLocalFile(m_path)));
+    part.edit("first");
+    WAIT_FOR(readFile(copyFile()) == "first");
+    for (const QByteArray &text : {QByteArray("pasted"), QByteArray("undone")}) {
+        part.text = text;
+        if (reported)
+            part.reportEdit();
+        WAIT_FOR(readFile(copyFile()) == text);
+    }
+    if (reported) {
+        // Nothing new, no new copy.
+        const int copies = part.savedTo.size();
+        QTest::qWait(1000);
+        QCOMPARE(part.savedTo.size(), copies);
+    }
+}
+
+// A new document that was never saved comes back as one.
+void tst_Recovery::untitledRecovered()
+{
+    const QString copy = copyOfKilledChild(QStringLiteral("untitled"));
+    QVERIFY(!copy.isEmpty());
+    const QList<RecoveryCopy> copies = RecoveryCopy::orphaned();
+    QCOMPARE(copies.size(), 1);
+    QVERIFY(copies.first().url().isEmpty());
+    TestEditor part;
+    QVERIFY(copies.first().recover(&part));
+    QCOMPARE(part.text, QByteArray("edited in the child"));
+    QVERIFY(part.isModified());
+    QVERIFY(part.url().isEmpty());
+    QVERIFY(!QFileInfo::exists(copy));
+    part.closeUrl(false);
+    QCOMPARE(files(), QStringList());
+}
+
+void tst_Recovery::foldersPrivateWhateverTheUmask()
+{
+    const QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    QVERIFY(QDir(state + QStringLiteral("/lintra")).removeRecursively());
+    const mode_t before = ::umask(0);
+    TestEditor part;
+    QVERIFY(part.openUrl(QUrl::fromLocalFile(m_path)));
+    part.edit("mine");
+    WAIT_FOR(!copyFile().isEmpty());
+    ::umask(before);
+    QCOMPARE(modeOf(state + QStringLiteral("/lintra")), 0700);
+    QCOMPARE(modeOf(m_folder), 0700);
+    QCOMPARE(modeOf(copyFile()), 0600);
 }
 
 void tst_Recovery::owner_data()
@@ -559,8 +630,10 @@ void tst_Recovery::editAndDie()
         QSKIP("the child of copySurvivesKill");
     auto *part = new TestEditor;
     SignalLog log(part);
-    QVERIFY(part->openUrl(document.contains(QLatin1String("://")) ? QUrl(document) : QUrl::fromLocalFile(document)));
-    QTRY_VERIFY_WITH_TIMEOUT(log.finished(), 30000);
+    if (document != QLatin1String("untitled")) {
+        QVERIFY(part->openUrl(document.contains(QLatin1String("://")) ? QUrl(document) : QUrl::fromLocalFile(document)));
+        QTRY_VERIFY_WITH_TIMEOUT(log.finished(), 30000);
+    }
     part->edit("edited in the child");
     QTRY_VERIFY_WITH_TIMEOUT(!copyFile().isEmpty(), 30000);
     ::kill(::getpid(), SIGKILL);

@@ -1,12 +1,16 @@
 #include "../parts/sampleparts.h"
 #include "conflicttest.h"
 
+#include <Lintra/navigationextension.h>
 #include <Lintra/readwritepart.h>
 
 #include <QtCore/QDir>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QTextCursor>
 #include <QtWidgets/QPlainTextEdit>
 
 using Lintra::ReadWritePart;
@@ -20,6 +24,7 @@ class tst_TextEditorConflicts : public QObject
 private Q_SLOTS:
     void initTestCase();
     void reloadAfterRecoveryCopy();
+    void menuEditsReachCopy();
     void recoveryCopyBytes_data();
     void recoveryCopyBytes();
 
@@ -36,7 +41,8 @@ void tst_TextEditorConflicts::initTestCase()
 }
 
 // A recovery copy is no save: choosing Reload afterwards drops the edits
-// without a further question.
+// without a further question. The edits as they were stay in the recovery
+// folder until the next save.
 void tst_TextEditorConflicts::reloadAfterRecoveryCopy()
 {
     const QString path = m_dir.filePath(QStringLiteral("notes.txt"));
@@ -57,7 +63,52 @@ void tst_TextEditorConflicts::reloadAfterRecoveryCopy()
     QTRY_COMPARE_WITH_TIMEOUT(editor->toPlainText(), QStringLiteral("from elsewhere\n"), 10000);
     QCOMPARE(questions.titles, QStringList{QStringLiteral("File Changed on Disk")});
     QVERIFY(!part->isModified());
+    const QStringList kept = QDir(folder).entryList({QStringLiteral("*.data")}, QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    QFile copy(QDir(folder).filePath(kept.first()));
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), QByteArray("typed more original\n"));
+    QVERIFY(part->save());
     QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
+}
+
+// Edits made from a menu, not by key presses: the paste of Edit > Paste
+// (the navigation extension's paste()), an undo, a replace. Each reaches the
+// recovery copy.
+void tst_TextEditorConflicts::menuEditsReachCopy()
+{
+    const QString path = m_dir.filePath(QStringLiteral("menu.txt"));
+    QVERIFY(writeContents(path, "original\n"));
+    std::unique_ptr<ReadWritePart> part(createSamplePart<ReadWritePart>(QStringLiteral("texteditor")));
+    QVERIFY(part);
+    auto *editor = qobject_cast<QPlainTextEdit *>(part->widget());
+    QVERIFY(editor);
+    QVERIFY(part->openUrl(QUrl::fromLocalFile(path)));
+    QTest::keyClicks(editor, "typed ");
+    const QString folder = qEnvironmentVariable("XDG_STATE_HOME") + QStringLiteral("/lintra/recovery");
+    const auto copy = [&folder] {
+        const QStringList data = QDir(folder).entryList({QStringLiteral("*.data")}, QDir::Files);
+        QFile file(data.size() == 1 ? QDir(folder).filePath(data.first()) : QString());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(copy(), QByteArray("typed original\n"), 10000);
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("pasted "));
+    auto *navigation = Lintra::NavigationExtension::childObject(part.get());
+    QVERIFY(navigation);
+    QVERIFY(QMetaObject::invokeMethod(navigation, "paste"));
+    QCOMPARE(editor->toPlainText(), QStringLiteral("typed pasted original\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(copy(), QByteArray("typed pasted original\n"), 10000);
+
+    editor->undo();
+    QCOMPARE(editor->toPlainText(), QStringLiteral("typed original\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(copy(), QByteArray("typed original\n"), 10000);
+
+    QTextCursor all(editor->document());
+    all.select(QTextCursor::Document);
+    all.insertText(QStringLiteral("replaced\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(copy(), QByteArray("replaced\n"), 10000);
+    part->closeUrl(false);
 }
 
 void tst_TextEditorConflicts::recoveryCopyBytes_data()

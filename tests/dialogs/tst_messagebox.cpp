@@ -7,10 +7,12 @@
 #include "modaldriver.h"
 
 #include <QtCore/QStandardPaths>
+#include <QtGui/QAccessible>
 #include <QtGui/QIcon>
 #include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 
 namespace {
@@ -24,6 +26,8 @@ struct Seen {
     Qt::WindowModality modality = Qt::NonModal;
     bool linksOpen = false;
     Qt::TextFormat format = Qt::AutoText;
+    QAccessible::Role role = QAccessible::NoRole;
+    QString accessibleText;
 };
 
 // Records what the dialog shows, then clicks the named button (or presses
@@ -47,6 +51,10 @@ QPointer<ModalDriver> answer(Seen *seen, const char *button, bool tick = false)
         if (check && tick)
             check->setChecked(true);
         seen->modality = dialog->windowModality();
+        if (QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(dialog)) {
+            seen->role = iface->role();
+            seen->accessibleText = iface->text(QAccessible::Description);
+        }
         if (qstrcmp(button, "escape") == 0)
             QTest::keyClick(dialog, Qt::Key_Escape);
         else
@@ -184,6 +192,9 @@ void tst_MessageBox::contents()
     QCOMPARE(seen.buttons, (QStringList{QStringLiteral("cancel=&Cancel"), QStringLiteral("primaryAction=&Yes please"),
                                         QStringLiteral("secondaryAction=&No thanks")}));
     QVERIFY(!seen.hasCheckBox);
+    // A screen reader hears an alert with its text.
+    QCOMPARE(seen.role, QAccessible::AlertMessage);
+    QCOMPARE(seen.accessibleText, seen.text);
 
     Seen rich;
     driver = answer(&rich, "secondaryAction");
@@ -242,6 +253,10 @@ void tst_MessageBox::errorBox()
     QCOMPARE(seen.text, QStringLiteral("Something failed."));
     QCOMPARE(seen.title, QStringLiteral("Error"));
     QCOMPARE(seen.buttons, QStringList{QStringLiteral("ok=&OK")});
+    QCOMPARE(seen.role, QAccessible::AlertMessage);
+    // Qt's own message boxes too.
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Title"), QStringLiteral("Text"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(&box)->role(), QAccessible::AlertMessage);
 }
 
 void tst_MessageBox::roomForPathsAndTitle()

@@ -44,6 +44,11 @@ public:
     Fetch::ProtocolOperation *put(QIODevice *source, const QUrl &url, Fetch::JobFlags) override
     {
         auto *operation = new Fetch::ProtocolOperation;
+        if (holdPuts && readOnRelease) {
+            // A slow server: the body is read only when the upload ends.
+            held.append({operation, url.path(), QByteArray(), source});
+            return operation;
+        }
         const QByteArray data = source->readAll();
         if (url.path().endsWith(QLatin1String("refused"))) {
             operation->fail(Fetch::ErrorAccessDenied, QStringLiteral("Writing to %1 is not allowed.").arg(url.toString()));
@@ -66,7 +71,7 @@ public:
             if (!put.operation || put.operation->isAborted())
                 continue;
             if (succeed) {
-                stored.insert(put.path, put.data);
+                stored.insert(put.path, put.source ? put.source->readAll() : put.data);
                 put.operation->finish();
             } else {
                 put.operation->fail(Fetch::ErrorNetwork, QStringLiteral("The connection broke."));
@@ -100,8 +105,11 @@ public:
         QPointer<Fetch::ProtocolOperation> operation;
         QString path;
         QByteArray data;
+        QPointer<QIODevice> source;
     };
     bool holdPuts = false;
+    // With holdPuts, an upload's body is read when it is released.
+    bool readOnRelease = false;
     QList<Held> held;
     QMap<QString, QByteArray> stored;
 

@@ -65,6 +65,10 @@ private Q_SLOTS:
     void uploadOutlivesPart_data();
     void uploadOutlivesPart();
     void editDuringUploadStaysModified();
+    void laterEditReportedDuringUpload();
+    void uploadSendsWhatWasSaved();
+    void waitOutlivesClose();
+    void failedSaveLeavesRunningSaveAs();
     void exitDuringUpload_data();
     void exitDuringUpload();
 
@@ -94,6 +98,7 @@ void tst_Uploads::init()
     }
     m_memory->held.clear();
     m_memory->holdPuts = false;
+    m_memory->readOnRelease = false;
     m_memory->stored.clear();
 }
 
@@ -416,6 +421,65 @@ void tst_Uploads::waitSaveCompleteWaits()
     QVERIFY(part.waitSaveComplete());
 }
 
+// A close while the upload runs leaves its outcome the last save's.
+void tst_Uploads::waitOutlivesClose()
+{
+    TestEditor part;
+    QVERIFY(openRemote(&part, QStringLiteral("/doc.txt")));
+    m_memory->holdPuts = true;
+    QVERIFY(part.save());
+    QTimer::singleShot(20, &part, [&part] { part.closeUrl(false); });
+    QTimer release;
+    connect(&release, &QTimer::timeout, this, [this, &release, &part] {
+        if (part.url().isEmpty() && m_memory->release(true))
+            release.stop();
+    });
+    release.start(100);
+    QVERIFY(part.waitSaveComplete());
+    QCOMPARE(m_memory->stored.value(QStringLiteral("/doc.txt")), QByteArray("edited"));
+}
+
+// A save that fails while a save-as is still uploading is no failure of
+// that save-as: its URL stays and its end is reported.
+void tst_Uploads::failedSaveLeavesRunningSaveAs()
+{
+    TestEditor part;
+    QVERIFY(openRemote(&part, QStringLiteral("/doc.txt")));
+    m_memory->holdPuts = true;
+    const QUrl target(QStringLiteral("mem://h/other.txt"));
+    QVERIFY(part.saveAs(target));
+    WAIT_FOR(m_memory->runningPuts() == 1);
+    part.saveMode = TestEditor::Fail;
+    QVERIFY(!part.save());
+    QCOMPARE(part.url(), target);
+    QVERIFY(m_memory->release(true));
+    QVERIFY(part.waitSaveComplete());
+    QCOMPARE(part.url(), target);
+    QCOMPARE(m_memory->stored.value(QStringLiteral("/other.txt")), QByteArray("edited"));
+}
+
+// What an upload sends is what the save wrote, also when the part rewrites
+// its local file in place while the upload is still on the wire.
+void tst_Uploads::uploadSendsWhatWasSaved()
+{
+    TestEditor part;
+    QVERIFY(openRemote(&part, QStringLiteral("/doc.txt")));
+    m_memory->holdPuts = true;
+    m_memory->readOnRelease = true;
+    part.edit("first version");
+    QVERIFY(part.save());
+    WAIT_FOR(m_memory->runningPuts() == 1);
+    part.edit("second");
+    QVERIFY(part.save());
+    QVERIFY(m_memory->release(true));
+    QCOMPARE(m_memory->stored.value(QStringLiteral("/doc.txt")), QByteArray("first version"));
+    WAIT_FOR(m_memory->runningPuts() == 1);
+    QVERIFY(m_memory->release(true));
+    QVERIFY(part.waitSaveComplete());
+    QCOMPARE(m_memory->stored.value(QStringLiteral("/doc.txt")), QByteArray("second"));
+    QVERIFY(!part.isModified());
+}
+
 void tst_Uploads::uploadOutlivesDocument_data()
 {
     QTest::addColumn<bool>("succeeds");
@@ -509,6 +573,33 @@ void tst_Uploads::uploadOutlivesPart()
     WAIT_FOR(!QFile::exists(sources.paths.last()));
     for (const QString &link : std::as_const(sources.paths))
         QVERIFY(!QFile::exists(link));
+}
+
+// A part that marks only its first edit modified and reports the later
+// ones: one made during the upload keeps the document modified.
+void tst_Uploads::laterEditReportedDuringUpload()
+{
+    class FirstEditEditor : public TestEditor
+    {
+    public:
+        void type(const QByteArray &newText)
+        {
+            text = newText;
+            if (isModified())
+                reportEdit();
+            else
+                setModified(true);
+        }
+    };
+    FirstEditEditor part;
+    QVERIFY(openRemote(&part, QStringLiteral("/doc.txt")));
+    m_memory->holdPuts = true;
+    QVERIFY(part.save());
+    WAIT_FOR(m_memory->runningPuts() == 1);
+    part.type("typed while uploading");
+    QVERIFY(m_memory->release(true));
+    QVERIFY(part.waitSaveComplete());
+    QVERIFY(part.isModified());
 }
 
 void tst_Uploads::editDuringUploadStaysModified()

@@ -21,6 +21,9 @@ skip() { echo "packages_test: skipped: $*" >&2; exit 77; }
 [ "$(id -u)" -eq 0 ] || skip "needs root for the mount namespace and chroot"
 command -v unshare >/dev/null && command -v chroot >/dev/null || skip "unshare or chroot is missing"
 grep -qw overlay /proc/filesystems || modprobe overlay 2>/dev/null || skip "the kernel has no overlayfs"
+# In a chroot whose / is no mount point the namespace's mounts cannot be made
+# private, and would leak into the machine's own.
+unshare --mount --propagation private true 2>/dev/null || skip "no private mount namespace here (/ is no mount point, as in a chroot)"
 command -v dpkg-shlibdeps >/dev/null || fail "dpkg-shlibdeps is missing (scripts/setup-deps installs dpkg-dev)"
 
 rm -rf "$work"
@@ -63,7 +66,7 @@ lib=usr/lib/$multiarch
 contains "${debs[0]}" "$lib/liblintra.so.0" "$lib/liblintrahost.so.0" usr/share/locale/de/LC_MESSAGES/lintra6.mo \
     "$lib/plugins/zel6/parts/texteditor.so" "$lib/plugins/zel6/parts/folderview.so"
 contains "${debs[1]}" usr/include/Lintra/part.h usr/include/LintraHost/guiclient.h usr/include/LintraTest/parttester.h \
-    usr/include/LintraTest/nginxfixture.h "$lib/liblintra.so" "$lib/liblintratest.so.0" \
+    usr/include/LintraTest/nginxfixture.h usr/include/LintraTest/serverprocess.h "$lib/liblintra.so" "$lib/liblintratest.so.0" \
     "$lib/cmake/Lintra/LintraConfig.cmake" "$lib/cmake/Lintra/LintraTestTargets.cmake" \
     "$lib/pkgconfig/lintra.pc" "$lib/pkgconfig/lintrahost.pc" usr/bin/lintra-parttest
 contains "${debs[2]}" usr/bin/lintra-shell usr/bin/lintra-parts
@@ -88,7 +91,8 @@ set -euo pipefail
 fail() { echo "inside the throw-away root: $*" >&2; exit 1; }
 work=$1
 export DEBIAN_FRONTEND=noninteractive LC_ALL=C.UTF-8 QT_QPA_PLATFORM=offscreen
-unset QT_PLUGIN_PATH LD_LIBRARY_PATH CMAKE_PREFIX_PATH PKG_CONFIG_PATH
+# The packages' own plugin folder is the one to find here.
+unset QT_PLUGIN_PATH LINTRA_NO_INSTALLED_PLUGINS LD_LIBRARY_PATH CMAKE_PREFIX_PATH PKG_CONFIG_PATH
 export HOME=$work/home TMPDIR=$work/tmp XDG_CONFIG_HOME=$work/home/config XDG_CACHE_HOME=$work/home/cache
 mkdir -p "$HOME" "$TMPDIR"
 

@@ -15,7 +15,7 @@
 inline PluginMetaData samplePartMetaData(const QString &pluginId)
 {
     const QList<PluginMetaData> found = PluginMetaData::findPlugins(
-        QStringLiteral("zel6/parts"), [&](const PluginMetaData &data) { return data.pluginId() == pluginId; });
+        QStringLiteral(LINTRA_PLUGIN_NAMESPACE), [&](const PluginMetaData &data) { return data.pluginId() == pluginId; });
     return found.isEmpty() ? PluginMetaData() : found.first();
 }
 

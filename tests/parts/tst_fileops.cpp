@@ -2,7 +2,10 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QUrl>
 #include <QtTest/QTest>
 
 #include <cerrno>
@@ -16,6 +19,8 @@ class FileOpsTest : public QObject
 private Q_SLOTS:
     void renameNeverReplaces_data();
     void renameNeverReplaces();
+    void trashInfoPathIsEncoded_data();
+    void trashInfoPathIsEncoded();
 };
 
 namespace {
@@ -117,6 +122,50 @@ void FileOpsTest::renameNeverReplaces()
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size(),
              error == 0 ? 2 : 3);
     QCOMPARE(look(dir.filePath(QStringLiteral("kept"))), QStringLiteral("file:kept"));
+}
+
+void FileOpsTest::trashInfoPathIsEncoded_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("percent and blank") << QStringLiteral("50% off.txt");
+    QTest::newRow("looks encoded") << QStringLiteral("100%25.txt");
+    QTest::newRow("URL characters") << QStringLiteral("a#b?c&d=e.txt");
+    QTest::newRow("not ASCII") << QStringLiteral("Grüße ∞.txt");
+    QTest::newRow("plain") << QStringLiteral("plain-name_1.txt");
+}
+
+void FileOpsTest::trashInfoPathIsEncoded()
+{
+    // The home trash of this test's own data folder.
+    QFETCH(QString, name);
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    QVERIFY(QDir().mkpath(data));
+    QTemporaryDir dir(data + QLatin1String("/trashtest-XXXXXX"));
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(name);
+    make(path, QStringLiteral("file:x"));
+    QString inTrash;
+    QString error;
+    QVERIFY2(FileOps::moveToTrash(path, &inTrash, &error), qPrintable(error));
+    QFile info(FileOps::trashInfoPath(inTrash));
+    QVERIFY(info.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = info.readAll().split('\n');
+    QByteArray value;
+    bool dated = false;
+    for (const QByteArray &line : lines) {
+        if (line.startsWith("Path="))
+            value = line.mid(5);
+        dated = dated || line.startsWith("DeletionDate=");
+    }
+    QCOMPARE(lines.first(), QByteArray("[Trash Info]"));
+    QVERIFY(dated);
+    // Only unreserved characters and "/" stand as they are; the trash's
+    // readers decode the rest back to the name.
+    QVERIFY2(QRegularExpression(QStringLiteral("^[A-Za-z0-9._~/%-]+$")).match(QString::fromLatin1(value)).hasMatch(),
+             value.constData());
+    QCOMPARE(QUrl::fromPercentEncoding(value), path);
+    QVERIFY(QFile::remove(inTrash));
+    QVERIFY(info.remove());
 }
 
 QTEST_GUILESS_MAIN(FileOpsTest)

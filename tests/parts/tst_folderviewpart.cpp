@@ -45,11 +45,14 @@ private Q_SLOTS:
     void typedFilterNarrowsTheListing();
     void doubleClickRequestsEntry();
     void contextMenuCarriesSelection();
+    void keyboardReachesSortingAndMenus();
     void changesAreNotified();
     void fileIsNotAFolder();
     void headerSortsInNaturalOrder_data();
     void headerSortsInNaturalOrder();
     void columnsShowSizeAndType();
+    void narrowListKeepsNamesReadable_data();
+    void narrowListKeepsNamesReadable();
     void largeFolderListsInTheBackground();
     void renamesInPlace_data();
     void renamesInPlace();
@@ -59,6 +62,7 @@ private Q_SLOTS:
     void createsNewFolders();
     void deleteMovesToTheTrashAndUndoRestores();
     void refusedTrashDeletesNothing();
+    void deleteSelectsTheNextEntry();
     void shiftDeleteAsksFirst_data();
     void shiftDeleteAsksFirst();
     void undoIsInTheWindowsEditMenu();
@@ -280,6 +284,38 @@ void FolderViewPartTest::contextMenuCarriesSelection()
     QCOMPARE(actionNames(menus.last().at(4), "editactions"), QStringList());
 }
 
+void FolderViewPartTest::keyboardReachesSortingAndMenus()
+{
+    // View > Sort By does what a click on a heading does, and follows it.
+    ActionCollection *actions = m_part->actionCollection();
+    QHeaderView *header = view()->header();
+    QVERIFY(actions->action(QStringLiteral("view_sort_name"))->isChecked());
+    actions->action(QStringLiteral("view_sort_size"))->trigger();
+    QCOMPARE(header->sortIndicatorSection(), 1);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    actions->action(QStringLiteral("view_sort_name"))->trigger();
+    actions->action(QStringLiteral("view_sort_descending"))->trigger();
+    QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    QCOMPARE(listed(), (QStringList{"sub", "readme.md", "Photo.png", "notes.txt"}));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(2) + 5, header->height() / 2));
+    QVERIFY(actions->action(QStringLiteral("view_sort_type"))->isChecked());
+    QCOMPARE(actions->action(QStringLiteral("view_sort_descending"))->isChecked(),
+             header->sortIndicatorOrder() == Qt::DescendingOrder);
+
+    // Shift+F10 opens the entry's context menu, as the Menu key does.
+    NavigationExtension *navigation = Lintra::NavigationExtension::childObject(m_part);
+    QSignalSpy menus(navigation,
+                     qOverload<const QPoint &, const FileItemList &, const Lintra::OpenUrlArguments &,
+                               NavigationExtension::PopupFlags, const NavigationExtension::ActionGroupMap &>(
+                         &NavigationExtension::popupMenu));
+    focusView();
+    select({QStringLiteral("readme.md")});
+    QTest::keyClick(view(), Qt::Key_F10, Qt::ShiftModifier);
+    QCOMPARE(menus.count(), 1);
+    QCOMPARE(names(menus.first().at(1).value<FileItemList>()), QStringList{"readme.md"});
+}
+
 void FolderViewPartTest::changesAreNotified()
 {
     ListingNotificationExtension *notifications = ListingNotificationExtension::childObject(m_part);
@@ -375,6 +411,49 @@ void FolderViewPartTest::columnsShowSizeAndType()
                                       [](const FileItem &item) { return item.name() == QLatin1String("picture"); });
     QVERIFY(picture != items.cend());
     QCOMPARE(picture->mimeType(), QStringLiteral("image/png"));
+}
+
+void FolderViewPartTest::narrowListKeepsNamesReadable_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::newRow("410") << 410;
+    QTest::newRow("470") << 470;
+    QTest::newRow("300") << 300;
+    QTest::newRow("wide") << 1100;
+}
+
+void FolderViewPartTest::narrowListKeepsNamesReadable()
+{
+    QFETCH(int, width);
+    m_part->widget()->resize(width, 400);
+    QTRY_COMPARE(m_part->widget()->width(), width);
+    QCoreApplication::processEvents();
+    QHeaderView *header = view()->header();
+    const int room = view()->viewport()->width();
+    const int name = header->sectionSize(0);
+    int others = 0;
+    // Size, Type, Modified.
+    for (int column = 1; column < header->count(); ++column) {
+        const int size = header->sectionSize(column);
+        others += size;
+        // Each other column still shows its heading.
+        const QString title = view()->model()->headerData(column, Qt::Horizontal).toString();
+        QVERIFY2(size >= header->fontMetrics().horizontalAdvance(title), qPrintable(title));
+    }
+    // From 410 pixels on, Name keeps half the width at least, and the
+    // columns fill the list without a horizontal scroll bar.
+    if (width >= 410) {
+        QVERIFY2(name >= room / 2 - 1, qPrintable(QStringLiteral("%1 of %2").arg(name).arg(room)));
+        QCOMPARE(name + others, room);
+    }
+    if (width == 1100) {
+        QCOMPARE(header->sectionSize(1), 90);
+        // With room, every type name fits (also the long ones in German).
+        for (int row = 0; row < view()->model()->rowCount(); ++row) {
+            const QString type = view()->model()->index(row, 2).data().toString();
+            QVERIFY2(view()->fontMetrics().horizontalAdvance(type) < header->sectionSize(2), qPrintable(type));
+        }
+    }
 }
 
 void FolderViewPartTest::largeFolderListsInTheBackground()
@@ -708,6 +787,27 @@ void FolderViewPartTest::refusedTrashDeletesNothing()
     QVERIFY(!QFile::exists(QStringLiteral("info")));
 }
 
+void FolderViewPartTest::deleteSelectsTheNextEntry()
+{
+    // Delete goes on with the entry that took the removed one's place, so
+    // that pressing it again goes on through the list.
+    Boxes boxes;
+    focusView();
+    QTRY_COMPARE(listed(), (QStringList{"sub", "notes.txt", "Photo.png", "readme.md"}));
+    select({QStringLiteral("notes.txt")});
+    QTest::keyClick(view(), Qt::Key_Delete);
+    QCOMPARE(listed(), (QStringList{"sub", "Photo.png", "readme.md"}));
+    QCOMPARE(names(FileInfoExtension::childObject(m_part)->queryFor(FileInfoExtension::SelectedItems)),
+             QStringList{"Photo.png"});
+    QTest::keyClick(view(), Qt::Key_Delete);
+    QTest::keyClick(view(), Qt::Key_Delete);
+    // The last one gone, the one before it.
+    QCOMPARE(listed(), QStringList{"sub"});
+    QCOMPARE(names(FileInfoExtension::childObject(m_part)->queryFor(FileInfoExtension::SelectedItems)),
+             QStringList{"sub"});
+    QCOMPARE(boxes.texts, QStringList());
+}
+
 void FolderViewPartTest::shiftDeleteAsksFirst_data()
 {
     QTest::addColumn<QByteArray>("answer");
@@ -759,7 +859,7 @@ void FolderViewPartTest::undoIsInTheWindowsEditMenu()
     QStringList texts;
     for (QAction *action : std::as_const(entries))
         texts.append(action->text());
-    QCOMPARE(texts, (QStringList{"&Undo", "Re&do", "&Filter…", "&Rename", "Move to &Trash", "&Delete Permanently"}));
+    QCOMPARE(texts, (QStringList{"&Undo", "Re&do", "&Filter…", "&Rename", "Mo&ve to Trash", "Delete Per&manently"}));
 
     // What acts on entries waits for a selection.
     QCOMPARE(entries.at(3)->isEnabled(), false);
@@ -769,7 +869,8 @@ void FolderViewPartTest::undoIsInTheWindowsEditMenu()
     select({QStringLiteral("readme.md")});
     QVERIFY(entries.at(3)->isEnabled() && entries.at(4)->isEnabled() && entries.at(5)->isEnabled());
     QTest::keyClick(view(), Qt::Key_Delete);
-    QVERIFY(!entries.at(4)->isEnabled());
+    // The entry before it is selected now, ready for the next Delete.
+    QVERIFY(entries.at(4)->isEnabled());
     QCOMPARE(entries.at(0)->text(), QStringLiteral("&Undo: Move to Trash"));
     QVERIFY(entries.at(0)->isEnabled());
     entries.at(0)->trigger();

@@ -28,6 +28,7 @@ private Q_SLOTS:
 
     void showsImageWithSizeInStatusBar();
     void zoomActions();
+    void fitKeepsDetailOnHiDpi();
     void copiesImage();
     void unreadableImageIsReported_data();
     void unreadableImageIsReported();
@@ -121,6 +122,33 @@ void ImageViewerPartTest::zoomActions()
     auto *label = m_window->statusBar()->findChild<QLabel *>(QStringLiteral("imageSize"));
     QVERIFY2(label->text().startsWith(QStringLiteral("3000 × 2000 pixels, ")), qPrintable(label->text()));
     QVERIFY2(!label->text().endsWith(QLatin1String(" 100%")), qPrintable(label->text()));
+}
+
+void ImageViewerPartTest::fitKeepsDetailOnHiDpi()
+{
+    // Run with QT_SCALE_FACTOR=2 as a test of its own.
+    if (canvas()->devicePixelRatioF() < 2)
+        QSKIP("needs a screen of device pixel ratio 2 (QT_SCALE_FACTOR=2)");
+    // Stripes one pixel wide, shrunk to fit the view to about half their
+    // size: at the screen's pixels they stay stripes; shrunk to the logical
+    // size and enlarged again they would be grey.
+    QTemporaryDir dir;
+    const QString stripes = dir.filePath(QStringLiteral("stripes.png"));
+    QImage image(1600, 1200, QImage::Format_RGB32);
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 0; y < image.height(); ++y)
+            image.setPixel(x, y, x % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    }
+    QVERIFY(image.save(stripes));
+    QVERIFY(m_part->openUrl(QUrl::fromLocalFile(stripes)));
+    QVERIFY(canvas()->width() < 1600);
+    const QImage shown = canvas()->grab().toImage();
+    QCOMPARE(shown.width(), qRound(canvas()->width() * canvas()->devicePixelRatioF()));
+    const int y = shown.height() / 2;
+    int contrasts = 0;
+    for (int x = 1; x < shown.width(); ++x)
+        contrasts += qAbs(qGray(shown.pixel(x, y)) - qGray(shown.pixel(x - 1, y))) > 128;
+    QVERIFY2(contrasts > shown.width() / 3, qPrintable(QString::number(contrasts)));
 }
 
 void ImageViewerPartTest::copiesImage()

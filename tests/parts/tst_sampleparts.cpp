@@ -5,6 +5,7 @@
 #include <LintraHost/actioncollection.h>
 
 #include <QtCore/QBuffer>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QAction>
 #include <QtGui/QImage>
@@ -38,6 +39,8 @@ private Q_SLOTS:
     void guiIsMergedAndRemoved();
     void reloadKeepsView_data();
     void reloadKeepsView();
+    void toolBarActionsHaveIcons_data();
+    void toolBarActionsHaveIcons();
 };
 
 namespace {
@@ -249,6 +252,46 @@ void SamplePartsTest::reloadKeepsView()
     // The next document opened in the part starts at the top.
     QCOMPARE(QPoint(part->arguments().xOffset(), part->arguments().yOffset()), QPoint());
     QVERIFY(!part->arguments().reload());
+}
+
+void SamplePartsTest::toolBarActionsHaveIcons_data()
+{
+    guiIsMergedAndRemoved_data();
+}
+
+void SamplePartsTest::toolBarActionsHaveIcons()
+{
+    // With an icon theme that lacks some (Tango has no zoom or rotation
+    // icons) the style's stand in: a tool bar is never bare text.
+    QFETCH(QString, pluginId);
+    const QString theme = QIcon::themeName();
+    const QStringList paths = QIcon::themeSearchPaths();
+    QIcon::setThemeSearchPaths({QStringLiteral("/usr/share/icons")});
+    QIcon::setThemeName(QStringLiteral("Tango"));
+    const auto restore = qScopeGuard([&] {
+        QIcon::setThemeName(theme);
+        QIcon::setThemeSearchPaths(paths);
+    });
+    if (!QIcon::hasThemeIcon(QStringLiteral("document-open")))
+        QSKIP("the Tango icon theme is not installed (scripts/setup-deps installs it)");
+    std::unique_ptr<Lintra::ReadOnlyPart> part(createSamplePart(pluginId));
+    QVERIFY(part);
+    const QDomNodeList bars = part->domDocument().elementsByTagName(QStringLiteral("ToolBar"));
+    for (int b = 0; b < bars.count(); ++b) {
+        const QDomNodeList actions = bars.at(b).toElement().elementsByTagName(QStringLiteral("Action"));
+        for (int i = 0; i < actions.count(); ++i) {
+            const QString name = actions.at(i).toElement().attribute(QStringLiteral("name"));
+            QAction *action = part->actionCollection()->action(name);
+            QVERIFY2(action, qPrintable(name));
+            const QImage image = action->icon().pixmap(QSize(22, 22)).toImage();
+            bool drawn = false;
+            for (int y = 0; y < image.height() && !drawn; ++y) {
+                for (int x = 0; x < image.width() && !drawn; ++x)
+                    drawn = qAlpha(image.pixel(x, y)) > 0;
+            }
+            QVERIFY2(drawn, qPrintable(name + QLatin1String(" has no icon")));
+        }
+    }
 }
 
 QTEST_MAIN(SamplePartsTest)

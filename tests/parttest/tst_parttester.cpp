@@ -37,6 +37,7 @@ private Q_SLOTS:
     void unknownPart();
     void program_data();
     void program();
+    void help();
     void tempFolderLeftClean();
 };
 
@@ -163,7 +164,10 @@ void tst_PartTester::program()
     process.start(QStringLiteral(LINTRA_PARTTEST), arguments);
     QVERIFY(process.waitForFinished(240000));
     const QString out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    const QString err = QString::fromLocal8Bit(process.readAllStandardError());
     QCOMPARE(process.exitCode(), exitCode);
+    // Qt's offscreen platform warns about each window the checks size; that is no finding.
+    QVERIFY2(!err.contains(QLatin1String("propagateSizeHints")), qPrintable(err));
     if (summary.isEmpty()) {
         QVERIFY(out.isEmpty());
         return;
@@ -171,6 +175,24 @@ void tst_PartTester::program()
     const QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.last(), summary);
     QVERIFY2(std::any_of(lines.begin(), lines.end(), [&](const QString &l) { return l.startsWith(line); }), qPrintable(out));
+}
+
+// Each option and argument on a line of its own, and nothing else said.
+void tst_PartTester::help()
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral(LINTRA_PARTTEST), {QStringLiteral("--help")});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 0);
+    const QString out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    QVERIFY2(out.endsWith(QLatin1Char('\n')), qPrintable(out));
+    const QStringList lines = out.split(QLatin1Char('\n'));
+    for (const char *expected : {"  --timeout <ms>  How long one load or save may take.", "  --no-remote     Skip the checks over HTTP.",
+                                 "  part            The part's plugin id, or its plugin file.",
+                                 "  documents       Sample documents the part shows."})
+        QVERIFY2(lines.contains(QLatin1String(expected)), qPrintable(out));
+    QCOMPARE(lines.at(lines.size() - 2), QStringLiteral("  documents       Sample documents the part shows."));
 }
 
 void tst_PartTester::tempFolderLeftClean()

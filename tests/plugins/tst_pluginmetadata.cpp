@@ -7,6 +7,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
+#include <QtCore/QLibraryInfo>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
@@ -50,6 +51,7 @@ private Q_SLOTS:
     void supportsMimeType_data();
     void supportsMimeType();
     void changesSeenOnNextCall();
+    void installedFoldersLeftOutForTests();
 
 private:
     QTemporaryDir m_cacheHome;
@@ -204,6 +206,25 @@ void tst_PluginMetaData::changesSeenOnNextCall()
     QVERIFY(QFile::remove(dir + "/beta.so"));
     QCOMPARE(names(), QStringList({"alpha=Gamma"}));
     QVERIFY(!PluginMetaData(ns + "/beta").isValid());
+}
+
+// What is installed on the machine (a part below the install prefix, or in
+// Qt's own plugin folder) must not change a test's result; a program run
+// without the switch still finds it.
+void tst_PluginMetaData::installedFoldersLeftOutForTests()
+{
+    const QString installed = QDir::cleanPath(QStringLiteral(INSTALLED_PLUGIN_DIR));
+    const QString qtOwn = QDir::cleanPath(QLibraryInfo::path(QLibraryInfo::PluginsPath));
+    QCoreApplication::setLibraryPaths({QStringLiteral(TEST_PLUGIN_DIR1), qtOwn});
+
+    // As CTest runs every test.
+    QCOMPARE(qgetenv("LINTRA_NO_INSTALLED_PLUGINS"), QByteArray("1"));
+    QCOMPARE(PluginMetaData::pluginDirectories(), QStringList{QStringLiteral(TEST_PLUGIN_DIR1)});
+
+    qunsetenv("LINTRA_NO_INSTALLED_PLUGINS");
+    const QStringList everywhere = PluginMetaData::pluginDirectories();
+    qputenv("LINTRA_NO_INSTALLED_PLUGINS", "1");
+    QCOMPARE(everywhere, (QStringList{QStringLiteral(TEST_PLUGIN_DIR1), qtOwn, installed}));
 }
 
 QTEST_GUILESS_MAIN(tst_PluginMetaData)

@@ -1,5 +1,5 @@
 #include "../common/apachefixture.h"
-#include "../common/nginxfixture.h"
+#include "nginxfixture.h"
 #include "transfertest.h"
 
 #include <LintraHost/filecopyjob.h>

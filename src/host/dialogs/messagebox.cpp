@@ -11,6 +11,7 @@
 #include <QtWidgets/QCheckBox>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
+#include <QtWidgets/QAccessibleWidget>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -127,6 +128,25 @@ MessageBox::ButtonCode twoActions(MessageBoxDialog::Kind kind, QWidget *parent, 
 
 } // namespace
 
+namespace {
+
+// Screen readers announce message boxes as alerts, with their text.
+QAccessibleInterface *alertFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("MessageBoxDialog") || className == QLatin1String("QMessageBox"))
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::AlertMessage);
+    return nullptr;
+}
+
+void installAlertFactory()
+{
+    QAccessible::installFactory(alertFactory);
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(installAlertFactory)
+
 MessageBoxDialog::MessageBoxDialog(Kind kind, QWidget *parent, const QString &text, const QString &title,
                                    MessageBox::Options options)
     : QDialog(parent)
@@ -157,6 +177,7 @@ MessageBoxDialog::MessageBoxDialog(Kind kind, QWidget *parent, const QString &te
         label->setTextFormat(Qt::PlainText);
         label->setText(text);
     }
+    setAccessibleDescription(label->text());
     if (options & MessageBox::AllowLink) {
         label->setTextInteractionFlags(Qt::TextBrowserInteraction);
         label->setOpenExternalLinks(true);

@@ -14,6 +14,8 @@ class QPushButton;
 // "primaryAction", "secondaryAction", "cancel" and "ok".
 class MessageBoxDialog : public QDialog
 {
+    Q_OBJECT
+
 public:
     enum Kind { Question, Warning, Error };
 

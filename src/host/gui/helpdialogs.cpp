@@ -182,6 +182,27 @@ static QStringList localeFolders()
     return dirs;
 }
 
+// The names of the languages with a catalog, for the catalog itself.
+[[maybe_unused]] static const char *const languageNames[] = {LINTRA_I18N_NOOP("English"), LINTRA_I18N_NOOP("German")};
+
+QString LanguageDialog::languageLabel(const QString &language)
+{
+    // The language in the language the dialog is shown in, and in its own
+    // where that differs: "German – Deutsch (de)". Qt's own names would
+    // be English, or name a country ("American English").
+    const QLocale locale(language);
+    if (locale.language() == QLocale::C)
+        return language;
+    const QByteArray english = QLocale::languageToString(locale.language()).toUtf8();
+    const QString translated = LocalizedString::translate("lintra6", english.constData());
+    QString native = locale.nativeLanguageName();
+    if (locale.language() == QLocale::English)
+        native = QStringLiteral("English");
+    if (native.isEmpty() || native.compare(translated, Qt::CaseInsensitive) == 0)
+        return QStringLiteral("%1 (%2)").arg(translated, language);
+    return QStringLiteral("%1 – %2 (%3)").arg(translated, native, language);
+}
+
 QStringList LanguageDialog::availableLanguages()
 {
     QStringList result;
@@ -210,11 +231,8 @@ LanguageDialog::LanguageDialog(QWidget *parent)
     m_combo->setObjectName(QStringLiteral("languageCombo"));
     m_combo->addItem(LocalizedString::translate("lintra6", "System language"), QString());
     const QStringList langs = availableLanguages();
-    for (const QString &lang : langs) {
-        const QLocale locale(lang);
-        const QString native = locale.nativeLanguageName();
-        m_combo->addItem(native.isEmpty() ? lang : QStringLiteral("%1 (%2)").arg(native, lang), lang);
-    }
+    for (const QString &lang : langs)
+        m_combo->addItem(languageLabel(lang), lang);
     const int current = m_combo->findData(HelpMenu::chosenLanguage());
     m_combo->setCurrentIndex(current < 0 ? 0 : current);
     layout->addWidget(m_combo);

@@ -45,6 +45,8 @@ public:
 
     // Languages with a translation of the "lintra6" catalog, as gettext names.
     static QStringList availableLanguages();
+    // How the list names language ("de"): in the shown language and its own.
+    static QString languageLabel(const QString &language);
 
 private:
     void save();

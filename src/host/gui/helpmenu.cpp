@@ -5,6 +5,7 @@
 #include "configgroup.h"
 #include "localizedstring.h"
 #include "sharedconfig.h"
+#include "uilanguages.h"
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
@@ -14,6 +15,8 @@
 #include <QtGui/QDesktopServices>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QWhatsThis>
+
+extern "C" int _nl_msg_cat_cntr;
 
 #ifndef LINTRA_VERSION_STRING
 #define LINTRA_VERSION_STRING ""
@@ -70,7 +73,7 @@ HelpMenu::HelpMenu(QWidget *parent, const AboutData &aboutData, bool showWhatsTh
     make(menuAboutApp, "help_about_app", LocalizedString("lintra6", "&About %1").subs(appName).toString(),
          QStringLiteral("help-about"), &HelpMenu::aboutApplication)
         ->setMenuRole(QAction::AboutRole);
-    make(menuAboutLintra, "help_about_lintra", LocalizedString::translate("lintra6", "About &Lintra"),
+    make(menuAboutLintra, "help_about_lintra", LocalizedString::translate("lintra6", "About L&intra"),
          QStringLiteral("help-about"), &HelpMenu::aboutLintra);
     make(menuReportBug, "help_report_bug", LocalizedString::translate("lintra6", "&Report Bug..."),
          QStringLiteral("tools-report-bug"), &HelpMenu::reportBug)
@@ -78,7 +81,7 @@ HelpMenu::HelpMenu(QWidget *parent, const AboutData &aboutData, bool showWhatsTh
     make(menuSwitchLanguage, "switch_application_language",
          LocalizedString::translate("lintra6", "Switch Application &Language..."), QStringLiteral("preferences-desktop-locale"),
          &HelpMenu::switchApplicationLanguage);
-    make(menuHomepage, "help_homepage", LocalizedString::translate("lintra6", "Visit &Home Page"),
+    make(menuHomepage, "help_homepage", LocalizedString::translate("lintra6", "Visit Home &Page"),
          QStringLiteral("internet-services"), &HelpMenu::openHomepage)
         ->setEnabled(HelpDialogs::addressUrl(aboutData.homepage(), HelpDialogs::WebOnly).isValid());
 }
@@ -180,4 +183,7 @@ void HelpMenu::applyChosenLanguage()
     if (language.isEmpty() || !valid.match(language).hasMatch())
         return;
     qputenv("LANGUAGE", language.toLatin1());
+    // gettext caches what it found; this tells it the language changed.
+    ++_nl_msg_cat_cntr;
+    UiLanguages::installQtCatalogs();
 }

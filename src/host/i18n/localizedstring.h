@@ -8,6 +8,10 @@
 
 class LocalizedStringPrivate;
 
+// Marks text for the catalog where it is translated later, elsewhere (a
+// table, a plugin's metadata); it stands for the text unchanged.
+#define LINTRA_I18N_NOOP(text) text
+
 // An English text that is translated through a gettext catalog when it is
 // turned into a string, with %1, %2, ... filled in by subs(). The catalogs of
 // this project ("lintra6") are found beside the library, in the build tree as

@@ -1,12 +1,15 @@
 #include "pluginmetadata.h"
 #include "pluginmetadata_p.h"
 #include "pluginmetadatacache_p.h"
+#include "localizedstring.h"
+#include "uilanguages.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDebug>
 #include <QtCore/QDir>
 #include <QtCore/QJsonArray>
 #include <QtCore/QLibrary>
+#include <QtCore/QLibraryInfo>
 #include <QtCore/QMimeDatabase>
 #include <QtCore/QSet>
 
@@ -87,6 +90,11 @@ QStringList PluginMetaData::pluginDirectories()
 {
     QStringList dirs;
     QSet<QString> seen;
+    // A test run sees only the tree it tests, whatever is installed.
+    if (qEnvironmentVariableIntValue("LINTRA_NO_INSTALLED_PLUGINS") != 0) {
+        seen.insert(installPluginDirectory());
+        seen.insert(QDir::cleanPath(QLibraryInfo::path(QLibraryInfo::PluginsPath)));
+    }
     const QStringList candidates = QCoreApplication::libraryPaths() << installPluginDirectory();
     for (const QString &dir : candidates) {
         const QString clean = QDir::cleanPath(dir);
@@ -136,9 +144,36 @@ QString PluginMetaData::fileName() const
     return d->fileName;
 }
 
+// A text field of the "Plugin" object in the user's language.
+static QString localizedField(const QJsonObject &raw, const QString &field)
+{
+    const QJsonObject plugin = raw.value(QLatin1String("Plugin")).toObject();
+    const QString text = plugin.value(field).toString();
+    if (text.isEmpty())
+        return text;
+    const QStringList languages = UiLanguages::languages();
+    for (const QString &language : languages) {
+        // "de_DE", then "de".
+        for (const QString &name : {language, language.section(QLatin1Char('_'), 0, 0)}) {
+            const QString localized = plugin.value(UiLanguages::localizedKey(field, name)).toString();
+            if (!localized.isEmpty())
+                return localized;
+        }
+    }
+    const QByteArray domain = plugin.value(QLatin1String("TranslationDomain")).toString().toUtf8();
+    if (!domain.isEmpty())
+        return LocalizedString::translate(domain.constData(), text.toUtf8().constData());
+    return text;
+}
+
 QString PluginMetaData::name() const
 {
-    return d->rawData.value(QLatin1String("Plugin")).toObject().value(QLatin1String("Name")).toString();
+    return localizedField(d->rawData, QStringLiteral("Name"));
+}
+
+QString PluginMetaData::description() const
+{
+    return localizedField(d->rawData, QStringLiteral("Description"));
 }
 
 QStringList PluginMetaData::mimeTypes() const

@@ -21,9 +21,11 @@ class PluginMetaDataPrivate;
 //
 // Plugins are looked for in QCoreApplication::libraryPaths() (so QT_PLUGIN_PATH
 // counts) and then in the install prefix's plugin folder, each followed by the
-// plugin namespace, for example "zel6/parts". Metadata is read without loading
-// the plugin and kept in a cache file keyed by path, size and modification
-// time, so that listing many plugins stays cheap.
+// plugin namespace, for example "zel6/parts". With the environment variable
+// LINTRA_NO_INSTALLED_PLUGINS=1 (which the test suite sets) the installed
+// folders, that prefix's and Qt's own, are left out. Metadata is read without
+// loading the plugin and kept in a cache file keyed by path, size and
+// modification time, so that listing many plugins stays cheap.
 class LINTRAHOST_EXPORT PluginMetaData
 {
 public:
@@ -66,8 +68,12 @@ public:
     QString pluginId() const;
     // The plugin file's path.
     QString fileName() const;
-    // The "Name" of the metadata's "Plugin" object.
+    // The "Name" of the metadata's "Plugin" object, in the user's language:
+    // a "Name[de]" entry beside it, else its translation in the gettext
+    // catalog named by the object's "TranslationDomain", else as it stands.
     QString name() const;
+    // The "Description" of the "Plugin" object, translated as name() is.
+    QString description() const;
     // The "MimeTypes" of the metadata's "Plugin" object.
     QStringList mimeTypes() const;
     // Whether mimeType, or one of its ancestors in the MIME database (after

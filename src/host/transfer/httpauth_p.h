@@ -1,7 +1,7 @@
 #ifndef LINTRAHOST_HTTPAUTH_P_H
 #define LINTRAHOST_HTTPAUTH_P_H
 
-#include <LintraHost/lintrahost_export.h>
+#include "lintrahost_export_p.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
@@ -28,11 +28,11 @@ struct Challenge {
 // The strongest challenge of a WWW-Authenticate value (several may be
 // listed, comma-separated) that can be answered: Digest with SHA-256, then
 // Digest with MD5, then Basic. scheme None when there is none.
-LINTRAHOST_EXPORT Challenge pickChallenge(const QByteArray &value);
+LINTRAHOST_PRIVATE_EXPORT Challenge pickChallenge(const QByteArray &value);
 
 // The Authorization header values for one challenge and one user; Digest
 // values count the requests made with the challenge's nonce.
-class LINTRAHOST_EXPORT Authorization
+class LINTRAHOST_PRIVATE_EXPORT Authorization
 {
 public:
     bool isSet() const { return m_challenge.scheme != Challenge::None; }
@@ -57,12 +57,12 @@ private:
 // host, port and realm. They live in memory only, for the life of the
 // process, and are never written anywhere. Safe to use from any thread.
 namespace CredentialCache {
-LINTRAHOST_EXPORT bool lookup(const QUrl &url, const QString &realm, QString *user, QString *password);
-LINTRAHOST_EXPORT void store(const QUrl &url, const QString &realm, const QString &user, const QString &password);
+LINTRAHOST_PRIVATE_EXPORT bool lookup(const QUrl &url, const QString &realm, QString *user, QString *password);
+LINTRAHOST_PRIVATE_EXPORT void store(const QUrl &url, const QString &realm, const QString &user, const QString &password);
 // Forgets the entry, but only while it still holds these credentials (they
 // were refused); a newer answer stays.
-LINTRAHOST_EXPORT void remove(const QUrl &url, const QString &realm, const QString &user, const QString &password);
-LINTRAHOST_EXPORT void clear();
+LINTRAHOST_PRIVATE_EXPORT void remove(const QUrl &url, const QString &realm, const QString &user, const QString &password);
+LINTRAHOST_PRIVATE_EXPORT void clear();
 }
 
 } // namespace Fetch::Detail::Http

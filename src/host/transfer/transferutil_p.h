@@ -1,7 +1,7 @@
 #ifndef LINTRAHOST_TRANSFERUTIL_P_H
 #define LINTRAHOST_TRANSFERUTIL_P_H
 
-#include <LintraHost/lintrahost_export.h>
+#include "lintrahost_export_p.h"
 
 #include <QtCore/QString>
 #include <QtCore/QUrl>
@@ -16,13 +16,13 @@ namespace Fetch::Detail {
 // The functions marked for export serve the host's network library too.
 
 // A URL as a user sees it in a message: local paths as paths, never a password.
-LINTRAHOST_EXPORT QString displayUrl(const QUrl &url);
+LINTRAHOST_PRIVATE_EXPORT QString displayUrl(const QUrl &url);
 
 QByteArray nativePath(const QUrl &url);
 
 // Writes all of data, retrying short writes, so that a full disk shows as an
 // error of the device rather than as a short count. False on failure.
-LINTRAHOST_EXPORT bool writeAll(QIODevice *device, const char *data, qint64 size);
+LINTRAHOST_PRIVATE_EXPORT bool writeAll(QIODevice *device, const char *data, qint64 size);
 
 // Error code and user text for a failed system call on a local file.
 struct LocalError {
@@ -44,7 +44,7 @@ LocalError checkLocalDestination(const QUrl &dest, bool overwrite, const struct 
 QString invalidUrlText(const QUrl &url);
 QString unsupportedProtocolText(const QUrl &url);
 QString noLocalUrlText(const QUrl &url);
-LINTRAHOST_EXPORT QString alreadyExistsText(const QUrl &url);
+LINTRAHOST_PRIVATE_EXPORT QString alreadyExistsText(const QUrl &url);
 QString doesNotExistText(const QUrl &url);
 QString isDirectoryText(const QUrl &url);
 

@@ -1,5 +1,5 @@
-#ifndef LINTRA_TESTS_SERVERPROCESS_H
-#define LINTRA_TESTS_SERVERPROCESS_H
+#ifndef LINTRATEST_SERVERPROCESS_H
+#define LINTRATEST_SERVERPROCESS_H
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QFileInfo>
@@ -19,6 +19,8 @@
 // starting and stopping the server process.
 namespace ServerProcess {
 
+// The program's path on the PATH or in /usr/sbin and /sbin (where Debian
+// puts the servers); empty when it is not installed.
 inline QString findProgram(const QString &name)
 {
     QString path = QStandardPaths::findExecutable(name);
@@ -27,6 +29,7 @@ inline QString findProgram(const QString &name)
     return path;
 }
 
+// A TCP port on 127.0.0.1 that is free at this moment; -1 when none is.
 inline int freePort()
 {
     QTcpServer probe;
@@ -35,6 +38,7 @@ inline int freePort()
     return probe.serverPort();
 }
 
+// Whether a server accepts connections on 127.0.0.1 at port.
 inline bool accepts(int port)
 {
     QTcpSocket socket;
@@ -97,6 +101,7 @@ inline bool launchOnFreePorts(int count, const std::function<bool(const QList<in
     return false;
 }
 
+// Terminates the server (killing it after 10 s) and forgets the process.
 inline void stop(std::unique_ptr<QProcess> &process)
 {
     if (!process)

@@ -1,5 +1,5 @@
-#ifndef LINTRA_TESTS_NGINXFIXTURE_H
-#define LINTRA_TESTS_NGINXFIXTURE_H
+#ifndef LINTRATEST_NGINXFIXTURE_H
+#define LINTRATEST_NGINXFIXTURE_H
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
