@@ -122,8 +122,24 @@ void ImageView::zoomOut()
 
 void ImageView::setZoom(qreal zoom)
 {
+    zoomAt(zoom, QRectF(viewport()->rect()).center());
+}
+
+void ImageView::zoomAt(qreal zoom, const QPointF &pos)
+{
     m_fit = false;
+    const qreal before = m_zoom;
+    // The image point under pos, from where the canvas is now.
+    const QPointF anchor = (pos - QPointF(m_canvas->pos())) / before;
     applyZoom(zoom);
+    if (qFuzzyCompare(before, m_zoom))
+        return;
+    // The canvas was resized: the scroll ranges follow at once, then the
+    // scroll position puts the anchor back under pos. A canvas smaller than
+    // the view stays centred.
+    const QPointF target = anchor * m_zoom - pos;
+    horizontalScrollBar()->setValue(qRound(target.x()));
+    verticalScrollBar()->setValue(qRound(target.y()));
 }
 
 void ImageView::fitToView()
@@ -172,8 +188,9 @@ void ImageView::wheelEvent(QWheelEvent *event)
         QScrollArea::wheelEvent(event);
         return;
     }
-    const int steps = event->angleDelta().y() / 120;
-    if (steps != 0)
-        setZoom(m_zoom * std::pow(1.25, steps));
+    // Touchpads send fractions of a notch: each zooms a fraction of a step.
+    const int delta = event->angleDelta().y();
+    if (delta != 0)
+        zoomAt(m_zoom * std::pow(1.25, delta / 120.0), event->position());
     event->accept();
 }
