@@ -156,7 +156,8 @@ void ImageViewerPart::setupPresentationActions()
                                             new QAction(LocalizedString::translate("lintra6", "&Slideshow"), this));
     slideshow->setIcon(QIcon::fromTheme(QStringLiteral("media-playback-start")));
     slideshow->setCheckable(true);
-    slideshow->setShortcut(QKeySequence(Qt::Key_F5));
+    // F5 reloads in the shell.
+    slideshow->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F5));
     m_view->addAction(slideshow);
     connect(slideshow, &QAction::toggled, this, &ImageViewerPart::setSlideshowRunning);
     // Each image gets the whole interval, however long it took to open.

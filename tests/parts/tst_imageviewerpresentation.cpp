@@ -286,10 +286,10 @@ void ImageViewerPresentationTest::slideshowShowsTheFolderInItsOrder()
         shown.append(m_part->url().fileName());
         // Stopped by its key once round the folder.
         if (shown.size() == 5)
-            QTest::keyClick(m_part->widget(), Qt::Key_F5);
+            QTest::keyClick(m_part->widget(), Qt::Key_F5, Qt::ShiftModifier);
     });
     m_part->widget()->setFocus();
-    QTest::keyClick(m_part->widget(), Qt::Key_F5);
+    QTest::keyClick(m_part->widget(), Qt::Key_F5, Qt::ShiftModifier);
     QVERIFY(action("view_slideshow")->isChecked());
     QTRY_COMPARE(shown.size(), 5);
     // Natural order, other files left out, round to the first.
