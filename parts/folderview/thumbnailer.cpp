@@ -34,7 +34,7 @@ Thumbnailer::Thumbnailer(const ThumbnailCache &cache, QObject *parent)
 {
     setObjectName(QStringLiteral("thumbnailer"));
     std::shared_ptr<Queue> queue = m_queue;
-    m_thread = QThread::create([this, queue, cache] {
+    auto work = [this, queue, cache] {
         for (;;) {
             QString key;
             QString path;
@@ -58,9 +58,16 @@ Thumbnailer::Thumbnailer(const ThumbnailCache &cache, QObject *parent)
             QMetaObject::invokeMethod(
                 this, [this, key, path, image] { received(key, path, image); }, Qt::QueuedConnection);
         }
-    });
-    m_thread->setObjectName(QStringLiteral("thumbnails"));
-    m_thread->start(QThread::LowPriority);
+    };
+    // A screen of thumbnails read side by side; the machine's other cores
+    // stay free for the rest.
+    const int threads = qBound(1, QThread::idealThreadCount() / 2, 4);
+    for (int i = 0; i < threads; ++i) {
+        QThread *thread = QThread::create(work);
+        thread->setObjectName(QStringLiteral("thumbnails"));
+        thread->start(QThread::LowPriority);
+        m_threads.append(thread);
+    }
 }
 
 Thumbnailer::~Thumbnailer()
@@ -71,8 +78,10 @@ Thumbnailer::~Thumbnailer()
         m_queue->pending.clear();
         m_queue->wake.wakeAll();
     }
-    m_thread->wait();
-    delete m_thread;
+    for (QThread *thread : std::as_const(m_threads)) {
+        thread->wait();
+        delete thread;
+    }
 }
 
 bool Thumbnailer::canThumbnail(const QString &mimeType)

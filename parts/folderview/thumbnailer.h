@@ -13,7 +13,7 @@
 class QThread;
 
 // Thumbnails for the GUI thread: looked up in the user's thumbnail cache,
-// or made and stored there, in a worker thread, newest request first. The
+// or made and stored there, in worker threads, newest request first. The
 // caller paints what is ready and is told when more is.
 class Thumbnailer : public QObject
 {
@@ -41,7 +41,7 @@ private:
     void received(const QString &key, const QString &path, const QImage &image);
 
     std::shared_ptr<Queue> m_queue;
-    QThread *m_thread = nullptr;
+    QList<QThread *> m_threads;
     // By path and time: a file changed on disk is asked for anew.
     // Kept for the files shown lately, by pixel count.
     QCache<QString, QPixmap> m_ready;
