@@ -1,10 +1,7 @@
 #include "fullscreenswitch.h"
 
 #include <QtCore/QEvent>
-#include <QtWidgets/QMainWindow>
-#include <QtWidgets/QMenuBar>
-#include <QtWidgets/QStatusBar>
-#include <QtWidgets/QToolBar>
+#include <QtWidgets/QSplitter>
 
 FullScreenSwitch::FullScreenSwitch(QWidget *widget)
     : QObject(widget)
@@ -33,19 +30,19 @@ void FullScreenSwitch::setFullScreen(bool on)
     if (on) {
         m_window = m_widget->window();
         m_on = true;
-        if (auto *main = qobject_cast<QMainWindow *>(m_window.data())) {
-            QList<QWidget *> bars;
-            if (QWidget *menu = main->menuWidget())
-                bars.append(menu);
-            const QList<QToolBar *> toolBars = main->findChildren<QToolBar *>(QString(), Qt::FindDirectChildrenOnly);
-            for (QToolBar *bar : toolBars)
-                bars.append(bar);
-            if (QStatusBar *status = main->findChild<QStatusBar *>(QString(), Qt::FindDirectChildrenOnly))
-                bars.append(status);
-            for (QWidget *bar : std::as_const(bars)) {
-                if (bar->isVisibleTo(main)) {
-                    m_hidden.append(bar);
-                    bar->hide();
+        // Everything of the window but the widget: its bars, and the other
+        // panes and titles up the way, each hidden only if it showed.
+        for (QWidget *on = m_widget; on && on != m_window; on = on->parentWidget()) {
+            QWidget *parent = on->parentWidget();
+            if (!parent)
+                break;
+            if (auto *splitter = qobject_cast<QSplitter *>(parent))
+                m_splitters.append({splitter, splitter->sizes()});
+            const QList<QWidget *> siblings = parent->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+            for (QWidget *sibling : siblings) {
+                if (sibling != on && !sibling->isWindow() && sibling->isVisibleTo(m_window)) {
+                    m_hidden.append(sibling);
+                    sibling->hide();
                 }
             }
         }
@@ -64,11 +61,16 @@ void FullScreenSwitch::setFullScreen(bool on)
 
 void FullScreenSwitch::restoreBars()
 {
-    for (const QPointer<QWidget> &bar : std::as_const(m_hidden)) {
-        if (bar)
-            bar->show();
+    for (const QPointer<QWidget> &widget : std::as_const(m_hidden)) {
+        if (widget)
+            widget->show();
+    }
+    for (const auto &[splitter, sizes] : std::as_const(m_splitters)) {
+        if (splitter)
+            splitter->setSizes(sizes);
     }
     m_hidden.clear();
+    m_splitters.clear();
     m_window.clear();
 }
 

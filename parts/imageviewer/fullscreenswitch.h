@@ -4,10 +4,12 @@
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 
+class QSplitter;
 class QWidget;
 
-// Puts the window of a widget into full screen, with its menu bar, tool bars
-// and status bar out of the way, and back as it was.
+// Puts the window of a widget into full screen with nothing else in it: its
+// menu bar, tool bars, status bar and other panes out of the way, and back
+// as they were.
 class FullScreenSwitch : public QObject
 {
     Q_OBJECT
@@ -33,6 +35,7 @@ private:
     QPointer<QWidget> m_widget;
     QPointer<QWidget> m_window;
     QList<QPointer<QWidget>> m_hidden;
+    QList<std::pair<QPointer<QSplitter>, QList<int>>> m_splitters;
     bool m_on = false;
 };
 

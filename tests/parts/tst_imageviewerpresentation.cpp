@@ -21,6 +21,7 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QSplitter>
 #include <QtWidgets/QStatusBar>
 
 namespace {
@@ -232,6 +233,14 @@ void ImageViewerPresentationTest::zoomKeepsThePointUnderTheCursor()
 
 void ImageViewerPresentationTest::fullScreenByKeyAndEscape()
 {
+    // Beside another pane, as in a shell.
+    auto *panes = new QSplitter;
+    auto *other = new QLabel(QStringLiteral("another pane"), panes);
+    panes->addWidget(m_part->widget());
+    m_window->setCentralWidget(panes);
+    panes->setSizes({300, 600});
+    QTRY_VERIFY(m_part->widget()->isVisible() && other->isVisible());
+    const QList<int> sizes = panes->sizes();
     QVERIFY(m_part->openUrl(QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("grid.png")))));
     m_part->widget()->setFocus();
     QVERIFY(m_window->menuBar()->isVisible());
@@ -245,12 +254,16 @@ void ImageViewerPresentationTest::fullScreenByKeyAndEscape()
     QVERIFY(action("view_full_screen")->isChecked());
     QVERIFY(!m_window->menuBar()->isVisible());
     QVERIFY(!m_window->statusBar()->isVisible());
+    QVERIFY(!other->isVisible());
+    QVERIFY(m_part->widget()->isVisible());
 
     QTest::keyClick(m_part->widget(), Qt::Key_Escape);
     QTRY_VERIFY(!(m_window->windowState() & Qt::WindowFullScreen));
     QVERIFY(!action("view_full_screen")->isChecked());
     QVERIFY(m_window->menuBar()->isVisible());
     QVERIFY(m_window->statusBar()->isVisible());
+    QVERIFY(other->isVisible());
+    QCOMPARE(panes->sizes(), sizes);
 
     // Through the menu, and ended by the window itself.
     action("view_full_screen")->trigger();
