@@ -1,18 +1,18 @@
 #include "foldericonview.h"
 #include "foldermodel.h"
+#include "foldernamedelegate.h"
 #include "thumbnailer.h"
-
-#include <QtWidgets/QStyledItemDelegate>
 
 namespace {
 
 constexpr int thumbnailSize = ThumbnailCache::Normal;
 
-class ThumbnailDelegate : public QStyledItemDelegate
+// Names are edited in place as in the list.
+class ThumbnailDelegate : public FolderNameDelegate
 {
 public:
     ThumbnailDelegate(Thumbnailer *thumbnailer, QObject *parent)
-        : QStyledItemDelegate(parent)
+        : FolderNameDelegate(parent)
         , m_thumbnailer(thumbnailer)
     {
     }
@@ -20,7 +20,7 @@ public:
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
     {
-        QStyledItemDelegate::initStyleOption(option, index);
+        FolderNameDelegate::initStyleOption(option, index);
         // Only what is painted is asked for: the rows on screen.
         const FileItem item = index.data(FolderModel::FileItemRole).value<FileItem>();
         if (item.isNull() || item.isDir() || !Thumbnailer::canThumbnail(item.mimeType()))

@@ -15,6 +15,8 @@
 #include <QtGui/QImageReader>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
 #include <QtWidgets/QTreeView>
 
@@ -77,9 +79,11 @@ private Q_SLOTS:
     void failuresAreRecordedAndHonoured();
 
     void iconViewShowsThumbnails();
-    void iconViewSharesSelectionAndOpens();
+    void iconViewSharesSelectionOpensAndRenames();
 
 private:
+    // A folder view in a window, showing path.
+    void showFolder(const QString &path);
     QAction *action(const char *name) const { return m_part->actionCollection()->action(QLatin1String(name)); }
 
     QTemporaryDir m_root;
@@ -107,6 +111,18 @@ void FolderThumbnailsTest::cleanup()
     m_part = nullptr;
     delete m_window;
     m_window = nullptr;
+}
+
+void FolderThumbnailsTest::showFolder(const QString &path)
+{
+    m_part = createSamplePart(QStringLiteral("folderview"));
+    QVERIFY(m_part);
+    m_window = new HostWindow;
+    m_window->host(m_part);
+    m_window->resize(900, 700);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QVERIFY(m_part->openUrl(QUrl::fromLocalFile(path)));
 }
 
 void FolderThumbnailsTest::uriAndFileName_data()
@@ -270,14 +286,9 @@ void FolderThumbnailsTest::iconViewShowsThumbnails()
     QVERIFY(QDir().mkpath(userCache.root() + QStringLiteral("/normal")));
     QVERIFY(other.save(userCache.thumbnailPath(ThumbnailCache::uriOf(cached), ThumbnailCache::Normal), "PNG"));
 
-    m_part = createSamplePart(QStringLiteral("folderview"));
-    QVERIFY(m_part);
-    m_window = new HostWindow;
-    m_window->host(m_part);
-    m_window->resize(900, 700);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
-    QVERIFY(m_part->openUrl(QUrl::fromLocalFile(folder.path())));
+    showFolder(folder.path());
+    if (QTest::currentTestFailed())
+        return;
     auto *list = m_part->widget()->findChild<QTreeView *>(QStringLiteral("folderEntries"));
     auto *icons = m_part->widget()->findChild<QListView *>(QStringLiteral("folderIcons"));
     QVERIFY(list && icons);
@@ -327,19 +338,14 @@ void FolderThumbnailsTest::iconViewShowsThumbnails()
     QVERIFY(list->isVisible() && !icons->isVisible());
 }
 
-void FolderThumbnailsTest::iconViewSharesSelectionAndOpens()
+void FolderThumbnailsTest::iconViewSharesSelectionOpensAndRenames()
 {
     QTemporaryDir folder;
     QVERIFY(writeImage(folder.filePath(QStringLiteral("a.png")), Qt::red));
     QVERIFY(writeImage(folder.filePath(QStringLiteral("b.png")), Qt::blue));
-    m_part = createSamplePart(QStringLiteral("folderview"));
-    QVERIFY(m_part);
-    m_window = new HostWindow;
-    m_window->host(m_part);
-    m_window->resize(900, 700);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
-    QVERIFY(m_part->openUrl(QUrl::fromLocalFile(folder.path())));
+    showFolder(folder.path());
+    if (QTest::currentTestFailed())
+        return;
     if (!action("view_icons")->isChecked())
         action("view_icons")->trigger();
     auto *icons = m_part->widget()->findChild<QListView *>(QStringLiteral("folderIcons"));
@@ -358,6 +364,16 @@ void FolderThumbnailsTest::iconViewSharesSelectionAndOpens()
     QTest::keyClick(icons, Qt::Key_Return);
     QTRY_COMPARE(requests.size(), 1);
     QCOMPARE(requests.first().first().toUrl(), QUrl::fromLocalFile(folder.filePath(QStringLiteral("b.png"))));
+
+    // F2 edits the name in place there, the extension kept.
+    QTest::keyClick(icons, Qt::Key_F2);
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(editor);
+    QTRY_COMPARE(editor->selectedText(), QStringLiteral("b"));
+    QTest::keyClicks(editor, QStringLiteral("c"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_VERIFY(QFileInfo::exists(folder.filePath(QStringLiteral("c.png"))));
+    QVERIFY(!QFileInfo::exists(folder.filePath(QStringLiteral("b.png"))));
     action("view_icons")->trigger();
 }
 
