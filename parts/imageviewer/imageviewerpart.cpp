@@ -136,8 +136,10 @@ void ImageViewerPart::setupPresentationActions()
     fullScreen->setIcon(QIcon::fromTheme(QStringLiteral("view-fullscreen")));
     fullScreen->setCheckable(true);
     fullScreen->setShortcut(QKeySequence(Qt::Key_F11));
-    // Also on the view, whose window may hide the menus that hold it; Esc
-    // leaves full screen only while it is on.
+    // On the view and for it alone, also when its window hides the menus:
+    // the keys of another pane are that pane's. Esc leaves full screen only
+    // while it is on.
+    fullScreen->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     m_view->addAction(fullScreen);
     connect(fullScreen, &QAction::triggered, m_fullScreen, &FullScreenSwitch::setFullScreen);
     connect(m_fullScreen, &FullScreenSwitch::fullScreenChanged, fullScreen, [fullScreen](bool on) {
@@ -158,6 +160,7 @@ void ImageViewerPart::setupPresentationActions()
     slideshow->setCheckable(true);
     // F5 reloads in the shell.
     slideshow->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F5));
+    slideshow->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     m_view->addAction(slideshow);
     connect(slideshow, &QAction::toggled, this, &ImageViewerPart::setSlideshowRunning);
     // Each image gets the whole interval, however long it took to open.

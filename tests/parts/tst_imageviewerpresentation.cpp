@@ -18,6 +18,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QScrollArea>
@@ -235,7 +236,7 @@ void ImageViewerPresentationTest::fullScreenByKeyAndEscape()
 {
     // Beside another pane, as in a shell.
     auto *panes = new QSplitter;
-    auto *other = new QLabel(QStringLiteral("another pane"), panes);
+    auto *other = new QLineEdit(QStringLiteral("another pane"), panes);
     panes->addWidget(m_part->widget());
     m_window->setCentralWidget(panes);
     panes->setSizes({300, 600});
@@ -245,9 +246,15 @@ void ImageViewerPresentationTest::fullScreenByKeyAndEscape()
     m_part->widget()->setFocus();
     QVERIFY(m_window->menuBar()->isVisible());
     QVERIFY(m_window->statusBar()->isVisible());
-    // Esc does nothing outside full screen.
+    // Esc does nothing outside full screen, nor F11 in another pane.
     QTest::keyClick(m_part->widget(), Qt::Key_Escape);
     QVERIFY(!m_window->isFullScreen());
+    other->setFocus();
+    QTRY_VERIFY(other->hasFocus());
+    QTest::keyClick(other, Qt::Key_F11);
+    QVERIFY(!(m_window->windowState() & Qt::WindowFullScreen));
+    m_part->widget()->setFocus();
+    QTRY_VERIFY(m_part->widget()->hasFocus());
 
     QTest::keyClick(m_part->widget(), Qt::Key_F11);
     QTRY_VERIFY(m_window->windowState() & Qt::WindowFullScreen);
