@@ -38,7 +38,9 @@ private:
 
 FolderIconView::FolderIconView(QWidget *parent)
     : QListView(parent)
-    , m_thumbnailer(new Thumbnailer(ThumbnailCache(), this))
+    // Sharp on a screen of twice the pixels.
+    , m_thumbnailer(new Thumbnailer(ThumbnailCache(), devicePixelRatioF() > 1 ? ThumbnailCache::Large : ThumbnailCache::Normal,
+                                    this))
 {
     setObjectName(QStringLiteral("folderIcons"));
     setViewMode(QListView::IconMode);

@@ -27,14 +27,15 @@ struct Thumbnailer::Queue
     bool stop = false;
 };
 
-Thumbnailer::Thumbnailer(const ThumbnailCache &cache, QObject *parent)
+Thumbnailer::Thumbnailer(const ThumbnailCache &cache, ThumbnailCache::Size size, QObject *parent)
     : QObject(parent)
+    , m_size(size)
     , m_queue(std::make_shared<Queue>())
     , m_ready(keptPixels)
 {
     setObjectName(QStringLiteral("thumbnailer"));
     std::shared_ptr<Queue> queue = m_queue;
-    auto work = [this, queue, cache] {
+    auto work = [this, queue, cache, size] {
         for (;;) {
             QString key;
             QString path;
@@ -50,9 +51,9 @@ Thumbnailer::Thumbnailer(const ThumbnailCache &cache, QObject *parent)
             const QFileInfo info(path);
             if (info.isFile() && !cache.isInside(path)) {
                 const qint64 mtime = info.lastModified().toSecsSinceEpoch();
-                image = cache.find(path, mtime, ThumbnailCache::Normal);
+                image = cache.find(path, mtime, size);
                 if (image.isNull() && !cache.hasFailed(path, mtime))
-                    image = cache.create(path, mtime, ThumbnailCache::Normal);
+                    image = cache.create(path, mtime, size);
             }
             // Dropped with the posted event if the thumbnailer is gone.
             QMetaObject::invokeMethod(
@@ -131,6 +132,8 @@ void Thumbnailer::received(const QString &key, const QString &path, const QImage
         m_none.insert(key);
     } else {
         auto *pixmap = new QPixmap(QPixmap::fromImage(image));
+        if (m_size == ThumbnailCache::Large)
+            pixmap->setDevicePixelRatio(2);
         m_ready.insert(key, pixmap, qMax(1, pixmap->width() * pixmap->height() / 1024));
     }
     Q_EMIT thumbnailReady(path);

@@ -20,7 +20,10 @@ class Thumbnailer : public QObject
     Q_OBJECT
 
 public:
-    explicit Thumbnailer(const ThumbnailCache &cache = ThumbnailCache(), QObject *parent = nullptr);
+    // Large thumbnails are for screens of two device pixels to the pixel:
+    // their pixmaps are of that ratio.
+    explicit Thumbnailer(const ThumbnailCache &cache = ThumbnailCache(),
+                         ThumbnailCache::Size size = ThumbnailCache::Normal, QObject *parent = nullptr);
     // Waits for the file being worked on, drops the rest.
     ~Thumbnailer() override;
 
@@ -40,6 +43,7 @@ private:
     struct Queue;
     void received(const QString &key, const QString &path, const QImage &image);
 
+    const ThumbnailCache::Size m_size;
     std::shared_ptr<Queue> m_queue;
     QList<QThread *> m_threads;
     // By path and time: a file changed on disk is asked for anew.

@@ -3,6 +3,7 @@
 // shows them.
 #include "sampleparts.h"
 #include "thumbnailcache.h"
+#include "thumbnailer.h"
 
 #include <Lintra/navigationextension.h>
 #include <LintraHost/actioncollection.h>
@@ -77,6 +78,7 @@ private Q_SLOTS:
     void staleOrForeignThumbnailsAreNotUsed();
     void largeThumbnailServesNormal();
     void failuresAreRecordedAndHonoured();
+    void thumbnailerAsksOnceInTheBackground();
 
     void iconViewShowsThumbnails();
     void iconViewSharesSelectionOpensAndRenames();
@@ -263,6 +265,39 @@ void FolderThumbnailsTest::failuresAreRecordedAndHonoured()
     QVERIFY(touch(broken, 5));
     QVERIFY(!m_cache.hasFailed(broken, mtimeOf(broken)));
     QVERIFY(!m_cache.create(broken, mtimeOf(broken), ThumbnailCache::Normal).isNull());
+}
+
+void FolderThumbnailsTest::thumbnailerAsksOnceInTheBackground()
+{
+    const QString photo = m_files.filePath(QStringLiteral("dense.jpg"));
+    QVERIFY(writeImage(photo, Qt::darkGreen, QSize(800, 600)));
+    const QString broken = m_files.filePath(QStringLiteral("dense broken.png"));
+    QFile file(broken);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("no image");
+    file.close();
+
+    // Large, as for a screen of twice the pixels.
+    Thumbnailer thumbnailer(m_cache, ThumbnailCache::Large);
+    QSignalSpy ready(&thumbnailer, &Thumbnailer::thumbnailReady);
+    QVERIFY(thumbnailer.thumbnail(photo, mtimeOf(photo)).isNull());
+    QVERIFY(thumbnailer.thumbnail(broken, mtimeOf(broken)).isNull());
+    // Asked again while it is being made: still one request each.
+    QVERIFY(thumbnailer.thumbnail(photo, mtimeOf(photo)).isNull());
+    QTRY_COMPARE(ready.size(), 2);
+    const QPixmap pixmap = thumbnailer.thumbnail(photo, mtimeOf(photo));
+    QCOMPARE(pixmap.size(), QSize(256, 192));
+    QCOMPARE(pixmap.devicePixelRatio(), 2.0);
+    QVERIFY(QFileInfo::exists(m_cache.thumbnailPath(ThumbnailCache::uriOf(photo), ThumbnailCache::Large)));
+    // A file without one is not tried again while it stays as it is.
+    QVERIFY(thumbnailer.thumbnail(broken, mtimeOf(broken)).isNull());
+    QTest::qWait(50);
+    QCOMPARE(ready.size(), 2);
+    QVERIFY(writeImage(broken, Qt::red));
+    QVERIFY(touch(broken, 5));
+    QVERIFY(thumbnailer.thumbnail(broken, mtimeOf(broken)).isNull());
+    QTRY_COMPARE(ready.size(), 3);
+    QVERIFY(!thumbnailer.thumbnail(broken, mtimeOf(broken)).isNull());
 }
 
 void FolderThumbnailsTest::iconViewShowsThumbnails()
