@@ -18,7 +18,6 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QMimeDatabase>
-#include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
 #include <QtGui/QIcon>
@@ -176,8 +175,8 @@ void ImageViewerPart::setupPresentationActions()
         new QAction(LocalizedString::translate("lintra6", "Slideshow &Interval"), this));
     auto *menu = new QMenu(m_view);
     interval->setMenu(menu);
-    m_intervals = new QActionGroup(this);
-    m_intervals->setExclusive(true);
+    auto *intervals = new QActionGroup(this);
+    intervals->setExclusive(true);
     int seconds = slideshowSettings().readEntry(QStringLiteral("Interval"), defaultSlideshowInterval);
     if (std::find(std::begin(slideshowIntervals), std::end(slideshowIntervals), seconds) == std::end(slideshowIntervals))
         seconds = defaultSlideshowInterval;
@@ -187,10 +186,10 @@ void ImageViewerPart::setupPresentationActions()
         choice->setData(each);
         choice->setCheckable(true);
         choice->setChecked(each == seconds);
-        m_intervals->addAction(choice);
+        intervals->addAction(choice);
     }
     m_slideshowTimer->setInterval(seconds * 1000);
-    connect(m_intervals, &QActionGroup::triggered, this,
+    connect(intervals, &QActionGroup::triggered, this,
             [this](QAction *choice) { setSlideshowInterval(choice->data().toInt()); });
 
     QAction *properties = actions->addAction(

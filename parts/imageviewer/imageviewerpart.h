@@ -9,7 +9,6 @@
 
 class FullScreenSwitch;
 class ImageView;
-class QActionGroup;
 class QLabel;
 class QMovie;
 class QTimer;
@@ -65,7 +64,6 @@ private:
     FullScreenSwitch *m_fullScreen = nullptr;
     // Single shot, started anew once each image of the slideshow is shown.
     QTimer *m_slideshowTimer = nullptr;
-    QActionGroup *m_intervals = nullptr;
 };
 
 #endif
