@@ -19,6 +19,9 @@ namespace {
 // The failures of this program, versioned: a better reader starts afresh.
 const QString failFolder = QStringLiteral("lintra-folderview-1");
 
+// Pixels of an image decoded whole for its thumbnail, at most.
+constexpr qint64 wholeDecodeLimit = 50'000'000;
+
 const char *sizeFolder(ThumbnailCache::Size size)
 {
     return size == ThumbnailCache::Large ? "large" : "normal";
@@ -149,6 +152,12 @@ QImage ThumbnailCache::create(const QString &path, qint64 mtime, Size size) cons
     QImageReader reader(path);
     reader.setAutoTransform(true);
     const QSize full = reader.size();
+    // Readers other than JPEG's decode the whole image before scaling it:
+    // beyond this size a thumbnail would take a worker seconds and hundreds
+    // of megabytes. Not a failure of the file, so none is recorded.
+    const QByteArray format = reader.format();
+    if (full.isValid() && qint64(full.width()) * full.height() > wholeDecodeLimit && format != "jpeg")
+        return QImage();
     if (full.isValid() && (full.width() > size || full.height() > size))
         reader.setScaledSize(full.scaled(size, size, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
     QImage image = reader.read();

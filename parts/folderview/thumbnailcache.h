@@ -37,7 +37,8 @@ public:
     // True when this program failed on the file as it is now.
     bool hasFailed(const QString &path, qint64 mtime) const;
     // Makes the thumbnail and stores it; when the file cannot be read as
-    // an image, records the failure and returns null.
+    // an image, records the failure and returns null. Null, and nothing
+    // recorded, for an image too large to decode whole (JPEGs never are).
     QImage create(const QString &path, qint64 mtime, Size size) const;
 
 private:

@@ -78,6 +78,7 @@ private Q_SLOTS:
     void staleOrForeignThumbnailsAreNotUsed();
     void largeThumbnailServesNormal();
     void failuresAreRecordedAndHonoured();
+    void hugeImagesAreLeftAlone();
     void thumbnailerAsksOnceInTheBackground();
 
     void iconViewShowsThumbnails();
@@ -265,6 +266,42 @@ void FolderThumbnailsTest::failuresAreRecordedAndHonoured()
     QVERIFY(touch(broken, 5));
     QVERIFY(!m_cache.hasFailed(broken, mtimeOf(broken)));
     QVERIFY(!m_cache.create(broken, mtimeOf(broken), ThumbnailCache::Normal).isNull());
+}
+
+// A PNG that claims 20000 × 20000 pixels in its header, with a scrap of data.
+QByteArray hugePngHeader()
+{
+    auto crc32 = [](const QByteArray &data) {
+        quint32 crc = 0xffffffffu;
+        for (const char c : data) {
+            crc ^= quint8(c);
+            for (int k = 0; k < 8; ++k)
+                crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+        }
+        return ~crc;
+    };
+    auto be32 = [](quint32 v) {
+        const char bytes[] = {char(v >> 24), char((v >> 16) & 0xff), char((v >> 8) & 0xff), char(v & 0xff)};
+        return QByteArray(bytes, 4);
+    };
+    const QByteArray ihdr = QByteArray("IHDR") + be32(20000) + be32(20000) + QByteArray("\x08\x02\x00\x00\x00", 5);
+    const QByteArray idat = QByteArray("IDAT") + QByteArray(10, '\0');
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + be32(13) + ihdr + be32(crc32(ihdr)) + be32(10) + idat
+        + be32(crc32(idat));
+}
+
+void FolderThumbnailsTest::hugeImagesAreLeftAlone()
+{
+    const QString huge = m_files.filePath(QStringLiteral("huge.png"));
+    QFile file(huge);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(hugePngHeader());
+    file.close();
+    QCOMPARE(QImageReader(huge).size(), QSize(20000, 20000));
+    QVERIFY(m_cache.create(huge, mtimeOf(huge), ThumbnailCache::Normal).isNull());
+    // Not tried, so not failed either.
+    QVERIFY(!QFileInfo::exists(m_cache.failPath(ThumbnailCache::uriOf(huge))));
+    QVERIFY(!m_cache.hasFailed(huge, mtimeOf(huge)));
 }
 
 void FolderThumbnailsTest::thumbnailerAsksOnceInTheBackground()
