@@ -3,6 +3,8 @@
 #include "foldereditor.h"
 #include "folderextensions.h"
 #include "folderfilter.h"
+#include "foldericonview.h"
+#include "thumbnailer.h"
 #include "foldernamedelegate.h"
 #include "foldermodel.h"
 
@@ -12,6 +14,8 @@
 #include "scrollrestorer.h"
 
 #include <LintraHost/actioncollection.h>
+#include <LintraHost/configgroup.h>
+#include <LintraHost/sharedconfig.h>
 #include <LintraHost/localizedstring.h>
 #include <LintraHost/messagebox.h>
 #include <LintraHost/pluginfactory.h>
@@ -79,6 +83,11 @@ FolderViewPart::FolderViewPart(QWidget *parentWidget, QObject *parent, const Plu
     m_view->setSortingEnabled(true);
     m_view->sortByColumn(FolderModel::NameColumn, Qt::AscendingOrder);
     layout->addWidget(m_view, 1);
+    m_iconView = new FolderIconView(m_container);
+    m_iconView->setModel(m_filter);
+    m_iconView->setSelectionModel(m_view->selectionModel());
+    m_iconView->hide();
+    layout->addWidget(m_iconView, 1);
     m_restorer = new ScrollRestorer(m_view);
     m_container->setFocusPolicy(Qt::StrongFocus);
     m_container->setFocusProxy(m_view);
@@ -104,6 +113,8 @@ FolderViewPart::FolderViewPart(QWidget *parentWidget, QObject *parent, const Plu
     });
     connect(m_view, &QAbstractItemView::activated, this, &FolderViewPart::openIndex);
     connect(m_view, &QWidget::customContextMenuRequested, this, &FolderViewPart::requestContextMenu);
+    connect(m_iconView, &QAbstractItemView::activated, this, &FolderViewPart::openIndex);
+    connect(m_iconView, &QWidget::customContextMenuRequested, this, &FolderViewPart::requestContextMenu);
     connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         const FileItemList selected = selectedItems();
         Q_EMIT m_navigation->enableAction("copy", !selected.isEmpty());
@@ -178,6 +189,48 @@ void FolderViewPart::setupActions()
         m_filterEdit->setFocus(Qt::ShortcutFocusReason);
         m_filterEdit->selectAll();
     });
+
+    QAction *icons = actions->addAction(QStringLiteral("view_icons"),
+                                        new QAction(LocalizedString::translate("lintra6", "&Icons"), this));
+    icons->setIcon(QIcon::fromTheme(QStringLiteral("view-list-icons")));
+    icons->setCheckable(true);
+    icons->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_2));
+    connect(icons, &QAction::toggled, this, &FolderViewPart::setIconsShown);
+    // How the user last chose to see folders, for every folder view after.
+    icons->setChecked(ConfigGroup(SharedConfig::openConfig(QStringLiteral("lintrafolderviewrc")), QStringLiteral("View"))
+                          .readEntry(QStringLiteral("Icons"), false));
+    connect(icons, &QAction::triggered, this, [](bool on) {
+        ConfigGroup settings(SharedConfig::openConfig(QStringLiteral("lintrafolderviewrc")), QStringLiteral("View"));
+        settings.writeEntry(QStringLiteral("Icons"), on);
+        settings.sync();
+    });
+}
+
+void FolderViewPart::setIconsShown(bool icons)
+{
+    QAbstractItemView *from = icons ? static_cast<QAbstractItemView *>(m_view) : m_iconView;
+    QAbstractItemView *to = icons ? static_cast<QAbstractItemView *>(m_iconView) : m_view;
+    const bool hadFocus = from->hasFocus();
+    from->hide();
+    to->show();
+    m_container->setFocusProxy(to);
+    if (hadFocus)
+        to->setFocus(Qt::OtherFocusReason);
+    const QModelIndex current = m_view->selectionModel()->currentIndex();
+    if (current.isValid())
+        to->scrollTo(current);
+}
+
+QAbstractItemView *FolderViewPart::currentView() const
+{
+    if (m_iconView->isVisibleTo(m_container))
+        return m_iconView;
+    return m_view;
+}
+
+QListView *FolderViewPart::iconView() const
+{
+    return m_iconView;
 }
 
 void FolderViewPart::setupEditActions()
@@ -268,9 +321,10 @@ void FolderViewPart::startRename()
         current = rows.first();
     }
     const QModelIndex name = current.siblingAtColumn(FolderModel::NameColumn);
-    m_view->setCurrentIndex(name);
-    m_view->scrollTo(name);
-    m_view->edit(name);
+    QAbstractItemView *view = currentView();
+    view->setCurrentIndex(name);
+    view->scrollTo(name);
+    view->edit(name);
 }
 
 void FolderViewPart::createFolder()
@@ -286,8 +340,8 @@ void FolderViewPart::createFolder()
     if (!index.isValid())
         return;
     m_view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    m_view->scrollTo(index);
-    m_view->edit(index);
+    currentView()->scrollTo(index);
+    currentView()->edit(index);
 }
 
 void FolderViewPart::trashSelected()
@@ -394,6 +448,8 @@ bool FolderViewPart::openFile()
         Q_EMIT canceled(LocalizedString("lintra6", "%1 is not a folder.").subs(path).toString());
         return false;
     }
+    // The thumbnails of the folder left are no longer wanted.
+    m_iconView->thumbnailer()->cancelPending();
     if (!m_model->setFolder(path)) {
         Q_EMIT canceled(LocalizedString("lintra6", "The folder %1 cannot be read.").subs(path).toString());
         return false;
@@ -437,7 +493,8 @@ void FolderViewPart::openIndex(const QModelIndex &index)
 
 void FolderViewPart::requestContextMenu(const QPoint &pos)
 {
-    const QModelIndex index = m_view->indexAt(pos);
+    QAbstractItemView *view = currentView();
+    const QModelIndex index = view->indexAt(pos);
     if (index.isValid() && !m_view->selectionModel()->isRowSelected(index.row(), index.parent()))
         m_view->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     FileItemList items = index.isValid() ? selectedItems() : FileItemList();
@@ -452,7 +509,7 @@ void FolderViewPart::requestContextMenu(const QPoint &pos)
                       {actions->action(QStringLiteral("edit_rename")), actions->action(QStringLiteral("edit_move_to_trash")),
                        actions->action(QStringLiteral("edit_delete"))});
     }
-    Q_EMIT m_navigation->popupMenu(m_view->viewport()->mapToGlobal(pos), items, Lintra::OpenUrlArguments(),
+    Q_EMIT m_navigation->popupMenu(view->viewport()->mapToGlobal(pos), items, Lintra::OpenUrlArguments(),
                                    Lintra::NavigationExtension::PopupFlags(), groups);
 }
 

@@ -8,10 +8,13 @@
 
 class FolderEditor;
 class FolderFilter;
+class FolderIconView;
 class FolderModel;
 class FolderNavigation;
+class QAbstractItemView;
 class QLineEdit;
 class FolderColumns;
+class QListView;
 class QTreeView;
 class ScrollRestorer;
 
@@ -32,6 +35,9 @@ public:
     FolderModel *model() const;
     FolderFilter *filter() const;
     QTreeView *view() const;
+    // The entries as icons with thumbnails, shown instead of the list
+    // while View > Icons is on.
+    QListView *iconView() const;
     QLineEdit *filterEdit() const;
     // Renames, new folders and deletions, with their undo history.
     FolderEditor *editor() const;
@@ -58,11 +64,15 @@ private:
     void createFolder();
     void trashSelected();
     void deleteSelected();
+    void setIconsShown(bool icons);
+    // The list or the icons, whichever is shown.
+    QAbstractItemView *currentView() const;
 
     QWidget *m_container = nullptr;
     QLineEdit *m_filterEdit = nullptr;
     QTreeView *m_view = nullptr;
     FolderColumns *m_columns = nullptr;
+    FolderIconView *m_iconView = nullptr;
     FolderModel *m_model = nullptr;
     FolderFilter *m_filter = nullptr;
     FolderNavigation *m_navigation = nullptr;
