@@ -1,5 +1,6 @@
 #include "multistatusparser_p.h"
 
+#include "davutil_p.h"
 #include "hostlog_p.h"
 #include "localizedstring.h"
 
@@ -468,9 +469,10 @@ bool MultiStatusParserPrivate::makeEntry(const QString &href, DavEntry *entry)
         return false;
     }
     const QUrl resolved = requestUrl.resolved(reference).adjusted(QUrl::NormalizePathSegments);
-    const bool secure = requestUrl.scheme() == QLatin1String("https");
-    const int defaultPort = secure ? 443 : 80;
-    if (resolved.scheme() != requestUrl.scheme() || resolved.host() != requestUrl.host()
+    // webdav:// lists what the server calls http://.
+    const QString wireScheme = wireUrl(requestUrl).scheme();
+    const int defaultPort = wireScheme == QLatin1String("https") ? 443 : 80;
+    if (wireUrl(resolved).scheme() != wireScheme || resolved.host() != requestUrl.host()
         || resolved.port(defaultPort) != requestUrl.port(defaultPort)) {
         fail(LocalizedString("lintra6", "The server's listing names an entry elsewhere (%1); nothing there was read.")
                  .subs(resolved.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery

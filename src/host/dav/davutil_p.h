@@ -1,0 +1,18 @@
+#ifndef LINTRAHOST_DAVUTIL_P_H
+#define LINTRAHOST_DAVUTIL_P_H
+
+#include <QtCore/QString>
+#include <QtCore/QUrl>
+
+namespace Fetch::Detail {
+
+// Whether the scheme is one the WebDAV jobs talk to.
+bool isDavScheme(const QString &scheme);
+// The URL as it goes over the wire: webdav(s) becomes http(s), no fragment.
+QUrl wireUrl(const QUrl &url);
+// The error code for a status that is not a success.
+int statusError(int status);
+
+} // namespace Fetch::Detail
+
+#endif
