@@ -233,7 +233,10 @@ private:
                 *status = 423;
                 return;
             }
-            nodes.insert(to, nodes.take(key));
+            for (const QString &k : nodes.keys()) {
+                if (k == key || (key.endsWith(QLatin1Char('/')) && k.startsWith(key)))
+                    nodes.insert(to + k.mid(key.size()), nodes.take(k));
+            }
             *status = 201;
             return;
         }

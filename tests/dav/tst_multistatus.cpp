@@ -75,6 +75,7 @@ private Q_SLOTS:
     void answers_data();
     void answers();
     void selfEntryAndUrls();
+    void rootAndSingleResource();
     void locks();
     void streamsEntriesAsTheyComplete();
     void hostileWhitespaceStaysBounded();
@@ -213,6 +214,26 @@ void tst_MultiStatus::selfEntryAndUrls()
     QCOMPARE(o.entries[2].item.name(), QString("#hash?.txt"));
     QCOMPARE(o.entries[2].item.url().path(QUrl::FullyEncoded), QString("/dav/docs/%23hash%3F.txt"));
     QVERIFY(!o.entries[2].item.url().hasQuery());
+}
+
+void tst_MultiStatus::rootAndSingleResource()
+{
+    // The server's root folder lists its children like any other.
+    MultiStatusParser root(QUrl("http://127.0.0.1:8080/"));
+    QList<DavEntry> out;
+    QVERIFY(root.feed(multistatus(response("/", folderProps) + response("/a.txt", "") + response("/b/c", "")), &out));
+    QVERIFY(root.finish(&out));
+    QCOMPARE(out.size(), 2);
+    QVERIFY(out[0].isSelf && out[0].item.isDir());
+    QCOMPARE(out[1].item.name(), QString("a.txt"));
+    // Depth 0 on a file: the one entry is the file itself.
+    MultiStatusParser file(QUrl("http://127.0.0.1:8080/dav/docs/r.txt"));
+    out.clear();
+    QVERIFY(file.feed(multistatus(response("/dav/docs/r.txt", fileProps)), &out));
+    QVERIFY(file.finish(&out));
+    QCOMPARE(out.size(), 1);
+    QVERIFY(out[0].isSelf && out[0].item.isFile());
+    QCOMPARE(out[0].item.size(), 1234);
 }
 
 void tst_MultiStatus::locks()

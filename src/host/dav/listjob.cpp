@@ -26,6 +26,7 @@ public:
     QString failureText(int status) const;
 
     QUrl url;
+    int depth = 1;
     FileItem folder;
     qint64 count = 0;
     std::unique_ptr<Detail::MultiStatusParser> parser;
@@ -49,11 +50,12 @@ QString ListJobPrivate::failureText(int status) const
         .subs(shown).subs(Detail::statusLine(status)).toString();
 }
 
-ListJob::ListJob(const QUrl &url, JobFlags flags)
+ListJob::ListJob(const QUrl &url, int depth, JobFlags flags)
     : Job(*new ListJobPrivate, flags)
 {
     Q_D(ListJob);
     d->url = url;
+    d->depth = depth;
     d->description = LocalizedString("lintra6", "Listing %1").subs(Detail::displayUrl(url)).toString();
 }
 
@@ -98,14 +100,14 @@ void ListJob::start()
     }
     // A folder's address ends in a slash; the entries resolve against it.
     QUrl folderUrl = d->url;
-    if (!folderUrl.path().endsWith(QLatin1Char('/')))
+    if (d->depth > 0 && !folderUrl.path().endsWith(QLatin1Char('/')))
         folderUrl.setPath(folderUrl.path(QUrl::FullyEncoded) + QLatin1Char('/'), QUrl::TolerantMode);
     d->parser = std::make_unique<Detail::MultiStatusParser>(folderUrl);
 
     Detail::WebRequest request;
     request.method = "PROPFIND";
     request.url = Detail::wireUrl(folderUrl);
-    request.headers = {{"Depth", "1"}, {"Content-Type", "application/xml; charset=utf-8"}};
+    request.headers = {{"Depth", d->depth > 0 ? "1" : "0"}, {"Content-Type", "application/xml; charset=utf-8"}};
     request.body = propfindBody;
     request.window = JobWidgets::window(this);
     d->exchange = Detail::WebTransport::instance()->send(request);
@@ -209,7 +211,12 @@ bool ListJob::doKill()
 
 ListJob *listFolder(const QUrl &url, JobFlags flags)
 {
-    return new ListJob(url, flags);
+    return new ListJob(url, 1, flags);
+}
+
+ListJob *davStat(const QUrl &url, JobFlags flags)
+{
+    return new ListJob(url, 0, flags);
 }
 
 } // namespace Fetch

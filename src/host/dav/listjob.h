@@ -21,7 +21,8 @@ public:
     ~ListJob() override;
 
     QUrl url() const;
-    // The folder as the server describes it; null until its entry came.
+    // The folder as the server describes it (after davStat(), the resource
+    // itself, folder or file); null until its entry came.
     FileItem folderItem() const;
     // Entries handed out so far.
     qint64 entryCount() const;
@@ -35,13 +36,17 @@ protected:
     bool doKill() override;
 
 private:
-    ListJob(const QUrl &url, JobFlags flags);
+    ListJob(const QUrl &url, int depth, JobFlags flags);
     friend LINTRAHOST_EXPORT ListJob *listFolder(const QUrl &, JobFlags);
+    friend LINTRAHOST_EXPORT ListJob *davStat(const QUrl &, JobFlags);
     Q_DECLARE_PRIVATE(ListJob)
 };
 
 // Lists the folder at url (http, https, webdav, webdavs).
 LINTRAHOST_EXPORT ListJob *listFolder(const QUrl &url, JobFlags flags = DefaultFlags);
+// What the server says of url alone (PROPFIND, Depth 0): folderItem() tells
+// whether it is a folder. Emits no entries().
+LINTRAHOST_EXPORT ListJob *davStat(const QUrl &url, JobFlags flags = HideProgressInfo);
 
 } // namespace Fetch
 

@@ -152,6 +152,14 @@ bool hasControl(QStringView text)
     return false;
 }
 
+// "/dav/" and "/dav" alike as "/dav"; the root as "".
+QString withoutSlash(QString path)
+{
+    while (path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path;
+}
+
 struct Props
 {
     bool collection = false;
@@ -214,7 +222,7 @@ MultiStatusParserPrivate::MultiStatusParserPrivate(const QUrl &url, const MultiS
     : requestUrl(url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment))
     , limits(l)
 {
-    folderPath = requestUrl.adjusted(QUrl::StripTrailingSlash | QUrl::NormalizePathSegments).path(QUrl::FullyDecoded);
+    folderPath = withoutSlash(requestUrl.adjusted(QUrl::NormalizePathSegments).path(QUrl::FullyDecoded));
     // Qt would expand the entities a document type declares; a listing
     // has none, so any declaration ends it (see parse()).
     reader.setNamespaceProcessing(true);
@@ -482,13 +490,13 @@ bool MultiStatusParserPrivate::makeEntry(const QString &href, DavEntry *entry)
                  .toString());
         return false;
     }
-    const QString path = resolved.adjusted(QUrl::StripTrailingSlash).path(QUrl::FullyDecoded);
+    const QString path = withoutSlash(resolved.path(QUrl::FullyDecoded));
     QUrl url = requestUrl;
     url.setPath(resolved.path(QUrl::FullyEncoded), QUrl::TolerantMode);
-    if (path == folderPath || path + QLatin1Char('/') == folderPath) {
+    if (path == folderPath) {
         entry->isSelf = true;
-        entry->item = FileItem(url, QStringLiteral("inode/directory"), S_IFDIR);
-        entry->item.setName(url.adjusted(QUrl::StripTrailingSlash).fileName(QUrl::FullyDecoded));
+        entry->item = FileItem(url, QString(), 0);
+        entry->item.setName(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1));
         return true;
     }
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
@@ -506,34 +514,28 @@ bool MultiStatusParserPrivate::makeEntry(const QString &href, DavEntry *entry)
 void MultiStatusParserPrivate::applyProps(const Props &props, DavEntry &entry) const
 {
     FileItem &item = entry.item;
-    if (props.collection && !entry.isSelf) {
+    const QString name = item.name();
+    if (props.collection) {
         QUrl url = item.url();
         if (!url.path().endsWith(QLatin1Char('/')))
             url.setPath(url.path(QUrl::FullyEncoded) + QLatin1Char('/'), QUrl::TolerantMode);
         item = FileItem(url, QStringLiteral("inode/directory"), S_IFDIR);
-        item.setName(entry.item.name().isEmpty() ? url.adjusted(QUrl::StripTrailingSlash).fileName() : entry.item.name());
-    }
-    const QString name = item.name();
-    if (!entry.isSelf) {
-        if (props.collection) {
-            item.setMode(S_IFDIR);
-            item.setMimeType(QStringLiteral("inode/directory"));
-        } else {
-            item.setMode(S_IFREG);
-            QString type;
-            if (!props.contentType.isEmpty()) {
-                const QMimeType known = mimeDb.mimeTypeForName(props.contentType);
-                type = known.isValid() ? known.name() : props.contentType;
-            }
-            // What a server says when it does not know: the name may tell more.
-            if (type.isEmpty() || type == QLatin1String("application/octet-stream")) {
-                const QMimeType byName = mimeDb.mimeTypeForFile(name, QMimeDatabase::MatchExtension);
-                if (type.isEmpty() || !byName.isDefault())
-                    type = byName.name();
-            }
-            item.setMimeType(type);
-            item.setSize(props.size);
+        item.setName(name);
+    } else {
+        item.setMode(S_IFREG);
+        QString type;
+        if (!props.contentType.isEmpty()) {
+            const QMimeType known = mimeDb.mimeTypeForName(props.contentType);
+            type = known.isValid() ? known.name() : props.contentType;
         }
+        // What a server says when it does not know: the name may tell more.
+        if (type.isEmpty() || type == QLatin1String("application/octet-stream")) {
+            const QMimeType byName = mimeDb.mimeTypeForFile(name, QMimeDatabase::MatchExtension);
+            if (type.isEmpty() || !byName.isDefault())
+                type = byName.name();
+        }
+        item.setMimeType(type);
+        item.setSize(props.size);
     }
     item.setModificationTime(props.modified);
     item.setEntityTag(props.etag);
