@@ -66,10 +66,11 @@ public:
         return {};
     }
 
-    Fetch::Detail::WebExchange *send(const Fetch::Detail::WebRequest &request) override
+    Fetch::Detail::WebExchange *send(const Fetch::Detail::WebRequest &request, QObject *parent) override
     {
         requests.append(request);
         auto *exchange = new Exchange;
+        exchange->setParent(parent);
         int status = 500;
         Fetch::Detail::WebHeaders headers;
         QByteArray body;

@@ -137,7 +137,7 @@ void DavJob::start()
         request.headers.append(qMakePair(QByteArray("Destination"), to.adjusted(QUrl::RemoveUserInfo).toEncoded()));
         request.headers.append(qMakePair(QByteArray("Overwrite"), QByteArray(flags() & Overwrite ? "T" : "F")));
     }
-    d->exchange = Detail::WebTransport::instance()->send(request);
+    d->exchange = Detail::WebTransport::instance()->send(request, this);
     connect(d->exchange, &Detail::WebExchange::dataReceived, this,
             [this](Detail::WebExchange *, const QByteArray &chunk) {
                 Q_D(DavJob);

@@ -110,7 +110,7 @@ void ListJob::start()
     request.headers = {{"Depth", d->depth > 0 ? "1" : "0"}, {"Content-Type", "application/xml; charset=utf-8"}};
     request.body = propfindBody;
     request.window = JobWidgets::window(this);
-    d->exchange = Detail::WebTransport::instance()->send(request);
+    d->exchange = Detail::WebTransport::instance()->send(request, this);
 
     const auto refuse = [this](int error, const QString &text) {
         Q_D(ListJob);

@@ -106,14 +106,18 @@ public:
     {
     }
 
-    WebExchange *send(const WebRequest &) override
+    WebExchange *send(const WebRequest &, QObject *parent) override
     {
         class Failed : public WebExchange
         {
         public:
-            explicit Failed(const QString &text) { finish(ErrorUnsupportedAction, text); }
+            Failed(const QString &text, QObject *parent)
+                : WebExchange(parent)
+            {
+                finish(ErrorUnsupportedAction, text);
+            }
         };
-        return new Failed(m_reason);
+        return new Failed(m_reason, parent);
     }
 
 private:

@@ -84,8 +84,9 @@ public:
     WebTransport(const WebTransport &) = delete;
     WebTransport &operator=(const WebTransport &) = delete;
 
-    // A new exchange (owned by the caller) that starts at once.
-    virtual WebExchange *send(const WebRequest &request) = 0;
+    // A new exchange that starts at once, a child of parent (the job it
+    // works for: questions for a password go to that job's delegate).
+    virtual WebExchange *send(const WebRequest &request, QObject *parent) = 0;
 
     // The instance in use: one set by setInstance(), else the network
     // library's, else one whose requests fail with the reason.
