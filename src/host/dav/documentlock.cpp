@@ -18,6 +18,9 @@
 #include <QtCore/QTimer>
 #include <QtWidgets/QWidget>
 
+#include <atomic>
+
+#include <pwd.h>
 #include <unistd.h>
 
 namespace Fetch {
@@ -57,6 +60,10 @@ QString defaultOwner()
     QByteArray login = qgetenv("USER");
     if (login.isEmpty())
         login = qgetenv("LOGNAME");
+    if (login.isEmpty()) {
+        if (const struct passwd *user = ::getpwuid(::getuid()))
+            login = user->pw_name;
+    }
     return QString::fromLocal8Bit(login) + QLatin1Char('@') + QSysInfo::machineHostName();
 }
 
@@ -211,6 +218,20 @@ DocumentLock::~DocumentLock()
     connect(job, &Job::result, &loop, &QEventLoop::quit);
     QTimer::singleShot(3000, &loop, &QEventLoop::quit);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+namespace {
+std::atomic_bool editingLocks{false};
+}
+
+bool DocumentLock::editingLocksEnabled()
+{
+    return editingLocks;
+}
+
+void DocumentLock::setEditingLocksEnabled(bool enabled)
+{
+    editingLocks = enabled;
 }
 
 QUrl DocumentLock::url() const

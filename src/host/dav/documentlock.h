@@ -43,6 +43,12 @@ public:
     explicit DocumentLock(const QUrl &url, QObject *parent = nullptr);
     ~DocumentLock() override;
 
+    // Whether read-write parts lock the remote documents their users edit.
+    // Off until uploads send the lock token: a server refuses the lock
+    // holder's own save without it (423).
+    static bool editingLocksEnabled();
+    static void setEditingLocksEnabled(bool enabled);
+
     QUrl url() const;
     State state() const;
     // The token of the lock while it is ours; empty otherwise.

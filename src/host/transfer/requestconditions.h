@@ -17,6 +17,9 @@ struct RequestConditions {
     bool ifNoneMatchAny = false;
     // Only when the document has not changed since then ("If-Unmodified-Since").
     QDateTime ifUnmodifiedSince;
+    // The token of a WebDAV lock the client holds on the document, sent as
+    // "If: (<token>)" so that the lock lets this change through.
+    QByteArray lockToken;
 
     // Whether no condition is set.
     bool isEmpty() const { return ifMatch.isEmpty() && !ifNoneMatchAny && !ifUnmodifiedSince.isValid(); }

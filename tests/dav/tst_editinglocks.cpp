@@ -1,0 +1,149 @@
+#include "apachefixture.h"
+#include "modaldriver.h"
+
+#include "../parts/sampleparts.h"
+
+#include <Lintra/readwritepart.h>
+#include <LintraHost/documentlock.h>
+
+#include <QtTest/QtTest>
+#include <QtWidgets/QLabel>
+
+#include <memory>
+
+// Two text editors on one document of Apache mod_dav: the first to edit
+// locks it, the second is told who holds it.
+class tst_EditingLocks : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void secondEditorIsToldWho_data();
+    void secondEditorIsToldWho();
+    void lockHolderSaves();
+
+private:
+    Lintra::ReadWritePart *openEditor(const QUrl &url);
+    QStringList serverLocks(const QString &path) const;
+
+    ApacheFixture m_apache;
+    QList<Lintra::ReadWritePart *> m_parts;
+};
+
+void tst_EditingLocks::initTestCase()
+{
+    isolateUserFolders();
+    Fetch::DocumentLock::setEditingLocksEnabled(true);
+    QVERIFY2(m_apache.start(), qPrintable(m_apache.errorString()));
+}
+
+void tst_EditingLocks::init()
+{
+    QVERIFY(m_apache.writeFile("doc.txt", "shared text\n"));
+}
+
+void tst_EditingLocks::cleanup()
+{
+    qDeleteAll(m_parts);
+    m_parts.clear();
+}
+
+Lintra::ReadWritePart *tst_EditingLocks::openEditor(const QUrl &url)
+{
+    auto *part = createSamplePart<Lintra::ReadWritePart>("texteditor");
+    if (!part)
+        return nullptr;
+    m_parts.append(part);
+    QSignalSpy completed(part, &Lintra::ReadOnlyPart::completed);
+    if (!part->openUrl(url) || !completed.wait(10000))
+        return nullptr;
+    return part;
+}
+
+QStringList tst_EditingLocks::serverLocks(const QString &path) const
+{
+    QProcess curl;
+    curl.start(QStringLiteral("curl"), {"-s", "-X", "PROPFIND", "-H", "Depth: 0", "--data",
+                                        "<?xml version=\"1.0\"?><D:propfind xmlns:D=\"DAV:\"><D:prop>"
+                                        "<D:lockdiscovery/></D:prop></D:propfind>",
+                                        m_apache.url(path).toString()});
+    curl.waitForFinished(10000);
+    const QString answer = QString::fromUtf8(curl.readAllStandardOutput());
+    QStringList owners;
+    static const QRegularExpression owner(QStringLiteral("<(?:\\w+:)?owner[^>]*>([^<]*)</"));
+    for (auto it = owner.globalMatch(answer); it.hasNext();)
+        owners << it.next().captured(1);
+    return owners;
+}
+
+void tst_EditingLocks::secondEditorIsToldWho_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::newRow("read-only") << QByteArray("primaryAction");
+    QTest::newRow("edit-anyway") << QByteArray("secondaryAction");
+}
+
+void tst_EditingLocks::secondEditorIsToldWho()
+{
+    QFETCH(QByteArray, answer);
+    const QUrl url = m_apache.url("doc.txt");
+    Lintra::ReadWritePart *first = openEditor(url);
+    QVERIFY(first);
+    first->setModified(true);
+    QVERIFY(QTest::qWaitFor([&] { return serverLocks("doc.txt").size() == 1; }, 10000));
+    const QString owner = serverLocks("doc.txt").first();
+    QVERIFY(!owner.isEmpty());
+
+    Lintra::ReadWritePart *second = openEditor(url);
+    QVERIFY(second);
+    QStringList texts;
+    std::unique_ptr<ModalDriver> driver(ModalDriver::whenShown<QDialog>(
+        [&](QDialog *box) {
+            if (auto *text = box->findChild<QLabel *>(QStringLiteral("text")))
+                texts.append(text->text());
+            ModalDriver::click(box, answer.constData());
+        },
+        true));
+    second->setModified(true);
+    QVERIFY(QTest::qWaitFor([&] { return !texts.isEmpty(); }, 10000));
+    QVERIFY2(texts.first().contains(owner), qPrintable(texts.first()));
+
+    if (answer == "primaryAction") {
+        QVERIFY(QTest::qWaitFor([&] { return !second->isReadWrite(); }, 5000));
+        QVERIFY(!second->isModified());
+    } else {
+        // Edited anyway: the save meets the lock and says whose it is.
+        QVERIFY(second->isReadWrite());
+        QSignalSpy canceled(second, &Lintra::ReadOnlyPart::canceled);
+        second->save();
+        QVERIFY(!second->waitSaveComplete());
+        QVERIFY(!canceled.isEmpty());
+        QVERIFY2(canceled.last().first().toString().contains(owner), qPrintable(canceled.last().first().toString()));
+        QVERIFY(second->isModified());
+        QCOMPARE(m_apache.readFile("doc.txt"), QByteArray("shared text\n"));
+    }
+
+    // Discarding the edits gives the lock back.
+    QVERIFY(first->closeUrl(false));
+    QVERIFY(QTest::qWaitFor([&] { return serverLocks("doc.txt").isEmpty(); }, 10000));
+}
+
+void tst_EditingLocks::lockHolderSaves()
+{
+    const QUrl url = m_apache.url("doc.txt");
+    Lintra::ReadWritePart *part = openEditor(url);
+    QVERIFY(part);
+    part->setModified(true);
+    QVERIFY(QTest::qWaitFor([&] { return serverLocks("doc.txt").size() == 1; }, 10000));
+    QVERIFY(part->save());
+    QEXPECT_FAIL("", "uploads do not send the lock token (If: (<token>)) yet: Apache answers 423", Abort);
+    QVERIFY(part->waitSaveComplete());
+    QVERIFY(!part->isModified());
+    QCOMPARE(serverLocks("doc.txt").size(), 1);
+}
+
+QTEST_MAIN(tst_EditingLocks)
+#include "tst_editinglocks.moc"
