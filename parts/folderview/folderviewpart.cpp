@@ -129,6 +129,7 @@ FolderViewPart::FolderViewPart(QWidget *parentWidget, QObject *parent, const Plu
     });
     // Local files dropped onto a folder on a server are uploaded into it.
     m_view->setAcceptDrops(true);
+    m_view->viewport()->setAcceptDrops(true);
     m_view->viewport()->installEventFilter(this);
 
     setupActions();
@@ -345,6 +346,7 @@ FileItemList FolderViewPart::selectedItems() const
 bool FolderViewPart::closeUrl()
 {
     stopRemote();
+    m_navigation->setURLDropHandlingEnabled(false);
     m_restorer->cancel();
     m_model->clear();
     updateEntryActions();
@@ -485,6 +487,9 @@ void FolderViewPart::openRemote(const QUrl &folder)
     stopRemote();
     m_restorer->cancel();
     m_model->setRemoteFolder(folder);
+    // Files dropped onto a folder on a server are the part's to upload, not
+    // the shell's to open.
+    m_navigation->setURLDropHandlingEnabled(true);
     updateEntryActions();
     Fetch::ListJob *job = Fetch::listFolder(folder, isProgressInfoEnabled() ? Fetch::DefaultFlags : Fetch::HideProgressInfo);
     job->setFinishedNotificationHidden(true);
