@@ -130,7 +130,8 @@ FolderViewPart::FolderViewPart(QWidget *parentWidget, QObject *parent, const Plu
     // Local files dropped onto a folder on a server are uploaded into it.
     m_view->setAcceptDrops(true);
     m_view->viewport()->setAcceptDrops(true);
-    m_view->viewport()->installEventFilter(this);
+    m_dropTarget = m_view->viewport();
+    m_dropTarget->installEventFilter(this);
 
     setupActions();
     setupEditActions();
@@ -636,7 +637,10 @@ void FolderViewPart::upload(const QList<QUrl> &localFiles)
 
 bool FolderViewPart::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_view->viewport() && m_model->isRemote()) {
+    const QEvent::Type type = event->type();
+    const bool dragging = type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop;
+    // The view may be going away (its destruction sends events too).
+    if (dragging && m_dropTarget && watched == m_dropTarget && m_model->isRemote()) {
         switch (event->type()) {
         case QEvent::DragEnter:
         case QEvent::DragMove: {

@@ -84,6 +84,7 @@ private:
     FolderEditor *m_editor = nullptr;
     ScrollRestorer *m_restorer = nullptr;
     QPointer<Fetch::ListJob> m_listJob;
+    QPointer<QWidget> m_dropTarget;
 };
 
 #endif
