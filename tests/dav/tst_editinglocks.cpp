@@ -4,8 +4,11 @@
 #include "../parts/sampleparts.h"
 
 #include <Lintra/readwritepart.h>
+#include <Lintra/recoverycopy.h>
 #include <LintraHost/documentlock.h>
 
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
 #include <QtTest/QtTest>
 #include <QtWidgets/QLabel>
 
@@ -24,6 +27,7 @@ private Q_SLOTS:
     void secondEditorIsToldWho_data();
     void secondEditorIsToldWho();
     void lockHolderSaves();
+    void recoveryGivesTheLockBack();
 
 private:
     Lintra::ReadWritePart *openEditor(const QUrl &url);
@@ -36,6 +40,13 @@ private:
 void tst_EditingLocks::initTestCase()
 {
     isolateUserFolders();
+    // Recovery copies a moment after the first edit.
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    QVERIFY(QDir().mkpath(config));
+    QFile settings(config + QStringLiteral("/lintrarc"));
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    settings.write("[Recovery]\nSaveDelay=0.2\n");
+    settings.close();
     Fetch::DocumentLock::setEditingLocksEnabled(true);
     QVERIFY2(m_apache.start(), qPrintable(m_apache.errorString()));
 }
@@ -143,6 +154,74 @@ void tst_EditingLocks::lockHolderSaves()
     QVERIFY(part->waitSaveComplete());
     QVERIFY(!part->isModified());
     QCOMPARE(serverLocks("doc.txt").size(), 1);
+}
+
+void tst_EditingLocks::recoveryGivesTheLockBack()
+{
+    const QUrl url = m_apache.url("doc.txt");
+    const QString folder = qEnvironmentVariable("XDG_STATE_HOME") + QStringLiteral("/lintra/recovery");
+    Lintra::ReadWritePart *part = openEditor(url);
+    QVERIFY(part);
+    part->setModified(true);
+    // The recovery record names the lock the part holds.
+    QJsonObject record;
+    QString recordName;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            const QStringList records = QDir(folder).entryList({QStringLiteral("*.json")}, QDir::Files);
+            if (records.isEmpty())
+                return false;
+            recordName = records.first();
+            QFile f(folder + QLatin1Char('/') + recordName);
+            record = f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).object() : QJsonObject();
+            return record.contains(QStringLiteral("lockToken"));
+        },
+        10000));
+    QVERIFY(record.value(QStringLiteral("lockToken")).toString().startsWith("opaquelocktoken:"));
+    const QString base = folder + QLatin1Char('/') + recordName.chopped(5);
+    QFile data(base + QStringLiteral(".data"));
+    QVERIFY(data.open(QIODevice::ReadOnly));
+    const QByteArray content = data.readAll();
+    data.close();
+    QVERIFY(part->closeUrl(false));
+    QVERIFY(QTest::qWaitFor([&] { return serverLocks("doc.txt").isEmpty(); }, 10000));
+
+    // A process that crashed while editing: its lock (taken here with curl)
+    // and its copy are left behind.
+    QProcess curl;
+    curl.start(QStringLiteral("curl"), {"-s", "-D", "-", "-o", "/dev/null", "-X", "LOCK", "-H", "Timeout: Second-600",
+                                        "--data",
+                                        "<?xml version=\"1.0\"?><D:lockinfo xmlns:D=\"DAV:\"><D:lockscope><D:exclusive/>"
+                                        "</D:lockscope><D:locktype><D:write/></D:locktype><D:owner>crashed</D:owner>"
+                                        "</D:lockinfo>",
+                                        url.toString()});
+    QVERIFY(curl.waitForFinished(10000));
+    const QRegularExpressionMatch token =
+        QRegularExpression(QStringLiteral("Lock-Token: <([^>]+)>"), QRegularExpression::CaseInsensitiveOption)
+            .match(QString::fromLatin1(curl.readAllStandardOutput()));
+    QVERIFY(token.hasMatch());
+    QCOMPARE(serverLocks("doc.txt"), QStringList{"crashed"});
+    record.insert(QStringLiteral("lockToken"), token.captured(1));
+    record.insert(QStringLiteral("pid"), qint64(0x3ffffff0));
+    QFile json(folder + QStringLiteral("/crashed.json"));
+    QVERIFY(json.open(QIODevice::WriteOnly));
+    json.write(QJsonDocument(record).toJson());
+    json.close();
+    QFile copy(folder + QStringLiteral("/crashed.data"));
+    QVERIFY(copy.open(QIODevice::WriteOnly));
+    copy.write(content);
+    copy.close();
+
+    const QList<Lintra::RecoveryCopy> copies = Lintra::RecoveryCopy::orphaned();
+    QCOMPARE(copies.size(), 1);
+    auto *recovering = createSamplePart<Lintra::ReadWritePart>("texteditor");
+    QVERIFY(recovering);
+    m_parts.append(recovering);
+    QVERIFY(copies.first().recover(recovering));
+    QCOMPARE(recovering->url(), url);
+    // The recovered document holds the lock now and gives it back when closed.
+    QVERIFY(recovering->closeUrl(false));
+    QVERIFY(QTest::qWaitFor([&] { return serverLocks("doc.txt").isEmpty(); }, 10000));
 }
 
 QTEST_MAIN(tst_EditingLocks)

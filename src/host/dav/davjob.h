@@ -22,6 +22,7 @@ class LINTRAHOST_EXPORT DavJob : public Job
 public:
     ~DavJob() override;
 
+    // The resource the request is about.
     QUrl url() const;
     // The server's status; 0 when no answer arrived.
     int status() const;

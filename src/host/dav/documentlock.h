@@ -25,9 +25,13 @@ class LINTRAHOST_EXPORT DocumentLock : public QObject
 {
     Q_OBJECT
 public:
+    // Where the lock stands.
     enum State {
+        // No lock is held or asked for.
         Unlocked,
+        // The server is being asked.
         Acquiring,
+        // The lock is ours; token() names it.
         Locked,
         // Someone else holds a lock: otherOwner() tells who.
         LockedByOther,
@@ -40,25 +44,32 @@ public:
     };
     Q_ENUM(State)
 
+    // A lock for the document at url, not yet asked for.
     explicit DocumentLock(const QUrl &url, QObject *parent = nullptr);
+    // Gives a held lock back.
     ~DocumentLock() override;
 
     // Whether read-write parts lock the remote documents their users edit.
     // Off until uploads send the lock token: a server refuses the lock
     // holder's own save without it (423).
     static bool editingLocksEnabled();
+    // Switches the locks of read-write parts on or off for the process.
     static void setEditingLocksEnabled(bool enabled);
 
+    // The document.
     QUrl url() const;
+    // Where the lock stands now.
     State state() const;
     // The token of the lock while it is ours; empty otherwise.
     QByteArray token() const;
     // Who holds the lock that is in the way, as its owner described itself.
     QString otherOwner() const;
+    // Why the lock is Failed or Lost, for the user.
     QString errorText() const;
 
     // How long the server keeps the lock without a refresh; default 300 s.
     void setTimeout(int seconds);
+    // The lock's timeout in seconds.
     int timeout() const;
     // What the server records as the lock's owner; default the user's
     // login name and host.
@@ -77,6 +88,7 @@ public:
     void adopt(const QByteArray &token);
 
 Q_SIGNALS:
+    // The lock went to state.
     void stateChanged(Fetch::DocumentLock::State state);
 
 private:

@@ -20,6 +20,7 @@ class LINTRAHOST_EXPORT ListJob : public Job
 public:
     ~ListJob() override;
 
+    // The folder being listed.
     QUrl url() const;
     // The folder as the server describes it (after davStat(), the resource
     // itself, folder or file); null until its entry came.
