@@ -28,6 +28,9 @@
 //     QVERIFY2(apache.start(), qPrintable(apache.errorString()));
 //     apache.writeFile("a.txt", "hello");
 //     QUrl url = apache.url("a.txt");        // WebDAV at /dav/
+//     QUrl secret = apache.secretUrl("a.txt"); // the same files behind Basic
+//                                              // authentication at /secret/,
+//                                              // user() in the URL
 class ApacheFixture
 {
 public:
@@ -51,7 +54,7 @@ public:
             if (!QDir(m_dir->path()).mkpath(QLatin1String(sub)))
                 return fail(QStringLiteral("cannot create folders in ") + m_dir->path());
         }
-        if (!handOver())
+        if (!makePasswordFile() || !handOver())
             return false;
         return ServerProcess::launchOnFreePorts(
             1,
@@ -94,6 +97,19 @@ public:
         return u;
     }
 
+    // The user and password of /secret/.
+    QString user() const { return QStringLiteral("alice"); }
+    QString password() const { return QStringLiteral("w0nder:l@nd/pw"); }
+    // The URL of path under /secret/, with user() but no password, as a
+    // recovered document's record keeps it.
+    QUrl secretUrl(const QString &path = QString()) const
+    {
+        QUrl u = url();
+        u.setUserName(user());
+        u.setPath(QStringLiteral("/secret/") + path);
+        return u;
+    }
+
     QString localPath(const QString &path) const { return root() + QLatin1Char('/') + path; }
     // Writes a served file; it is given to the server's user so that PUT,
     // DELETE and MOVE may replace it.
@@ -123,6 +139,21 @@ private:
     static QString modulePath(const QString &name)
     {
         return QStringLiteral("/usr/lib/apache2/modules/mod_%1.so").arg(name);
+    }
+
+    bool makePasswordFile()
+    {
+        QProcess openssl;
+        openssl.start(ServerProcess::findProgram(QStringLiteral("openssl")),
+                      {QStringLiteral("passwd"), QStringLiteral("-apr1"), QStringLiteral("-stdin")});
+        openssl.write(password().toUtf8() + '\n');
+        openssl.closeWriteChannel();
+        if (!openssl.waitForFinished(30000) || openssl.exitStatus() != QProcess::NormalExit || openssl.exitCode() != 0)
+            return fail(QStringLiteral("openssl passwd failed: ") + QString::fromLocal8Bit(openssl.readAllStandardError()));
+        QFile f(m_dir->filePath(QStringLiteral("htpasswd")));
+        if (!f.open(QIODevice::WriteOnly) || f.write(user().toUtf8() + ':' + openssl.readAllStandardOutput().trimmed() + '\n') < 0)
+            return fail(QStringLiteral("cannot write ") + f.fileName());
+        return true;
     }
 
     bool giveToServer(const QString &path) const
@@ -167,7 +198,8 @@ private:
         QString conf;
         conf += QStringLiteral("ServerRoot %1\nPidFile %1/run/httpd.pid\nMutex file:%1/run default\n").arg(d);
         conf += QStringLiteral("Listen 127.0.0.1:%1\nServerName 127.0.0.1\n").arg(m_port);
-        for (const char *module : {"mpm_event", "authz_core", "alias", "mime", "dav", "dav_fs"})
+        for (const char *module : {"mpm_event", "authz_core", "authn_core", "authn_file", "authz_user", "auth_basic", "alias",
+                                   "mime", "dav", "dav_fs"})
             conf += QStringLiteral("LoadModule %1_module %2\n").arg(QLatin1String(module), modulePath(QLatin1String(module)));
         if (m_uid >= 0)
             conf += QStringLiteral("User www-data\nGroup www-data\n");
@@ -177,6 +209,8 @@ private:
         conf += QStringLiteral("KeepAliveTimeout 30\n");
         conf += QStringLiteral("Alias /dav/ %1/www/\n<Directory %1/www>\n  Dav On\n  Require all granted\n"
                                "  Options None\n  AllowOverride None\n</Directory>\n").arg(d);
+        conf += QStringLiteral("Alias /secret/ %1/www/\n<Location /secret/>\n  AuthType Basic\n  AuthName \"Lintra secret\"\n"
+                               "  AuthBasicProvider file\n  AuthUserFile %1/htpasswd\n  Require valid-user\n</Location>\n").arg(d);
 
         QFile f(d + QStringLiteral("/httpd.conf"));
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(conf.toUtf8()) < 0)

@@ -66,7 +66,7 @@ contains "${debs[1]}" usr/include/Lintra/part.h usr/include/LintraHost/guiclient
     usr/include/LintraTest/nginxfixture.h "$lib/liblintra.so" "$lib/liblintratest.so.0" \
     "$lib/cmake/Lintra/LintraConfig.cmake" "$lib/cmake/Lintra/LintraTestTargets.cmake" \
     "$lib/pkgconfig/lintra.pc" "$lib/pkgconfig/lintrahost.pc" usr/bin/lintra-parttest
-contains "${debs[2]}" usr/bin/lintra-shell usr/bin/lintra-parts
+contains "${debs[2]}" usr/bin/lintra-shell usr/bin/lintra-parts usr/bin/lintra-copy
 if dpkg-deb -c "${debs[0]}" | grep -Eq '/include/|/lib[^/]*\.so$'; then
     fail "the runtime package holds development files"
 fi

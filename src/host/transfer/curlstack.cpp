@@ -190,10 +190,12 @@ CURL *CurlStack::newHandle(const QUrl &url)
     const int stall = TransferSettings::stallTimeout();
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(stall));
     // A trickle is no better than silence.
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, long(100));
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, long(qMax(1, (stall + 999) / 1000)));
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, Http::minimumSpeed);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, long(Http::lowSpeedWindowMsecs(stall) / 1000));
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(TransferSettings::requestTimeout()));
     applyProxy(h, url);
+    if (qEnvironmentVariableIsSet("LINTRA_CURL_VERBOSE_DEBUG"))
+        curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
     return h;
 }
 

@@ -54,6 +54,7 @@ struct HttpRequest::Private {
     qint64 bodyPos = 0;
 
     QIODevice *sink = nullptr;
+    qint64 resumeFrom = 0;
     bool inMemory = false;
     qint64 memoryLimit = 0;
 
@@ -172,6 +173,29 @@ bool HttpRequest::setHeader(const QByteArray &name, const QByteArray &value)
 void HttpRequest::clearHeaders()
 {
     d->headerLines.clear();
+}
+
+void HttpRequest::removeHeader(const QByteArray &name)
+{
+    const QByteArray lower = name.toLower();
+    d->headerLines.removeIf([&lower](const QByteArray &line) {
+        const qsizetype end = line.indexOf(':');
+        return line.left(end).toLower() == lower;
+    });
+}
+
+bool HttpRequest::setResumeFrom(qint64 offset, const QByteArray &validator)
+{
+    removeHeader("Range");
+    removeHeader("If-Range");
+    d->resumeFrom = 0;
+    if (offset <= 0)
+        return true;
+    if (!setHeader("If-Range", validator))
+        return false;
+    setHeader("Range", "bytes=" + QByteArray::number(offset) + '-');
+    d->resumeFrom = offset;
+    return true;
 }
 
 void HttpRequest::setBody(QIODevice *device, qint64 size)
@@ -499,10 +523,13 @@ void HttpRequest::done(HttpRequest *request, int code)
     curl_easy_getinfo(d->handle, CURLINFO_HTTP_CONNECTCODE, &connectCode);
     if (connectCode >= 300)
         d->proxyStatus = int(connectCode);
-    if (code == CURLE_OK && d->sink && d->accepting() && !d->finishWriting()) {
-        d->code = CURLE_WRITE_ERROR;
-        d->limit = WriteFailed;
-    } else if (code != CURLE_OK) {
+    if (d->sink && d->accepting() && d->limit == NoLimit) {
+        // What arrived of a cut body is written too: a retry may continue it.
+        if (!d->finishWriting()) {
+            d->code = CURLE_WRITE_ERROR;
+            d->limit = WriteFailed;
+        }
+    } else {
         d->stopWriting();
     }
     if (!d->haveFinal && d->headStatus >= 200 && !d->inHead) {
@@ -593,6 +620,30 @@ size_t HttpRequest::Private::header(const char *data, size_t length)
     headers = headHeaders;
     haveFinal = true;
     expected = -1;
+    qint64 start = 0;
+    if (resumeFrom > 0 && sink && accepting()) {
+        QByteArray range;
+        for (const auto &h : std::as_const(headers)) {
+            if (h.first == "content-range")
+                range = h.second;
+        }
+        if (status == 206) {
+            // "bytes FIRST-LAST/LENGTH": only the rest of what the file has.
+            if (!range.startsWith("bytes " + QByteArray::number(resumeFrom) + '-')) {
+                limit = BadRange;
+                return 0;
+            }
+            start = resumeFrom;
+        } else {
+            // The document changed: it comes whole, over what the file held.
+            auto *file = qobject_cast<QFileDevice *>(sink);
+            if (!file || !file->seek(0) || !file->resize(0)) {
+                limit = WriteFailed;
+                return 0;
+            }
+        }
+        received = start;
+    }
     bool encoded = false;
     for (const auto &h : std::as_const(headers)) {
         if (h.first == "transfer-encoding" || (h.first == "content-encoding" && h.second.toLower() != "identity"))
@@ -603,7 +654,7 @@ size_t HttpRequest::Private::header(const char *data, size_t length)
             bool ok = false;
             const qint64 n = h.second.toLongLong(&ok);
             if (h.first == "content-length" && ok)
-                expected = n;
+                expected = start + n;
         }
     }
     headPending = true;

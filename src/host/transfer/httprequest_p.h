@@ -46,6 +46,7 @@ public:
         MemoryLimit,   // a kept body larger than its bound
         WriteFailed,   // the sink refused a write
         ReadFailed,    // the body's device could not be read
+        BadRange,      // a 206 that does not continue where the file ends
         Aborted
     };
 
@@ -68,6 +69,15 @@ public:
     // header libcurl would send.
     bool setHeader(const QByteArray &name, const QByteArray &value);
     void clearHeaders();
+    // Drops the headers of that name set here.
+    void removeHeader(const QByteArray &name);
+
+    // Continues a download into the response device (a file, which holds
+    // offset bytes of the document): asks for the rest with Range, under
+    // If-Range validator. A 206 from offset appends; any 200 replaces what
+    // the file held. 0 asks for all again.
+    // False when the validator cannot go into a header.
+    bool setResumeFrom(qint64 offset, const QByteArray &validator);
 
     // The body: size bytes of device from its current position (it must
     // stay open and may be read again from the start for a retry), or data.

@@ -27,6 +27,8 @@ constexpr int maxQuestions = 3;
 // Questions open on this thread; the others wait for their answer.
 thread_local int questionsOpen = 0;
 constexpr int questionPollMsecs = 20;
+// Continuations of a download that broke off.
+constexpr int maxResumes = 3;
 
 unsigned long schemesOf(Challenge::Scheme scheme)
 {
@@ -151,6 +153,8 @@ struct HttpTransfer::Private {
     bool conditionsOk = true;
     QByteArray unsafeHeader;
     int redirects = 0;
+    int resumes = 0;
+    qint64 resumedAt = 0;
     bool expectDropped = false;
 
     QString urlUser;
@@ -371,6 +375,8 @@ void HttpTransfer::onFinished()
     const bool sendCut = success && r->bodySize() >= 0 && r->bytesSent() < r->bodySize();
     // (libcurl may call a head cut before its end complete.)
     if (status == 0 || (!complete && (bodyCut || sendCut || r->limit() != HttpRequest::NoLimit))) {
+        if (bodyCut && takeResume())
+            return;
         requestFailed();
         return;
     }
@@ -413,6 +419,40 @@ bool HttpTransfer::takeRedirect()
     }
     ++d->redirects;
     d->current = target;
+    send();
+    return true;
+}
+
+bool HttpTransfer::takeResume()
+{
+    HttpRequest *r = d->request;
+    if (d->method != "GET" || !qobject_cast<QFileDevice *>(r->responseDevice()) || r->limit() != HttpRequest::NoLimit
+        || d->resumes >= maxResumes)
+        return false;
+    switch (r->curlCode()) {
+    case CURLE_PARTIAL_FILE:
+    case CURLE_RECV_ERROR:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+        break;
+    default:
+        return false;
+    }
+    const int status = r->status();
+    const qint64 have = r->bytesReceived();
+    const QByteArray coding = r->header("content-encoding").toLower();
+    // Offsets count the bytes as stored; a decoded body has others.
+    if ((status != 200 && status != 206) || have <= d->resumedAt || (!coding.isEmpty() && coding != "identity")
+        || r->header("accept-ranges").toLower() != "bytes")
+        return false;
+    QByteArray validator = r->header("etag");
+    if (validator.isEmpty() || validator.startsWith("W/"))
+        validator = r->header("last-modified"); // a weak tag cannot ask for a range
+    if (validator.isEmpty() || !r->setResumeFrom(have, validator))
+        return false;
+    ++d->resumes;
+    d->resumedAt = have;
+    qCDebug(LINTRAHOST_LOG) << "Continuing" << displayUrl(d->current) << "from byte" << have;
     send();
     return true;
 }
@@ -602,11 +642,12 @@ void HttpTransfer::requestFailed()
         return;
     }
     case CURLE_OPERATION_TIMEDOUT: {
+        // libcurl says which limit it was only in its message.
         const int total = TransferSettings::requestTimeout();
-        if (total > 0 && d->started.hasExpired(total - 1))
+        if (r->curlMessage().contains(QLatin1String("too slow")))
+            failWith(ErrorTimeout, lowSpeedText(url, minimumSpeed, lowSpeedWindowMsecs(d->stallTimeout)));
+        else if (total > 0 && d->started.elapsed() >= total * 9 / 10)
             failWith(ErrorTimeout, requestTimeoutText(url, total));
-        else if (r->curlMessage().contains(QLatin1String("too slow")) && !d->lastActivity.hasExpired(d->stallTimeout * 9 / 10))
-            failWith(ErrorTimeout, lowSpeedText(url, minimumSpeed, d->stallTimeout));
         else
             failWith(ErrorTimeout, timeoutText(url, d->stallTimeout));
         return;

@@ -31,9 +31,14 @@ class HttpRequest;
 //   OPTIONS); others repeat only on a 307 or 308 to the same origin, and any
 //   other redirect fails with ErrorRedirect. Credentials never go to another
 //   origin.
+// - a download into a file that breaks off (a reset, a close before its
+//   end) after some bytes continues where it stopped, with Range under
+//   If-Range of its strong entity tag or date (at most three times, and only
+//   from a server that takes ranges and sent the bytes as stored); a server
+//   whose document changed meanwhile sends it whole, which replaces the start.
 // - the stall watch: no byte either way for TransferSettings::stallTimeout()
-//   fails with ErrorTimeout, as does a trickle below minimumSpeed over that
-//   time and a request that outlasts TransferSettings::requestTimeout().
+//   fails with ErrorTimeout, as does a trickle below Http::minimumSpeed over
+//   that time and a request that outlasts TransferSettings::requestTimeout().
 //
 // Configure request() (headers, body, where the answer goes) before start().
 // By default a final 2xx status finishes the operation and any other fails
@@ -43,9 +48,6 @@ class HttpTransfer : public ProtocolOperation
 {
     Q_OBJECT
 public:
-    // Bytes per second below which a transfer counts as stalled.
-    static constexpr long minimumSpeed = 100;
-
     HttpTransfer(const QByteArray &method, const QUrl &url, QObject *parent = nullptr);
     ~HttpTransfer() override;
 
@@ -90,6 +92,7 @@ private:
     void onFinished();
     void onStallCheck();
     bool takeRedirect();
+    bool takeResume();
     bool takeChallenge(bool proxy);
     void askForCredentials(bool proxy, const QUrl &space, const QString &realm, unsigned long schemes,
                            const QString &refusal, const LocalError &unauthorized);

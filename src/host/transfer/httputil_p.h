@@ -13,6 +13,11 @@
 namespace Fetch::Detail::Http {
 
 constexpr int maxRedirects = 10;
+// Bytes per second below which a transfer counts as stalled, over a window
+// a second longer than the stall time-out (whole seconds, libcurl's unit),
+// so that silence is told as silence.
+constexpr long minimumSpeed = 100;
+inline int lowSpeedWindowMsecs(int stallMsecs) { return ((stallMsecs + 999) / 1000 + 1) * 1000; }
 constexpr const char *userAgent = "Lintra-Fetch/1";
 
 bool isRedirect(int status);

@@ -30,6 +30,7 @@ public:
 
     // How long one request may take in all, in milliseconds; 0: no limit.
     static int requestTimeout();
+    // Sets how long one request may take in all, in milliseconds; 0: no limit.
     static void setRequestTimeout(int msecs);
 
     // The certificates trusted in addition to the system's.
