@@ -205,9 +205,19 @@ bool isWebUrl(const QUrl &url)
 
 } // namespace
 
-void ReadWritePartPrivate::lockForEditing()
+void ReadWritePartPrivate::makeLock()
 {
     Q_Q(ReadWritePart);
+    if (lock)
+        return;
+    lock = new Fetch::DocumentLock(url, q);
+    lock->setWindow(q->widget());
+    QObject::connect(lock, &Fetch::DocumentLock::stateChanged, q,
+                     [this](Fetch::DocumentLock::State state) { lockStateChanged(state); });
+}
+
+void ReadWritePartPrivate::lockForEditing()
+{
     if (!Fetch::DocumentLock::editingLocksEnabled() || !isWebUrl(url))
         return;
     if (lock && lock->url() != url) {
@@ -215,12 +225,7 @@ void ReadWritePartPrivate::lockForEditing()
         lock->deleteLater();
         lock = nullptr;
     }
-    if (!lock) {
-        lock = new Fetch::DocumentLock(url, q);
-        lock->setWindow(q->widget());
-        QObject::connect(lock, &Fetch::DocumentLock::stateChanged, q,
-                         [this](Fetch::DocumentLock::State state) { lockStateChanged(state); });
-    }
+    makeLock();
     // Taken once; someone else's lock is told once.
     if (lock->state() == Fetch::DocumentLock::Unlocked)
         lock->acquire();
@@ -262,15 +267,9 @@ void ReadWritePartPrivate::lockStateChanged(Fetch::DocumentLock::State state)
 
 void ReadWritePartPrivate::adoptLock(const QByteArray &token)
 {
-    Q_Q(ReadWritePart);
     if (token.isEmpty() || !isWebUrl(url))
         return;
-    if (!lock) {
-        lock = new Fetch::DocumentLock(url, q);
-        lock->setWindow(q->widget());
-        QObject::connect(lock, &Fetch::DocumentLock::stateChanged, q,
-                         [this](Fetch::DocumentLock::State state) { lockStateChanged(state); });
-    }
+    makeLock();
     lock->adopt(token);
 }
 

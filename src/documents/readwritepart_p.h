@@ -54,6 +54,8 @@ public:
     void documentClosed() override;
     // The user edits a remote document: its server is asked for a lock.
     void lockForEditing();
+    // The lock object for url, made on first use.
+    void makeLock();
     void lockStateChanged(Fetch::DocumentLock::State state);
     // A lock token left by a crashed process, taken over by a recovery.
     void adoptLock(const QByteArray &token);

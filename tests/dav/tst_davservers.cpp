@@ -1,4 +1,5 @@
 #include "apachefixture.h"
+#include "lockdiscovery.h"
 #include "nginxfixture.h"
 
 #include <LintraHost/davjob.h>
@@ -43,23 +44,7 @@ private:
             *error = outcome.second;
         return items;
     }
-    QStringList serverLocks(const QString &path) const
-    {
-        // What curl sees: the lockdiscovery of the document.
-        QProcess curl;
-        curl.start(QStringLiteral("curl"), {"-s", "-X", "PROPFIND", "-H", "Depth: 0", "--data",
-                                            "<?xml version=\"1.0\"?><D:propfind xmlns:D=\"DAV:\"><D:prop>"
-                                            "<D:lockdiscovery/></D:prop></D:propfind>",
-                                            m_apache.url(path).toString()});
-        curl.waitForFinished(10000);
-        const QString answer = QString::fromUtf8(curl.readAllStandardOutput());
-        QStringList tokens;
-        static const QRegularExpression token(QStringLiteral("opaquelocktoken:[0-9a-f-]+"));
-        for (auto it = token.globalMatch(answer); it.hasNext();)
-            tokens << it.next().captured(0);
-        tokens.removeDuplicates();
-        return tokens;
-    }
+    QStringList serverLocks(const QString &path) const { return lockTokens(m_apache.url(path)); }
 
     ApacheFixture m_apache;
 };

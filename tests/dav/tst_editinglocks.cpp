@@ -1,4 +1,5 @@
 #include "apachefixture.h"
+#include "lockdiscovery.h"
 #include "modaldriver.h"
 
 #include "../parts/sampleparts.h"
@@ -76,18 +77,7 @@ Lintra::ReadWritePart *tst_EditingLocks::openEditor(const QUrl &url)
 
 QStringList tst_EditingLocks::serverLocks(const QString &path) const
 {
-    QProcess curl;
-    curl.start(QStringLiteral("curl"), {"-s", "-X", "PROPFIND", "-H", "Depth: 0", "--data",
-                                        "<?xml version=\"1.0\"?><D:propfind xmlns:D=\"DAV:\"><D:prop>"
-                                        "<D:lockdiscovery/></D:prop></D:propfind>",
-                                        m_apache.url(path).toString()});
-    curl.waitForFinished(10000);
-    const QString answer = QString::fromUtf8(curl.readAllStandardOutput());
-    QStringList owners;
-    static const QRegularExpression owner(QStringLiteral("<(?:\\w+:)?owner[^>]*>([^<]*)</"));
-    for (auto it = owner.globalMatch(answer); it.hasNext();)
-        owners << it.next().captured(1);
-    return owners;
+    return lockOwners(m_apache.url(path));
 }
 
 void tst_EditingLocks::secondEditorIsToldWho_data()

@@ -20,6 +20,15 @@ QUrl wireUrl(const QUrl &url)
     return wire;
 }
 
+LocalError davUrlRefusal(const QUrl &url)
+{
+    if (!url.isValid() || url.isEmpty())
+        return {ErrorMalformedUrl, invalidUrlText(url)};
+    if (!isDavScheme(url.scheme()))
+        return {ErrorUnsupportedProtocol, unsupportedProtocolText(url)};
+    return {};
+}
+
 int statusError(int status)
 {
     switch (status) {

@@ -86,15 +86,9 @@ qint64 ListJob::entryCount() const
 void ListJob::start()
 {
     Q_D(ListJob);
-    if (!d->url.isValid() || d->url.isEmpty()) {
-        setError(ErrorMalformedUrl);
-        setErrorText(Detail::invalidUrlText(d->url));
-        emitResult();
-        return;
-    }
-    if (!Detail::isDavScheme(d->url.scheme())) {
-        setError(ErrorUnsupportedProtocol);
-        setErrorText(Detail::unsupportedProtocolText(d->url));
+    if (const Detail::LocalError refusal = Detail::davUrlRefusal(d->url); refusal.code) {
+        setError(refusal.code);
+        setErrorText(refusal.text);
         emitResult();
         return;
     }
