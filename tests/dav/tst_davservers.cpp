@@ -7,7 +7,71 @@
 #include <LintraHost/filecopyjob.h>
 #include <LintraHost/listjob.h>
 
+#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
 #include <QtTest/QtTest>
+
+namespace {
+
+// A server whose 207 answers are hostile: it answers every request with
+// the head and then the body it was given, and, if endless, whitespace in
+// 64 KiB pieces for as long as the client reads.
+class HostileServer : public QTcpServer
+{
+public:
+    HostileServer(const QByteArray &body, bool endless)
+        : m_body(body)
+        , m_endless(endless)
+    {
+        listen(QHostAddress::LocalHost, 0);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = nextPendingConnection()) {
+                socket->setParent(this);
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { answer(socket); });
+            }
+        });
+    }
+    qint64 sent() const { return m_sent; }
+    bool closedByClient() const { return m_closed; }
+
+private:
+    void answer(QTcpSocket *socket)
+    {
+        m_request += socket->readAll();
+        const qsizetype end = m_request.indexOf("\r\n\r\n");
+        if (end < 0 || socket->property("answered").toBool())
+            return;
+        const qsizetype at = m_request.toLower().indexOf("content-length:");
+        const qint64 length = at < 0 ? 0 : m_request.mid(at + 15, m_request.indexOf('\r', at) - at - 15).trimmed().toLongLong();
+        if (m_request.size() - end - 4 < length)
+            return;
+        socket->setProperty("answered", true);
+        socket->write("HTTP/1.1 207 Multi-Status\r\nContent-Type: application/xml\r\nConnection: close\r\n\r\n");
+        socket->write(m_body);
+        if (!m_endless) {
+            socket->disconnectFromHost();
+            return;
+        }
+        connect(socket, &QTcpSocket::disconnected, this, [this] { m_closed = true; });
+        auto feed = [this, socket] {
+            while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < (1 << 20)) {
+                static const QByteArray blanks(64 * 1024, ' ');
+                socket->write(blanks);
+                m_sent += blanks.size();
+            }
+        };
+        connect(socket, &QTcpSocket::bytesWritten, socket, feed);
+        feed();
+    }
+
+    QByteArray m_body;
+    bool m_endless;
+    QByteArray m_request;
+    qint64 m_sent = 0;
+    bool m_closed = false;
+};
+
+} // namespace
 
 // The WebDAV jobs against real servers: Apache mod_dav (with its lock
 // database) for everything, nginx's WebDAV module for what it lacks.
@@ -22,6 +86,9 @@ private Q_SLOTS:
     void uploadNeverReplaces();
     void locksOnApache();
     void nginxDoesNotListOrLock();
+    void hostileAnswers_data();
+    void hostileAnswers();
+    void otherHostIsNeverAsked();
 
 private:
     static QPair<int, QString> run(Fetch::Job *job)
@@ -159,6 +226,59 @@ void tst_DavServers::nginxDoesNotListOrLock()
     Fetch::DocumentLock lock(nginx.url(NginxFixture::WebDav, "doc.txt"));
     lock.acquire();
     QVERIFY(QTest::qWaitFor([&] { return lock.state() == Fetch::DocumentLock::NotSupported; }, 10000));
+}
+
+void tst_DavServers::hostileAnswers_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("endless");
+    QTest::addColumn<QString>("error");
+    const QByteArray start = "<?xml version=\"1.0\"?><D:multistatus xmlns:D=\"DAV:\">";
+    QTest::newRow("endless whitespace") << start + "<D:response><D:href>" << true << "larger than 1024 KiB";
+    QTest::newRow("billion laughs")
+        << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE m [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;"
+                      "&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;"
+                      "&c;\">]><D:multistatus xmlns:D=\"DAV:\"><D:response><D:href>&d;&d;&d;</D:href></D:response>"
+                      "</D:multistatus>")
+        << false << "document type";
+    QTest::newRow("deep nesting") << start + QByteArray("<D:response>").repeated(50000) << false << "deeper than 32";
+    QTest::newRow("missing href") << start + "<D:response><D:propstat/></D:response></D:multistatus>" << false
+                                  << "without an address";
+}
+
+// Ends with a clear error, stops reading, and follows nothing anywhere else.
+void tst_DavServers::hostileAnswers()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(bool, endless);
+    QFETCH(QString, error);
+    HostileServer server(body, endless);
+    const QUrl url(QStringLiteral("http://127.0.0.1:%1/dav/").arg(server.serverPort()));
+    QString text;
+    list(url, &text);
+    QVERIFY2(text.startsWith(QStringLiteral("Could not list the folder %1: ").arg(url.toString())), qPrintable(text));
+    QVERIFY2(text.contains(error), qPrintable(text));
+    if (endless) {
+        // The client hung up after little more than the bound.
+        QVERIFY(QTest::qWaitFor([&] { return server.closedByClient(); }, 5000));
+        QVERIFY2(server.sent() < 64 << 20, qPrintable(QString::number(server.sent())));
+    }
+}
+
+void tst_DavServers::otherHostIsNeverAsked()
+{
+    QTcpServer elsewhere;
+    QVERIFY(elsewhere.listen(QHostAddress::LocalHost, 0));
+    const QByteArray other = "http://127.0.0.1:" + QByteArray::number(elsewhere.serverPort());
+    HostileServer server("<?xml version=\"1.0\"?><D:multistatus xmlns:D=\"DAV:\"><D:response><D:href>" + other
+                             + "/dav/x.txt</D:href></D:response></D:multistatus>",
+                         false);
+    QString text;
+    const FileItemList items = list(QUrl(QStringLiteral("http://127.0.0.1:%1/dav/").arg(server.serverPort())), &text);
+    QVERIFY(items.isEmpty());
+    QVERIFY2(text.contains("elsewhere (" + other + ")"), qPrintable(text));
+    QTest::qWait(100);
+    QVERIFY(!elsewhere.hasPendingConnections());
 }
 
 QTEST_GUILESS_MAIN(tst_DavServers)
