@@ -24,6 +24,9 @@ class ListJobPrivate : public JobPrivate
 {
 public:
     QString failureText(int status) const;
+    QString refusalText() const;
+    // Keeps the folder's own entry and hands the others out.
+    void handOut(QList<Detail::DavEntry> &found);
 
     QUrl url;
     int depth = 1;
@@ -34,10 +37,34 @@ public:
     bool refused = false;
 };
 
+QString ListJobPrivate::refusalText() const
+{
+    return LocalizedString("lintra6", "Could not list the folder %1: %2")
+        .subs(Detail::displayUrl(url)).subs(parser->errorString()).toString();
+}
+
+void ListJobPrivate::handOut(QList<Detail::DavEntry> &found)
+{
+    auto *q = static_cast<ListJob *>(q_ptr);
+    FileItemList items;
+    items.reserve(found.size());
+    for (Detail::DavEntry &e : found) {
+        if (e.isSelf)
+            folder = e.item;
+        else
+            items.append(std::move(e.item));
+    }
+    if (items.isEmpty())
+        return;
+    count += items.size();
+    Q_EMIT q->entries(q, items);
+}
+
 QString ListJobPrivate::failureText(int status) const
 {
     const QString shown = Detail::displayUrl(url);
-    if (status == 405 || status == 501)
+    // A 2xx other than 207 is a server that took PROPFIND for GET.
+    if (status == 405 || status == 501 || (status >= 200 && status < 300))
         return LocalizedString("lintra6", "The server of %1 does not list folders (it answered %2 to a listing "
                                           "request).")
             .subs(shown).subs(Detail::statusLine(status)).toString();
@@ -120,15 +147,10 @@ void ListJob::start()
     };
     connect(d->exchange, &Detail::WebExchange::headReceived, this, [this, refuse](Detail::WebExchange *exchange) {
         Q_D(ListJob);
-        if (exchange->status() != 207) {
-            const int status = exchange->status();
+        const int status = exchange->status();
+        if (status != 207) {
             const bool unsupported = status == 405 || status == 501 || (status >= 200 && status < 300);
-            refuse(unsupported ? ErrorUnsupportedAction : Detail::statusError(status),
-                   status >= 200 && status < 300
-                       ? LocalizedString("lintra6", "The server of %1 does not list folders (it answered %2 to a "
-                                                   "listing request).")
-                             .subs(Detail::displayUrl(d->url)).subs(Detail::statusLine(status)).toString()
-                       : d->failureText(status));
+            refuse(unsupported ? ErrorUnsupportedAction : Detail::statusError(status), d->failureText(status));
         }
     });
     connect(d->exchange, &Detail::WebExchange::dataReceived, this,
@@ -138,23 +160,10 @@ void ListJob::start()
                     return;
                 QList<Detail::DavEntry> found;
                 const bool ok = d->parser->feed(chunk, &found);
-                FileItemList items;
-                items.reserve(found.size());
-                for (Detail::DavEntry &e : found) {
-                    if (e.isSelf)
-                        d->folder = e.item;
-                    else
-                        items.append(std::move(e.item));
-                }
                 setProcessedBytes(processedBytes() + chunk.size());
-                if (!items.isEmpty()) {
-                    d->count += items.size();
-                    Q_EMIT entries(this, items);
-                }
+                d->handOut(found);
                 if (!ok)
-                    refuse(ErrorHttpStatus, LocalizedString("lintra6", "Could not list the folder %1: %2")
-                                                .subs(Detail::displayUrl(d->url)).subs(d->parser->errorString())
-                                                .toString());
+                    refuse(ErrorHttpStatus, d->refusalText());
             });
     connect(d->exchange, &Detail::WebExchange::finished, this, [this](Detail::WebExchange *exchange) {
         Q_D(ListJob);
@@ -171,21 +180,10 @@ void ListJob::start()
         } else {
             QList<Detail::DavEntry> found;
             const bool ok = d->parser->finish(&found);
-            FileItemList items;
-            for (Detail::DavEntry &e : found) {
-                if (e.isSelf)
-                    d->folder = e.item;
-                else
-                    items.append(std::move(e.item));
-            }
-            if (!items.isEmpty()) {
-                d->count += items.size();
-                Q_EMIT entries(this, items);
-            }
+            d->handOut(found);
             if (!ok) {
                 setError(ErrorHttpStatus);
-                setErrorText(LocalizedString("lintra6", "Could not list the folder %1: %2")
-                                 .subs(Detail::displayUrl(d->url)).subs(d->parser->errorString()).toString());
+                setErrorText(d->refusalText());
             }
         }
         emitResult();
