@@ -172,6 +172,9 @@ CURL *CurlStack::newHandle(const QUrl &url)
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(h, CURLOPT_USERAGENT, Http::userAgent);
     curl_easy_setopt(h, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_2TLS));
+    // Jobs started together wait for the first connection's answer to
+    // whether it multiplexes (HTTP/2) rather than open one each.
+    curl_easy_setopt(h, CURLOPT_PIPEWAIT, 1L);
     // The document is the server's content: whatever libcurl can decode it
     // asks for and decodes, transfer codings included.
     curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");

@@ -13,10 +13,13 @@ namespace Fetch::Detail {
 
 namespace {
 // What libcurl reads from a socket at once, for bodies that go to a device.
+// TLS hands over a record (16 KiB) per read however large the buffer is, and
+// HTTP/2 keeps a buffer of that size per stream: less there.
 constexpr long receiveBufferSize = 1024 * 1024;
+constexpr long tlsReceiveBufferSize = 256 * 1024;
 constexpr long sendBufferSize = 1024 * 1024;
 // Pieces of a body gathered before a write (TLS hands over 16 KiB records).
-constexpr qsizetype chunkSize = 1024 * 1024;
+constexpr qsizetype chunkSize = 256 * 1024;
 // A piece this large is written as it came when no writer thread runs.
 constexpr qsizetype directWriteSize = 64 * 1024;
 // A body this far along goes to a file by the writer thread.
@@ -104,7 +107,7 @@ struct HttpRequest::Private {
     QueuedWriter *writer = nullptr;
     QByteArray chunk;
     qsizetype filled = 0;
-    QList<QByteArray> pool;
+    bool tls = false;
     QElapsedTimer lastWrite;
 
     ~Private() { delete writer; }
@@ -308,8 +311,9 @@ void HttpRequest::start()
     }
     if (d->method != "GET" && d->method != "HEAD" && !(d->method == "PUT" && d->hasBody))
         curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, d->method.constData());
+    d->tls = d->url.scheme() == QLatin1String("https");
     if (d->sink)
-        curl_easy_setopt(h, CURLOPT_BUFFERSIZE, receiveBufferSize);
+        curl_easy_setopt(h, CURLOPT_BUFFERSIZE, d->tls ? tlsReceiveBufferSize : receiveBufferSize);
 
     curl_slist_free_all(d->headerList);
     d->headerList = nullptr;
@@ -693,20 +697,24 @@ size_t HttpRequest::Private::write(const char *data, size_t length)
 
 QByteArray HttpRequest::Private::freeBuffer()
 {
-    // A buffer the writer thread has let go of, else a new one (at most as
-    // many as the writer holds at once, plus one).
+    // Buffers the thread's requests gather in and the writer thread lets go
+    // of again: a fresh one would cost a page fault per 4 KiB it fills.
+    static thread_local QList<QByteArray> pool;
+    constexpr qsizetype maxPooled = 24;
     for (const QByteArray &buffer : std::as_const(pool)) {
         if (buffer.isDetached())
             return buffer;
     }
     QByteArray buffer(chunkSize, Qt::Uninitialized);
-    pool.append(buffer);
+    if (pool.size() < maxPooled)
+        pool.append(buffer);
     return buffer;
 }
 
 bool HttpRequest::Private::store(const char *data, qsizetype length)
 {
-    if (!writer && received + length > writerThreshold && qobject_cast<QFileDevice *>(sink)) {
+    // Over TLS decrypting is the work, and a second busy thread only competes with it.
+    if (!tls && !writer && received + length > writerThreshold && qobject_cast<QFileDevice *>(sink)) {
         if (!flushChunk())
             return false;
         writer = new QueuedWriter(sink);
@@ -720,7 +728,7 @@ bool HttpRequest::Private::store(const char *data, qsizetype length)
     }
     while (length > 0) {
         if (chunk.isEmpty()) {
-            chunk = writer ? freeBuffer() : QByteArray(chunkSize, Qt::Uninitialized);
+            chunk = freeBuffer();
             filled = 0;
         }
         const qsizetype n = qMin(chunkSize - filled, length);
@@ -755,16 +763,15 @@ bool HttpRequest::Private::flushChunk()
 
 bool HttpRequest::Private::finishWriting()
 {
-    if (!flushChunk())
-        return false;
-    if (writer && !writer->finish())
-        return false;
-    return true;
+    const bool ok = flushChunk() && (!writer || writer->finish());
+    chunk = QByteArray(); // back to the pool
+    return ok;
 }
 
 void HttpRequest::Private::stopWriting()
 {
     filled = 0;
+    chunk = QByteArray();
     if (writer)
         writer->cancel();
 }
