@@ -626,6 +626,10 @@ bool ReadWritePart::saveToUrl()
         return true;
     }
 
+    // A lock that is gone on the server is told now, not only at its next
+    // refresh.
+    if (d->lock && d->lock->url() == d->url)
+        d->lock->refresh();
     // A document the server already has is replaced only in the version the
     // part holds; a new URL only when nothing is there yet.
     Fetch::RequestConditions conditions;

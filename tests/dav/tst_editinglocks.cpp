@@ -29,6 +29,7 @@ private Q_SLOTS:
     void secondEditorIsToldWho();
     void lockHolderSaves();
     void recoveryGivesTheLockBack();
+    void lostLockToldAtSave();
 
 private:
     Lintra::ReadWritePart *openEditor(const QUrl &url);
@@ -212,6 +213,37 @@ void tst_EditingLocks::recoveryGivesTheLockBack()
     // The recovered document holds the lock now and gives it back when closed.
     QVERIFY(recovering->closeUrl(false));
     QVERIFY(QTest::qWaitFor([&] { return serverLocks("doc.txt").isEmpty(); }, 10000));
+}
+
+void tst_EditingLocks::lostLockToldAtSave()
+{
+    const QUrl url = m_apache.url("doc.txt");
+    Lintra::ReadWritePart *part = openEditor(url);
+    QVERIFY(part);
+    part->setModified(true);
+    auto *lock = part->findChild<Fetch::DocumentLock *>();
+    QVERIFY(lock);
+    QVERIFY(QTest::qWaitFor([&] { return lock->state() == Fetch::DocumentLock::Locked; }, 10000));
+    QCOMPARE(lockTokens(url), QStringList{QString::fromLatin1(lock->token())});
+    // An administrator breaks the lock.
+    QProcess curl;
+    curl.start(QStringLiteral("curl"), {"-s", "-o", "/dev/null", "-X", "UNLOCK", "-H",
+                                        QStringLiteral("Lock-Token: <%1>").arg(lockTokens(url).first()),
+                                        url.toString()});
+    QVERIFY(curl.waitForFinished(10000));
+    QVERIFY(lockTokens(url).isEmpty());
+    QStringList texts;
+    std::unique_ptr<ModalDriver> driver(ModalDriver::whenShown<QDialog>(
+        [&](QDialog *box) {
+            if (auto *text = box->findChild<QLabel *>(QStringLiteral("text")))
+                texts.append(text->text());
+            ModalDriver::click(box, "ok");
+        },
+        true));
+    part->save();
+    QVERIFY(QTest::qWaitFor([&] { return !texts.isEmpty(); }, 10000));
+    QVERIFY2(texts.first().contains("gone on the server"), qPrintable(texts.first()));
+    part->waitSaveComplete();
 }
 
 QTEST_MAIN(tst_EditingLocks)

@@ -338,14 +338,16 @@ void DocumentLock::refresh()
         const int status = job->status();
         if (!job->error()) {
             d->armRefresh();
-        } else if (status == 412 || status == 409 || status == 423 || status == 404 || status == 410) {
+        } else if (status >= 400 && status < 500 && status != 408 && status != 429) {
+            // The server refuses the token (412, or 400 when it has no lock
+            // at all): the lock is gone.
             d->errorText = LocalizedString("lintra6", "The lock on %1 is gone on the server (it expired or was "
                                                       "broken); others may change the document now.")
                                .subs(Detail::displayUrl(d->url)).toString();
             qCInfo(LINTRAHOST_LOG) << "Lock lost on" << Detail::displayUrl(d->url) << status;
             d->setState(Lost);
         } else {
-            // The server could not be reached: tried again soon, while the lock still holds.
+            // No answer, or the server is busy: tried again soon, while the lock still holds.
             d->refreshTimer.start(qMax(500, d->timeout * 1000 / 6));
         }
     });
