@@ -22,7 +22,10 @@ struct RequestConditions {
     QByteArray lockToken;
 
     // Whether no condition is set.
-    bool isEmpty() const { return ifMatch.isEmpty() && !ifNoneMatchAny && !ifUnmodifiedSince.isValid(); }
+    bool isEmpty() const
+    {
+        return ifMatch.isEmpty() && !ifNoneMatchAny && !ifUnmodifiedSince.isValid() && lockToken.isEmpty();
+    }
 };
 
 } // namespace Fetch
