@@ -17,8 +17,8 @@ struct RequestConditions {
     bool ifNoneMatchAny = false;
     // Only when the document has not changed since then ("If-Unmodified-Since").
     QDateTime ifUnmodifiedSince;
-    // The token of a WebDAV lock the client holds on the document, sent as
-    // "If: (<token>)" so that the lock lets this change through.
+    // The token of a WebDAV lock the client holds on the document: a server
+    // lets the change through the lock only with it ("If: (<token>)").
     QByteArray lockToken;
 
     // Whether no condition is set.
