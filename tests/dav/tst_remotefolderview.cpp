@@ -146,6 +146,16 @@ void tst_RemoteFolderView::entriesOpenThroughTheShell()
     QCOMPARE(requests[0][1].value<Lintra::OpenUrlArguments>().mimeType(), QString("inode/directory"));
     QCOMPARE(requests[1][0].toUrl(), QUrl("http://127.0.0.1:1/dav/notes.txt"));
     QCOMPARE(requests[1][1].value<Lintra::OpenUrlArguments>().mimeType(), QString("text/plain"));
+
+    // Up leads to the folder above, on the same server; the server's root has none.
+    QVERIFY(open("http://127.0.0.1:1/dav/sub/"));
+    m_part->actionCollection()->action(QStringLiteral("go_up"))->trigger();
+    QCOMPARE(requests.size(), 3);
+    QCOMPARE(requests[2][0].toUrl(), QUrl("http://127.0.0.1:1/dav/"));
+    m_server->addFolder("/");
+    QVERIFY(open("http://127.0.0.1:1/"));
+    m_part->actionCollection()->action(QStringLiteral("go_up"))->trigger();
+    QCOMPARE(requests.size(), 3);
 }
 
 void tst_RemoteFolderView::renames_data()
