@@ -81,6 +81,18 @@ private:
 bool TerminalPrompt::askCredentials(Fetch::Job *, const QUrl &url, const QString &realm, const QString &refusal,
                                     QString *user, QString *password)
 {
+    const QString key = url.scheme() + QLatin1Char(' ') + url.host() + QLatin1Char(' ') + QString::number(url.port())
+        + QLatin1Char(' ') + realm;
+    if (m_declined.contains(key))
+        return false;
+    if (ask(url, realm, refusal, user, password))
+        return true;
+    m_declined.insert(key);
+    return false;
+}
+
+bool TerminalPrompt::ask(const QUrl &url, const QString &realm, const QString &refusal, QString *user, QString *password)
+{
     Terminal terminal;
     if (!terminal.isOpen())
         return false;

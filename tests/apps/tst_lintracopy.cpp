@@ -17,6 +17,12 @@ struct Run {
     QString err;
 };
 
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
 } // namespace
 
 // lintra-copy run as a program against a private nginx and local folders.
@@ -30,6 +36,8 @@ private Q_SLOTS:
     void copies_data();
     void copies();
     void interrupted();
+    void askedOnTerminal_data();
+    void askedOnTerminal();
 
 private:
     // Starts lintra-copy without a controlling terminal, so that it cannot ask.
@@ -182,6 +190,59 @@ void tst_LintraCopy::interrupted()
     QCOMPARE(process.exitCode(), 130);
     QCOMPARE(QDir(m_dir->filePath(QStringLiteral("into"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList());
+}
+
+void tst_LintraCopy::askedOnTerminal_data()
+{
+    QTest::addColumn<QString>("password"); // typed at the password prompt
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("right password") << m_nginx.password() << 0;
+    QTest::newRow("wrong password") << QStringLiteral("wrong-one") << 1;
+}
+
+void tst_LintraCopy::askedOnTerminal()
+{
+    QFETCH(QString, password);
+    QFETCH(int, exitCode);
+
+    // script(1) gives it a terminal; the answers are typed once the prompts show.
+    const QString dest = m_dir->filePath(QStringLiteral("into"));
+    const QStringList sources{QStringLiteral("http://127.0.0.1:%1/auth/f1.txt").arg(m_nginx.port()),
+                              QStringLiteral("http://127.0.0.1:%1/auth/f2.txt").arg(m_nginx.port())};
+    QProcess terminal;
+    terminal.setProcessChannelMode(QProcess::MergedChannels);
+    terminal.start(QStringLiteral("script"), {QStringLiteral("-q"), QStringLiteral("-e"), QStringLiteral("-c"),
+                                              QStringLiteral("'%1' '%2' '%3' '%4'").arg(QStringLiteral(LINTRA_COPY), sources.at(0), sources.at(1), dest),
+                                              QStringLiteral("/dev/null")});
+    QVERIFY(terminal.waitForStarted());
+    QByteArray shown;
+    const auto waitFor = [&](const QByteArray &prompt) {
+        return QTest::qWaitFor([&] {
+            shown += terminal.readAll();
+            return shown.contains(prompt);
+        }, 30000);
+    };
+    QVERIFY2(waitFor("User name: "), shown.constData());
+    terminal.write(m_nginx.user().toUtf8() + '\n');
+    QVERIFY2(waitFor("Password: "), shown.constData());
+    terminal.write(password.toUtf8() + '\n');
+    if (exitCode) {
+        // Asked again with the name filled in; Ctrl+D declines, for both copies.
+        QVERIFY2(waitFor(QStringLiteral("User name [%1]: ").arg(m_nginx.user()).toUtf8()), shown.constData());
+        terminal.write("\x04");
+    }
+    QVERIFY(terminal.waitForFinished(30000));
+    shown += terminal.readAll();
+    QCOMPARE(terminal.exitCode(), exitCode);
+    QVERIFY2(shown.contains(QStringLiteral("127.0.0.1:%1 asks for a password (Lintra tests).").arg(m_nginx.port()).toUtf8()),
+             shown.constData());
+    // Typed without echo, asked once for both copies.
+    QVERIFY2(!shown.contains(password.toUtf8()), shown.constData());
+    QCOMPARE(shown.count("Password: "), 1);
+    if (exitCode == 0) {
+        QCOMPARE(readAll(dest + QStringLiteral("/f1.txt")), QByteArray("file 1"));
+        QCOMPARE(readAll(dest + QStringLiteral("/f2.txt")), QByteArray("file 2"));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_LintraCopy)

@@ -54,7 +54,8 @@ public:
             if (!QDir(m_dir->path()).mkpath(QLatin1String(sub)))
                 return fail(QStringLiteral("cannot create folders in ") + m_dir->path());
         }
-        if (!makePasswordFile() || !handOver())
+        const QString passwords = m_dir->filePath(QStringLiteral("htpasswd"));
+        if (!ServerProcess::writePasswordFile(passwords, user(), password(), &m_error) || !handOver())
             return false;
         return ServerProcess::launchOnFreePorts(
             1,
@@ -139,21 +140,6 @@ private:
     static QString modulePath(const QString &name)
     {
         return QStringLiteral("/usr/lib/apache2/modules/mod_%1.so").arg(name);
-    }
-
-    bool makePasswordFile()
-    {
-        QProcess openssl;
-        openssl.start(ServerProcess::findProgram(QStringLiteral("openssl")),
-                      {QStringLiteral("passwd"), QStringLiteral("-apr1"), QStringLiteral("-stdin")});
-        openssl.write(password().toUtf8() + '\n');
-        openssl.closeWriteChannel();
-        if (!openssl.waitForFinished(30000) || openssl.exitStatus() != QProcess::NormalExit || openssl.exitCode() != 0)
-            return fail(QStringLiteral("openssl passwd failed: ") + QString::fromLocal8Bit(openssl.readAllStandardError()));
-        QFile f(m_dir->filePath(QStringLiteral("htpasswd")));
-        if (!f.open(QIODevice::WriteOnly) || f.write(user().toUtf8() + ':' + openssl.readAllStandardOutput().trimmed() + '\n') < 0)
-            return fail(QStringLiteral("cannot write ") + f.fileName());
-        return true;
     }
 
     bool giveToServer(const QString &path) const

@@ -113,13 +113,13 @@ public:
     QString user() const { return QStringLiteral("lintra"); }
     // The password of the /auth/ location.
     QString password() const { return QStringLiteral("s3cret:p@ss/word"); }
-    // What nginx wrote to its error log so far.
+    // The requests nginx logged so far, one a line (see above).
     QString accessLog() const
     {
-        QFile f(m_dir->path() + QStringLiteral("/access.log"));
+        QFile f(m_dir ? m_dir->filePath(QStringLiteral("access.log")) : QString());
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
-
+    // What nginx wrote to its error log so far.
     QString errorLog() const
     {
         QFile f(m_dir ? m_dir->filePath(QStringLiteral("error.log")) : QString());

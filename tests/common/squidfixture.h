@@ -64,7 +64,8 @@ public:
         m_dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/lintra-squid-XXXXXX"));
         if (!m_dir->isValid())
             return fail(QStringLiteral("cannot create a temporary folder: ") + m_dir->errorString());
-        if (!m_user.isEmpty() && !makePasswordFile())
+        const QString passwords = m_dir->filePath(QStringLiteral("htpasswd"));
+        if (!m_user.isEmpty() && !ServerProcess::writePasswordFile(passwords, m_user, m_password, &m_error))
             return false;
         if (!handOver())
             return false;
@@ -141,21 +142,6 @@ private:
     {
         QFile f(m_dir ? m_dir->filePath(name) : QString());
         return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
-    }
-
-    bool makePasswordFile()
-    {
-        QProcess openssl;
-        openssl.start(ServerProcess::findProgram(QStringLiteral("openssl")),
-                      {QStringLiteral("passwd"), QStringLiteral("-apr1"), QStringLiteral("-stdin")});
-        openssl.write(m_password.toUtf8() + '\n');
-        openssl.closeWriteChannel();
-        if (!openssl.waitForFinished(30000) || openssl.exitStatus() != QProcess::NormalExit || openssl.exitCode() != 0)
-            return fail(QStringLiteral("openssl passwd failed: ") + QString::fromLocal8Bit(openssl.readAllStandardError()));
-        QFile f(m_dir->filePath(QStringLiteral("htpasswd")));
-        if (!f.open(QIODevice::WriteOnly) || f.write(m_user.toUtf8() + ':' + openssl.readAllStandardOutput().trimmed() + '\n') < 0)
-            return fail(QStringLiteral("cannot write ") + f.fileName());
-        return true;
     }
 
     // As root: Squid drops to its own user before it opens its logs.

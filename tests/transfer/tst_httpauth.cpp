@@ -1,5 +1,6 @@
 #include "modaldriver.h"
 #include "nginxfixture.h"
+#include "scriptedserver.h"
 #include "transfertest.h"
 
 #include <LintraHost/jobuidelegate.h>
@@ -47,37 +48,16 @@ struct Shown {
 // Answers each request with what reply() makes of its head, then closes.
 // For what nginx does not do: a redirect to another server after the
 // credentials were accepted.
-class ReplyServer : public QTcpServer
+class ReplyServer : public ScriptedServer
 {
 public:
-    explicit ReplyServer(std::function<QByteArray(const QByteArray &head)> reply)
-        : m_reply(std::move(reply))
+    explicit ReplyServer(const std::function<QByteArray(const QByteArray &head)> &reply)
+        : ScriptedServer([reply](QTcpSocket *socket, const QByteArray &head) {
+            socket->write(reply(head));
+            socket->disconnectFromHost();
+        })
     {
-        listen(QHostAddress::LocalHost, 0);
-        connect(this, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *socket = nextPendingConnection()) {
-                socket->setParent(this);
-                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                    QByteArray &buffer = m_pending[socket];
-                    buffer += socket->readAll();
-                    const qsizetype end = buffer.indexOf("\r\n\r\n");
-                    if (end < 0)
-                        return;
-                    heads.append(buffer.left(end));
-                    socket->write(m_reply(buffer.left(end)));
-                    socket->disconnectFromHost();
-                });
-            }
-        });
     }
-
-    QUrl url(const QString &path) const { return QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(serverPort()).arg(path)); }
-
-    QList<QByteArray> heads;
-
-private:
-    std::function<QByteArray(const QByteArray &)> m_reply;
-    QHash<QTcpSocket *, QByteArray> m_pending;
 };
 
 // Digest authentication as a server checks it: every request must carry a

@@ -1,9 +1,9 @@
+#include "answeringdelegate.h"
 #include "nginxfixture.h"
 #include "serverprocess.h"
 #include "squidfixture.h"
 #include "transfertest.h"
 
-#include <LintraHost/jobuidelegate.h>
 #include <LintraHost/jobwidgets.h>
 
 #include <QtCore/QJsonArray>
@@ -27,30 +27,14 @@ const QStringList proxyVariables{QStringLiteral("http_proxy"),  QStringLiteral("
                                  QStringLiteral("HTTPS_PROXY"), QStringLiteral("all_proxy"),  QStringLiteral("ALL_PROXY"),
                                  QStringLiteral("no_proxy"),    QStringLiteral("NO_PROXY")};
 
-class Answering : public JobUiDelegate
-{
-public:
-    bool askCredentials(Job *, const QUrl &, const QString &realm, const QString &, QString *user,
-                        QString *password) override
-    {
-        realms.append(realm);
-        const QString answer = qEnvironmentVariable(answerVariable);
-        if (answer.isEmpty())
-            return false;
-        *user = answer.section(u':', 0, 0);
-        *password = answer.section(u':', 1);
-        return true;
-    }
-    QStringList realms;
-};
-
 // The child: copies each pair of its arguments one after the other, with
 // the proxy variables it was started with, and prints what happened as JSON.
 int copyInChild(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(2);
-    Answering delegate;
+    const QString answer = qEnvironmentVariable(answerVariable);
+    AnsweringDelegate delegate(answer.section(u':', 0, 0), answer.section(u':', 1));
     JobWidgets::setDefaultUiDelegate(&delegate);
     QJsonArray results;
     for (qsizetype i = 0; i + 1 < args.size(); i += 2) {
@@ -61,6 +45,7 @@ int copyInChild(int argc, char **argv)
     const QJsonObject report{{QStringLiteral("results"), results},
                              {QStringLiteral("realms"), QJsonArray::fromStringList(delegate.realms)}};
     std::fputs(QJsonDocument(report).toJson(QJsonDocument::Compact).constData(), stdout);
+    JobWidgets::setDefaultUiDelegate(nullptr);
     return 0;
 }
 
@@ -147,7 +132,7 @@ void tst_HttpProxy::throughProxy_data()
         row("http download, proxy asks", {"http_proxy={asking}"}) << false << false << true << 1 << false << asking;
         row("http upload, proxy asks", {"http_proxy={asking}"}) << false << true << true << 1 << false << asking;
         row("https download, proxy asks", {"https_proxy={asking}"}) << true << false << true << 1 << false << asking;
-        // A declined question is no answer to keep: the next job asks again.
+        // Each copy asks once; declined, it fails.
         row("http download, proxy asks, declined", {"http_proxy={asking}"}) << false << false << false << 2 << true << direct;
         row("http download, password in http_proxy", {"http_proxy={asking+password}"})
             << false << false << false << 0 << false << asking;
@@ -254,17 +239,21 @@ void tst_HttpProxy::throughProxy()
     for (SquidFixture *proxy : {&m_squid, &m_authSquid}) {
         const qsizetype from = seenBefore[proxy == &m_squid ? 0 : 1];
         const bool expected = logged == (proxy == &m_squid ? QLatin1String("squid") : QLatin1String("asking"));
-        for (const QString &name : std::as_const(names)) {
+        const auto served = [&](const QString &name) {
             const QString path = upload ? QStringLiteral("/dav/up/") + name : QStringLiteral("/files/") + name;
             const QStringList lines = https ? proxy->requests(QStringLiteral("CONNECT"), host, from)
                                             : proxy->requests(upload ? QStringLiteral("PUT") : QStringLiteral("GET"),
                                                               QStringLiteral("http://") + host + path, from);
-            const bool served = std::any_of(lines.cbegin(), lines.cend(), [](const QString &line) {
+            return std::any_of(lines.cbegin(), lines.cend(), [](const QString &line) {
                 const QString status = line.split(u' ', Qt::SkipEmptyParts).value(3).section(u'/', 1);
                 return status == QLatin1String("200") || status == QLatin1String("201") || status == QLatin1String("204");
             });
-            QVERIFY2(served == expected, qPrintable(QStringLiteral("in the log: ") + proxy->accessLog().mid(from)));
-        }
+        };
+        // A tunnel is logged when it closes, a moment after the client ended.
+        if (expected)
+            (void)QTest::qWaitFor([&] { return std::all_of(names.cbegin(), names.cend(), served); }, 5000);
+        for (const QString &name : std::as_const(names))
+            QVERIFY2(served(name) == expected, qPrintable(QStringLiteral("in the log: ") + proxy->accessLog().mid(from)));
         // Never a tunnel for plain http: the stock proxy refuses it.
         if (!https)
             QVERIFY2(proxy->requests(QStringLiteral("CONNECT"), host, from).isEmpty(), qPrintable(proxy->accessLog().mid(from)));

@@ -1,45 +1,13 @@
+#include "answeringdelegate.h"
 #include "nginxfixture.h"
 #include "transfertest.h"
 
-#include <LintraHost/jobuidelegate.h>
 #include <LintraHost/jobwidgets.h>
 #include <LintraHost/statjob.h>
 
 #include <QtCore/QTemporaryDir>
 
 using namespace Fetch;
-
-namespace {
-
-// Answers every question with the right account, counted.
-class Answering : public JobUiDelegate
-{
-public:
-    Answering(const QString &user, const QString &password)
-        : m_user(user)
-        , m_password(password)
-    {
-    }
-
-    bool askCredentials(Job *, const QUrl &, const QString &realm, const QString &, QString *user,
-                        QString *password) override
-    {
-        offeredUsers.append(*user);
-        realms.append(realm);
-        *user = m_user;
-        *password = m_password;
-        return true;
-    }
-
-    QStringList offeredUsers;
-    QStringList realms;
-
-private:
-    QString m_user;
-    QString m_password;
-};
-
-} // namespace
 
 // A job with a delegate asks it when the server wants a password, whatever
 // the job does and whichever request meets the 401.
@@ -110,7 +78,7 @@ void tst_HttpQuestions::everyJobAsks()
     } else {
         job = file_move(url, QUrl::fromLocalFile(local), -1, Overwrite | HideProgressInfo);
     }
-    Answering delegate(m_nginx.user(), m_nginx.password());
+    AnsweringDelegate delegate(m_nginx.user(), m_nginx.password());
     JobWidgets::setUiDelegate(job, &delegate);
     bool exists = false;
     qint64 size = -1;

@@ -176,7 +176,8 @@ CURL *CurlStack::newHandle(const QUrl &url)
     // whether it multiplexes (HTTP/2) rather than open one each.
     curl_easy_setopt(h, CURLOPT_PIPEWAIT, 1L);
     // The document is the server's content: whatever libcurl can decode it
-    // asks for and decodes, transfer codings included.
+    // asks for (unless a request asks for "identity") and decodes, transfer
+    // codings included.
     curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(h, CURLOPT_TRANSFER_ENCODING, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -197,8 +198,6 @@ CURL *CurlStack::newHandle(const QUrl &url)
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, long(Http::lowSpeedWindowMsecs(stall) / 1000));
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(TransferSettings::requestTimeout()));
     applyProxy(h, url);
-    if (qEnvironmentVariableIsSet("LINTRA_CURL_VERBOSE_DEBUG"))
-        curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
     return h;
 }
 

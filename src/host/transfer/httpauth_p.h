@@ -8,7 +8,8 @@
 #include <QtCore/QUrl>
 
 // Core only, so it stays in the host library; exported for the network
-// library, which answers the challenges.
+// library, which reads the challenges to ask the user and to remember the
+// answer (libcurl answers them).
 namespace Fetch::Detail::Http {
 
 // The challenge of a WWW-Authenticate or Proxy-Authenticate value that the

@@ -142,6 +142,11 @@ ProtocolOperation *HttpHandler::get(const QUrl &url, QIODevice *sink)
 {
     auto *operation = new HttpTransfer("GET", url);
     operation->request()->setResponseDevice(sink);
+    // The document as stored: its entity tag is the one a save sends back in
+    // If-Match (a compressed copy has its own, "-gzip" with Apache), and a
+    // broken-off download continues at a byte of the stored file. What a
+    // server compresses anyway is decoded all the same.
+    operation->request()->setHeader("Accept-Encoding", "identity");
     operation->start();
     return operation;
 }

@@ -6,6 +6,8 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFileDevice>
 #include <QtCore/QIODevice>
+#include <QtCore/QMutex>
+#include <QtCore/QSet>
 
 #include <cstring>
 
@@ -30,6 +32,19 @@ constexpr qint64 maxHoldMsecs = 50;
 bool isTokenChar(char c)
 {
     return c > ' ' && c < 127 && !std::strchr("\"(),/:;<=>?@[\\]{}", c);
+}
+
+// Every request alive, whatever thread it is on: one that a program
+// abandoned at its exit (with the job it belongs to) stays known here after
+// the stacks are gone, as a kept pointer rather than a leak.
+struct Live {
+    QMutex mutex;
+    QSet<const void *> requests;
+};
+Live &live()
+{
+    static Live *instance = new Live;
+    return *instance;
 }
 
 bool hasLineBreakOrNul(const QByteArray &text)
@@ -133,12 +148,20 @@ HttpRequest::HttpRequest(const QByteArray &method, const QUrl &url, QObject *par
     , d(new Private)
 {
     d->q = this;
+    {
+        QMutexLocker locker(&live().mutex);
+        live().requests.insert(this);
+    }
     d->method = method;
     d->url = url.adjusted(QUrl::RemoveUserInfo);
 }
 
 HttpRequest::~HttpRequest()
 {
+    {
+        QMutexLocker locker(&live().mutex);
+        live().requests.remove(this);
+    }
     abort();
     if (d->handle)
         curl_easy_cleanup(d->handle);

@@ -160,6 +160,7 @@ struct HttpTransfer::Private {
     QString urlUser;
     QString urlPassword;
     bool urlTried = false;
+    bool proxyUrlTried = false;
     Credentials server;
     Credentials proxy;
     bool serverSent = false; // with the last try
@@ -480,9 +481,9 @@ bool HttpTransfer::takeChallenge(bool proxy)
         send();
         return true;
     }
-    if (proxy && !d->urlTried && !space.password().isEmpty() && !sentHere) {
+    if (proxy && !d->proxyUrlTried && !space.password().isEmpty() && !sentHere) {
         // The proxy's own URL has them; libcurl sent them unless its scheme differed.
-        d->urlTried = true;
+        d->proxyUrlTried = true;
         useCredentials(true, space, challenge.realm, schemes, space.userName(QUrl::FullyDecoded),
                        space.password(QUrl::FullyDecoded), false);
         send();

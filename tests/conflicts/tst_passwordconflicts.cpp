@@ -1,12 +1,12 @@
 #include <Lintra/readwritepart.h>
 #include <Lintra/recoverycopy.h>
 
-#include <LintraHost/jobuidelegate.h>
 #include <LintraHost/jobwidgets.h>
 
+#include "answeringdelegate.h"
 #include "apachefixture.h"
-#include "modaldriver.h"
-#include "testparts.h"
+#include "../documents/testparts.h"
+#include "conflicttest.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
@@ -16,70 +16,8 @@
 #include <QtCore/QRegularExpression>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QLabel>
-#include <QtWidgets/QPushButton>
 
 using namespace Lintra;
-
-namespace {
-
-// The user typing the password into every question, counted.
-class TypingUser : public Fetch::JobUiDelegate
-{
-public:
-    TypingUser(const QString &user, const QString &password)
-        : m_user(user)
-        , m_password(password)
-    {
-    }
-
-    bool askCredentials(Fetch::Job *, const QUrl &, const QString &realm, const QString &, QString *user,
-                        QString *password) override
-    {
-        ++asked;
-        offeredUsers.append(*user);
-        realms.append(realm);
-        if (user->isEmpty())
-            *user = m_user;
-        *password = m_password;
-        return true;
-    }
-
-    int asked = 0;
-    QStringList offeredUsers;
-    QStringList realms;
-
-private:
-    QString m_user;
-    QString m_password;
-};
-
-// Every dialog the part shows, answered with one button.
-struct Dialogs {
-    QStringList texts;
-    QList<QStringList> buttons;
-    QPointer<ModalDriver> driver;
-
-    explicit Dialogs(const QByteArray &button)
-    {
-        driver = ModalDriver::whenShown<QDialog>(
-            [this, button](QDialog *dialog) {
-                auto *label = dialog->findChild<QLabel *>(QStringLiteral("text"));
-                texts.append(label ? label->text() : QString());
-                QStringList names;
-                for (const char *name : {"primaryAction", "secondaryAction", "cancel", "ok"}) {
-                    if (auto *b = dialog->findChild<QPushButton *>(QLatin1String(name)))
-                        names.append(b->text().remove(QLatin1Char('&')));
-                }
-                buttons.append(names);
-                ModalDriver::click(dialog, button.constData());
-            },
-            true);
-    }
-    ~Dialogs() { delete driver; }
-};
-
-} // namespace
 
 // Saves of a document on a password-protected WebDAV folder whose URL
 // names the user but not the password, as a recovered document's does:
@@ -104,7 +42,7 @@ private:
     QByteArray curl(const QStringList &arguments, const QByteArray &input = QByteArray());
 
     ApacheFixture m_apache;
-    std::unique_ptr<TypingUser> m_user;
+    std::unique_ptr<AnsweringDelegate> m_user;
 };
 
 void tst_PasswordConflicts::initTestCase()
@@ -115,7 +53,7 @@ void tst_PasswordConflicts::initTestCase()
 void tst_PasswordConflicts::init()
 {
     Fetch::JobUiDelegate::forgetCredentials();
-    m_user = std::make_unique<TypingUser>(m_apache.user(), m_apache.password());
+    m_user = std::make_unique<AnsweringDelegate>(m_apache.user(), m_apache.password());
     JobWidgets::setDefaultUiDelegate(m_user.get());
 }
 
@@ -215,25 +153,25 @@ void tst_PasswordConflicts::changedElsewhere()
         QCOMPARE(copies.size(), 1);
         QVERIFY(copies.first().recover(&part));
         QCOMPARE(part.url(), url);
-        QCOMPARE(m_user->asked, 0);
+        QCOMPARE(m_user->asked(), 0);
     } else {
         SignalLog opened(&part);
         QVERIFY(part.openUrl(url));
         WAIT_FOR(opened.finished());
         QCOMPARE(opened.entries.last(), QStringLiteral("completed"));
         QCOMPARE(part.text, QByteArray("loaded"));
-        QCOMPARE(m_user->asked, 1);
+        QCOMPARE(m_user->asked(), 1);
         QCOMPARE(m_user->offeredUsers, QStringList{m_apache.user()});
         QCOMPARE(m_user->realms, QStringList{QStringLiteral("Lintra secret")});
 
         if (history == QLatin1String("saved")) {
-            Dialogs none("cancel");
+            Questions none("cancel");
             part.edit("ours");
             SignalLog log(&part);
             QVERIFY(part.save());
             QVERIFY2(part.waitSaveComplete(), qPrintable(log.entries.join(u'\n')));
             QCOMPARE(m_apache.readFile(name), QByteArray("ours"));
-            QCOMPARE(none.texts, QStringList());
+            QCOMPARE(none.count(), 0);
         }
         QVERIFY(colleagueUploads(url, "theirs"));
         part.edit("ours again");
@@ -242,18 +180,17 @@ void tst_PasswordConflicts::changedElsewhere()
 
     // Their version is not overwritten unasked, and the user gets the
     // choice, not an error.
-    Dialogs dialogs(button);
+    Questions questions(button);
     QVERIFY(part.save());
     const bool saved = onServer == "ours again";
     QCOMPARE(part.waitSaveComplete(), saved);
     QCOMPARE(m_apache.readFile(name), onServer);
-    QCOMPARE(dialogs.buttons.size(), 1);
-    QVERIFY2(dialogs.texts.first().contains(name), qPrintable(dialogs.texts.first()));
-    QCOMPARE(dialogs.buttons.first(),
-             (QStringList{QStringLiteral("Overwrite"), QStringLiteral("Save As…"), QStringLiteral("Cancel")}));
+    QCOMPARE(questions.count(), 1);
+    QVERIFY2(questions.texts.first().contains(name), qPrintable(questions.texts.first()));
+    QCOMPARE(questions.buttons.first().join(u',').remove(u'&'), QStringLiteral("Overwrite,Save As…,Cancel"));
     QCOMPARE(part.isModified(), !saved);
     // The password was typed once, for the first request.
-    QCOMPARE(m_user->asked, 1);
+    QCOMPARE(m_user->asked(), 1);
     QCOMPARE(m_user->offeredUsers, QStringList{m_apache.user()});
     if (part.isModified())
         part.setModified(false);
