@@ -1,4 +1,5 @@
 #include "foldermodel.h"
+#include "naturalorder.h"
 
 #include <LintraHost/localizedstring.h>
 
@@ -148,11 +149,101 @@ void FolderModel::finishListing()
     }
 }
 
+void FolderModel::setRemoteFolder(const QUrl &url)
+{
+    stopWorker();
+    beginResetModel();
+    m_folder.clear();
+    m_remote = url;
+    m_entries.clear();
+    endResetModel();
+    delete m_watcher;
+    m_watcher = nullptr;
+    Q_EMIT listingStarted();
+}
+
+QUrl FolderModel::remoteFolder() const
+{
+    return m_remote;
+}
+
+void FolderModel::appendRemote(const FileItemList &items)
+{
+    if (m_remote.isEmpty())
+        return;
+    static const QCollator collator = naturalOrderCollator();
+    QList<FolderEntry> entries;
+    entries.reserve(items.size());
+    for (const FileItem &item : items) {
+        if (!m_showHidden && item.name().startsWith(QLatin1Char('.')))
+            continue;
+        entries.append(FolderEntry{item, collator.sortKey(item.name()), true});
+    }
+    append(std::move(entries));
+}
+
+void FolderModel::finishRemote()
+{
+    if (!m_remote.isEmpty())
+        Q_EMIT listingEnded();
+}
+
+int FolderModel::rowOf(const QUrl &url) const
+{
+    const QUrl wanted = url.adjusted(QUrl::StripTrailingSlash);
+    for (size_t row = 0; row < m_entries.size(); ++row) {
+        if (m_entries[row].item.url().adjusted(QUrl::StripTrailingSlash) == wanted)
+            return int(row);
+    }
+    return -1;
+}
+
+void FolderModel::applyRemoteRenamed(const QUrl &from, const FileItem &to)
+{
+    const int row = rowOf(from);
+    if (row < 0) {
+        applyRemoteAdded(to);
+        return;
+    }
+    static const QCollator collator = naturalOrderCollator();
+    const FileItem old = m_entries[size_t(row)].item;
+    m_entries[size_t(row)] = FolderEntry{to, collator.sortKey(to.name()), true};
+    Q_EMIT dataChanged(index(row, 0), index(row, ColumnCount - 1));
+    Q_EMIT itemsDeleted({old});
+    Q_EMIT itemsAdded({to});
+}
+
+void FolderModel::applyRemoteAdded(const FileItem &item)
+{
+    if (m_remote.isEmpty() || rowOf(item.url()) >= 0)
+        return;
+    static const QCollator collator = naturalOrderCollator();
+    const int row = int(m_entries.size());
+    beginInsertRows(QModelIndex(), row, row);
+    m_entries.push_back(FolderEntry{item, collator.sortKey(item.name()), true});
+    endInsertRows();
+    Q_EMIT itemsAdded({item});
+}
+
+void FolderModel::applyRemoteRemoved(const QList<QUrl> &urls)
+{
+    QSet<QUrl> gone;
+    for (const QUrl &url : urls)
+        gone.insert(url.adjusted(QUrl::StripTrailingSlash));
+    std::vector<bool> drop(m_entries.size(), false);
+    for (size_t row = 0; row < m_entries.size(); ++row)
+        drop[row] = gone.contains(m_entries[row].item.url().adjusted(QUrl::StripTrailingSlash));
+    const FileItemList deleted = removeRows(drop);
+    if (!deleted.isEmpty())
+        Q_EMIT itemsDeleted(deleted);
+}
+
 void FolderModel::clear()
 {
     stopWorker();
     beginResetModel();
     m_folder.clear();
+    m_remote.clear();
     m_entries.clear();
     endResetModel();
     delete m_watcher;
@@ -164,6 +255,7 @@ void FolderModel::setShowHidden(bool show)
     if (show == m_showHidden)
         return;
     m_showHidden = show;
+    // A folder on a server is listed again by the part.
     if (!m_folder.isEmpty())
         setFolder(m_folder);
 }
@@ -360,7 +452,11 @@ bool FolderModel::setData(const QModelIndex &index, const QVariant &value, int r
     if (!index.isValid() || index.column() != NameColumn || role != Qt::EditRole
         || index.row() >= int(m_entries.size()))
         return false;
-    Q_EMIT renameRequested(m_entries[size_t(index.row())].item.localPath(), value.toString());
+    const FileItem &item = m_entries[size_t(index.row())].item;
+    if (isRemote())
+        Q_EMIT remoteRenameRequested(item, value.toString());
+    else
+        Q_EMIT renameRequested(item.localPath(), value.toString());
     return false;
 }
 
@@ -445,8 +541,14 @@ QVariant FolderModel::data(const QModelIndex &index, int role) const
             return item.name();
         if (role == Qt::DecorationRole)
             return iconFor(index.row());
-        if (role == Qt::ToolTipRole)
-            return item.localPath();
+        if (role == Qt::ToolTipRole) {
+            if (item.isLocalFile())
+                return item.localPath();
+            // The server's title of the entry is shown, never used as its name.
+            const QString address = item.url().toDisplayString(QUrl::RemoveUserInfo);
+            return item.displayName().isEmpty() || item.displayName() == item.name()
+                ? address : item.displayName() + QLatin1Char('\n') + address;
+        }
         break;
     case SizeColumn:
         if (role == Qt::DisplayRole)

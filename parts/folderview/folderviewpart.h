@@ -4,7 +4,13 @@
 #include <Lintra/readonlypart.h>
 #include <LintraHost/fileitemlist.h>
 
+#include <QtCore/QPointer>
 #include <QtCore/QVariantList>
+
+namespace Fetch {
+class Job;
+class ListJob;
+}
 
 class FolderEditor;
 class FolderFilter;
@@ -18,7 +24,7 @@ class QListView;
 class QTreeView;
 class ScrollRestorer;
 
-// Lists a local folder. Opening an entry (double-click or Enter) asks the
+// Lists a local folder, or one on a WebDAV server. Opening an entry (double-click or Enter) asks the
 // host to open its URL; the context menu asks for a menu for the selected
 // entries. The listing can be filtered by name, and reports changes.
 class FolderViewPart : public Lintra::ReadOnlyPart
@@ -30,7 +36,13 @@ public:
                    const QVariantList &args = {});
     ~FolderViewPart() override;
 
+    bool openUrl(const QUrl &url) override;
     bool closeUrl() override;
+    // Whether the listing of a folder on a server is still arriving.
+    bool isListingRemote() const;
+    // Copies local files into the folder on the server shown, never over an
+    // entry that is there.
+    void upload(const QList<QUrl> &localFiles);
 
     FolderModel *model() const;
     FolderFilter *filter() const;
@@ -48,6 +60,7 @@ public:
 
 protected:
     bool openFile() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void setupActions();
@@ -67,6 +80,13 @@ private:
     void setIconsShown(bool icons);
     // The list or the icons, whichever is shown.
     QAbstractItemView *currentView() const;
+    void openRemote(const QUrl &url);
+    void stopRemote();
+    void renameRemote(const FileItem &item, const QString &name);
+    void createRemoteFolder();
+    void deleteRemote(const FileItemList &items);
+    // Shows the job's error unless it succeeded; whether it did.
+    bool reportFailure(Fetch::Job *job);
 
     QWidget *m_container = nullptr;
     QLineEdit *m_filterEdit = nullptr;
@@ -78,6 +98,8 @@ private:
     FolderNavigation *m_navigation = nullptr;
     FolderEditor *m_editor = nullptr;
     ScrollRestorer *m_restorer = nullptr;
+    QPointer<Fetch::ListJob> m_listJob;
+    QPointer<QWidget> m_dropTarget;
 };
 
 #endif

@@ -55,6 +55,11 @@ public:
     QString name() const;
     // Sets the name shown for the file.
     void setName(const QString &name);
+    // A title the server gives the file (a WebDAV displayname), for display
+    // only: it never names the file in a request. Empty when there is none.
+    QString displayName() const;
+    // Sets the server's title of the file.
+    void setDisplayName(const QString &displayName);
 
     // The file's MIME type, or empty when unknown.
     QString mimeType() const;
@@ -77,6 +82,12 @@ public:
     QDateTime modificationTime() const;
     // Sets the time of the last modification.
     void setModificationTime(const QDateTime &time);
+
+    // The entity tag a server gave the file, as sent (weak prefix included);
+    // empty when unknown.
+    QByteArray entityTag() const;
+    // Sets the entity tag.
+    void setEntityTag(const QByteArray &tag);
 
     // Whether the item is a folder.
     bool isDir() const;
