@@ -176,7 +176,7 @@ void ImageViewerPart::setupPresentationActions()
 
     QAction *interval = actions->addAction(
         QStringLiteral("view_slideshow_interval"),
-        new QAction(LocalizedString::translate("lintra6", "Slideshow &Interval"), this));
+        new QAction(LocalizedString::translate("lintra6", "Slideshow Inter&val"), this));
     auto *menu = new QMenu(m_view);
     interval->setMenu(menu);
     auto *intervals = new QActionGroup(this);

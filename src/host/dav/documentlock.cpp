@@ -221,7 +221,7 @@ DocumentLock::~DocumentLock()
 }
 
 namespace {
-std::atomic_bool editingLocks{true};
+std::atomic_bool editingLocks{false};
 }
 
 bool DocumentLock::editingLocksEnabled()
