@@ -83,6 +83,11 @@ Q_SIGNALS:
     void retryRequested(DocumentPane *pane);
     void closeRequested(DocumentPane *pane);
 
+protected:
+    // Tab and Shift+Tab go round the widgets of this pane; F6 and Ctrl+Tab
+    // go to the next pane.
+    bool focusNextPrevChild(bool next) override;
+
 private:
     void showActive();
 

@@ -22,6 +22,7 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QScopedValueRollback>
 #include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QStatusBar>
 
 #include <utility>
@@ -276,6 +277,9 @@ void ShellWindow::openWithType(Request request)
         }
         connectPart(newPart, pane);
         pane->setPart(newPart);
+        QWidget *focus = QApplication::focusWidget();
+        const bool hadFocus = part && part->widget() && focus
+            && (part->widget() == focus || part->widget()->isAncestorOf(focus));
         if (part) {
             m_manager->replacePart(part, newPart, true);
             retirePart(part);
@@ -284,6 +288,10 @@ void ShellWindow::openWithType(Request request)
             m_manager->addPart(newPart, !m_openingBatch);
         }
         part = newPart;
+        // What the user opens gets the keyboard, as a document shown in
+        // place of the one that had it does.
+        if (!m_openingBatch && (hadFocus || pane == m_activePane))
+            focusPane(pane);
     }
 
     pane->loadState = DocumentPane::LoadState::Loading;

@@ -122,6 +122,7 @@ DocumentPane *ShellWindow::addPartPane(Lintra::ReadOnlyPart *part)
     connectPart(part, pane);
     pane->setPart(part);
     m_manager->addPart(part, true);
+    focusPane(pane);
     return pane;
 }
 

@@ -124,7 +124,12 @@ void ShellWindow::activatePane(DocumentPane *pane)
         return;
     }
     m_manager->setActivePart(pane->part());
-    QWidget *widget = pane->part()->widget();
+    focusPane(pane);
+}
+
+void ShellWindow::focusPane(DocumentPane *pane)
+{
+    QWidget *widget = pane && pane->part() ? pane->part()->widget() : nullptr;
     if (!widget)
         return;
     if (!m_area->isRelayoutPending()) {
@@ -133,12 +138,12 @@ void ShellWindow::activatePane(DocumentPane *pane)
     }
     // A pane not laid out yet is hidden and cannot take the focus; it can
     // once the layout queued before this is done.
-    QPointer<QWidget> guard(widget);
+    QPointer<DocumentPane> guard(pane);
     QMetaObject::invokeMethod(
         this,
-        [guard] {
-            if (guard)
-                guard->setFocus(Qt::OtherFocusReason);
+        [this, guard] {
+            if (guard && guard->part() && guard->part()->widget() && guard == m_activePane)
+                guard->part()->widget()->setFocus(Qt::OtherFocusReason);
         },
         Qt::QueuedConnection);
 }

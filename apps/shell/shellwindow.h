@@ -79,6 +79,8 @@ public:
     // Makes the pane's part the active one, as a click into it would.
     void activatePane(DocumentPane *pane);
     DocumentPane *activePane() const;
+    // Gives the keyboard to the pane's part (once the pane is laid out).
+    void focusPane(DocumentPane *pane);
     // Activates the pane step places after the active one, round the end.
     void activateNextPane(int step);
     Lintra::PartManager *partManager() const;
