@@ -1,3 +1,4 @@
+#include "handbook.h"
 #include "icontheme.h"
 #include "loadfailureview.h"
 #include "shelltestutil.h"
@@ -93,6 +94,8 @@ private Q_SLOTS:
     void windowComesBackAsLeft();
     void longStatusMessageKeepsClearOfItems();
     void handbookOpensInAPane();
+    void handbookIsFoundFromTheProgram_data();
+    void handbookIsFoundFromTheProgram();
     void failedSaveShowsMessage();
     void folderContextMenuOpensEntries_data();
     void folderContextMenuOpensEntries();
@@ -1058,6 +1061,31 @@ void ShellTest_::handbookOpensInAPane()
     QVERIFY(waitIdle(m_window));
     QCOMPARE(m_window->panes().size(), 2);
     QCOMPARE(m_window->activePane(), pane);
+}
+
+void ShellTest_::handbookIsFoundFromTheProgram_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("expected");
+    const QString source = QStringLiteral(LINTRA_SOURCE_DIR "/docs/handbook.md");
+    const QString prefix = m_dir.filePath(QStringLiteral("opt"));
+    QTest::newRow("installed in a prefix of its own")
+        << prefix + QStringLiteral("/bin") << prefix + QStringLiteral("/share/help/lintra-shell/handbook.md");
+    // The source tree may still be there: an installed program does not look.
+    QTest::newRow("installed without it") << m_dir.filePath(QStringLiteral("bare/bin")) << QString();
+    QTest::newRow("build tree") << QCoreApplication::applicationDirPath() << source;
+}
+
+void ShellTest_::handbookIsFoundFromTheProgram()
+{
+    QFETCH(QString, program);
+    QFETCH(QString, expected);
+    QVERIFY(QDir().mkpath(program));
+    if (!expected.isEmpty() && expected.startsWith(m_dir.path())) {
+        QVERIFY(QDir().mkpath(QFileInfo(expected).path()));
+        QVERIFY(writeFile(expected, "# Handbook\n"));
+    }
+    QCOMPARE(locateHandbook(program), expected);
 }
 
 void ShellTest_::textsOpenedTogetherAreLaidOutOnce_data()
