@@ -151,8 +151,9 @@ private:
     void setupFileActions();
     void updateFileActions();
     void updateCaption();
-    // Shows a part made for no document yet in a new pane, active.
-    DocumentPane *addPartPane(Lintra::ReadOnlyPart *part);
+    // Shows a part made for no document yet in its new pane (the part's
+    // parent widget), active.
+    DocumentPane *addPartPane(Lintra::ReadOnlyPart *part, DocumentPane *pane);
     void open(Request request);
     void openWithType(Request request);
     // The pane that shows the document at url already, if any.

@@ -237,8 +237,8 @@ void tst_ShellFile::saveOnlyWhenNeeded_data()
     QTest::addColumn<QString>("document");
     QTest::addColumn<bool>("savedUnmodified");
     QTest::newRow("local") << QStringLiteral("local") << false;
-    // Nothing tells whether the server still has that version.
-    QTest::newRow("remote") << QStringLiteral("remote") << true;
+    // Uploading it again could only replace what the server holds by now.
+    QTest::newRow("remote") << QStringLiteral("remote") << false;
     // Save asks for its name.
     QTest::newRow("new") << QStringLiteral("new") << true;
 }
@@ -287,6 +287,11 @@ void tst_ShellFile::newDocument()
     QVERIFY(editorOf(pane)->toPlainText().isEmpty());
     QVERIFY(header(pane).contains(QLatin1String("Untitled")));
     QVERIFY(editorOf(pane)->hasFocus());
+    // Where the cursor is shows at once, as for an opened document.
+    auto *position = m_window->statusBar()->findChild<QLabel *>(QStringLiteral("cursorPosition"));
+    QVERIFY(position);
+    QVERIFY(position->isVisible());
+    QCOMPARE(position->text(), QStringLiteral("Line 1, Column 1"));
 
     // Save asks for the name; the document is then the file.
     QTest::keyClicks(editorOf(pane), "first line");
