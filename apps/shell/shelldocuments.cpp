@@ -602,6 +602,9 @@ void ShellWindow::flushPaneError(DocumentPane *pane)
                                  5000);
     } else if (!reason.isEmpty()) {
         showError(reason);
+    } else if (saveFailed) {
+        // Only the user's answer to a question stopped the save.
+        showStatusMessage(LocalizedString("lintra6", "%1 was not saved.").subs(pane->title()).toString(), 5000);
     } else {
         const QUrl url = pane->part() ? pane->part()->url() : QUrl();
         showError(LocalizedString("lintra6", "The document %1 could not be opened or saved.")

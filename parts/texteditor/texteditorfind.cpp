@@ -71,12 +71,17 @@ bool TextEditorFind::findNext(bool backward)
         return m_editor->textCursor().hasSelection();
     }
     const QTextDocument::FindFlags flags = backward ? QTextDocument::FindBackward : QTextDocument::FindFlags();
-    if (m_editor->find(m_text, flags))
+    // A found match takes back what an earlier search said in the status bar.
+    if (m_editor->find(m_text, flags)) {
+        Q_EMIT m_part->setStatusBarText(QString());
         return true;
+    }
     const QTextCursor before = m_editor->textCursor();
     m_editor->moveCursor(backward ? QTextCursor::End : QTextCursor::Start);
-    if (m_editor->find(m_text, flags))
+    if (m_editor->find(m_text, flags)) {
+        Q_EMIT m_part->setStatusBarText(QString());
         return true;
+    }
     m_editor->setTextCursor(before);
     Q_EMIT m_part->setStatusBarText(LocalizedString("lintra6", "\"%1\" was not found.").subs(m_text).toString());
     return false;

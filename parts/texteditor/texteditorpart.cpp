@@ -393,8 +393,9 @@ bool TextEditorPart::saveToLocalFile()
 
     const QString text = m_lineEnds->text();
     TextFileFormat format = m_format;
+    // The user said no: nothing failed that needs telling.
     if (!confirmEncoding(text, &format))
-        return fail(LocalizedString("lintra6", "%1 was not saved.").subs(path).toString());
+        return false;
     const QByteArray data = format.encode(text);
 
     // The old file stays whole until the new content is on disk; a link's

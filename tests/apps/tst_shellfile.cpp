@@ -6,6 +6,7 @@
 
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QKeyEvent>
 #include <QtPrintSupport/QPrintDialog>
 #include <QtPrintSupport/QPrinter>
 #include <QtTest/QTest>
@@ -32,6 +33,7 @@ private Q_SLOTS:
 
     void shortcuts_data();
     void shortcuts();
+    void menusShowKeysOfTheKeyboard();
     void noShortcutIsAmbiguous_data();
     void noShortcutIsAmbiguous();
     void modifiedMarker_data();
@@ -39,6 +41,7 @@ private Q_SLOTS:
     void saveOnlyWhenNeeded_data();
     void saveOnlyWhenNeeded();
     void newDocument();
+    void declinedSaveIsNoError();
     void unsavedNewDocumentIsAskedAbout();
     void reload_data();
     void reload();
@@ -152,6 +155,22 @@ void tst_ShellFile::shortcuts()
     QAction *found = action(name.constData());
     QVERIFY2(found, name.constData());
     QVERIFY2(found->shortcuts().contains(key), qPrintable(QKeySequence::listToString(found->shortcuts())));
+}
+
+void tst_ShellFile::menusShowKeysOfTheKeyboard()
+{
+    QVERIFY(open(sample(QStringLiteral("notes.txt"))));
+    const QList<QAction *> tops = m_window->menuBar()->actions();
+    for (QAction *top : tops) {
+        if (!top->menu())
+            continue;
+        const QList<QAction *> entries = top->menu()->actions();
+        for (QAction *entry : entries) {
+            // A menu shows the first key; Backtab is no key a user finds.
+            const QString shown = entry->shortcut().toString(QKeySequence::NativeText);
+            QVERIFY2(!shown.contains(QLatin1String("Backtab")), qPrintable(entry->objectName() + u' ' + shown));
+        }
+    }
 }
 
 void tst_ShellFile::noShortcutIsAmbiguous_data()
@@ -272,6 +291,37 @@ void tst_ShellFile::saveOnlyWhenNeeded()
     QVERIFY(!writable(pane)->isModified());
     QCOMPARE(action("file_save")->isEnabled(), savedUnmodified);
     m_nginx.reset();
+}
+
+void tst_ShellFile::declinedSaveIsNoError()
+{
+    const QString path = sample(QStringLiteral("latin1.txt"));
+    QVERIFY(writeFile(path, "caf\xE9\n"));
+    DocumentPane *pane = open(path);
+    QVERIFY(pane);
+    type(pane, "");
+    // A key whose text is the euro sign, as a keyboard layout with one sends it.
+    QKeyEvent euro(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(QChar(0x20ac)));
+    QApplication::sendEvent(editorOf(pane), &euro);
+    QVERIFY(writable(pane)->isModified());
+    QStringList asked;
+    QPointer<ModalDriver> driver = ModalDriver::whenShown<QDialog>(
+        [&asked](QDialog *box) {
+            if (auto *text = box->findChild<QLabel *>(QStringLiteral("text")))
+                asked.append(text->text());
+            ModalDriver::click(box, "secondaryAction");
+        },
+        true);
+    QTest::keyClick(editorOf(pane), Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(waitIdle(m_window));
+    QTest::qWait(50);
+    delete driver.data();
+    // The question about UTF-8, and no box telling of a failure after it.
+    QCOMPARE(asked.size(), 1);
+    QVERIFY2(asked.first().contains(QLatin1String("UTF-8")), qPrintable(asked.first()));
+    QVERIFY(m_window->statusBar()->currentMessage().contains(QLatin1String("latin1.txt was not saved.")));
+    QVERIFY(writable(pane)->isModified());
+    QCOMPARE(readFile(path), QByteArray("caf\xE9\n"));
 }
 
 void tst_ShellFile::newDocument()

@@ -354,6 +354,9 @@ void TextEditorPartTest::unrepresentableTextAsksFirst()
         QCOMPARE(readFile(path), original);
         QVERIFY(m_part->isModified());
         QVERIFY(!canceled.isEmpty());
+        // The user's own answer is no error to show.
+        for (const QList<QVariant> &arguments : std::as_const(canceled))
+            QCOMPARE(arguments.value(0).toString(), QString());
         return;
     }
     QCOMPARE(readFile(path), saved);
@@ -756,6 +759,17 @@ void TextEditorPartTest::findWrapsAround()
     if (found.last() < 0) {
         QVERIFY(!status.isEmpty());
         QVERIFY(status.last().first().toString().contains(search));
+    }
+    // A later search that finds its text takes the "not found" back.
+    if (found.last() < 0) {
+        const std::unique_ptr<ModalDriver> again(ModalDriver::whenShown<QInputDialog>([](QInputDialog *dialog) {
+            dialog->setTextValue(QStringLiteral("two"));
+            dialog->accept();
+        }));
+        find->trigger();
+        QCOMPARE(again->count(), 1);
+        QCOMPARE(editor()->textCursor().selectedText(), QStringLiteral("two"));
+        QCOMPARE(status.last().first().toString(), QString());
     }
 }
 
