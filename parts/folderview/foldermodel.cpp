@@ -11,12 +11,17 @@
 #include <QtCore/QTimer>
 #include <QtWidgets/QFileIconProvider>
 
+#include <algorithm>
+#include <type_traits>
+
 namespace {
 
 // Read before the part returns: small folders whole, large ones their first
 // screens at once.
 constexpr int firstBatch = 512;
 constexpr int workerBatch = 4096;
+
+static_assert(std::is_nothrow_move_constructible_v<FolderEntry>, "a growing listing would copy its entries");
 
 QFileIconProvider *iconProvider()
 {
@@ -126,7 +131,11 @@ void FolderModel::append(QList<FolderEntry> entries)
         return;
     const int first = int(m_entries.size());
     beginInsertRows(QModelIndex(), first, first + int(entries.size()) - 1);
-    m_entries.reserve(m_entries.size() + size_t(entries.size()));
+    // Grown geometrically: an exact reserve for every batch would move every
+    // earlier entry again each time.
+    const size_t needed = m_entries.size() + size_t(entries.size());
+    if (needed > m_entries.capacity())
+        m_entries.reserve(std::max(needed, m_entries.capacity() * 2));
     for (FolderEntry &entry : entries)
         m_entries.push_back(std::move(entry));
     endInsertRows();

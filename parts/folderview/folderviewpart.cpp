@@ -89,10 +89,24 @@ FolderViewPart::FolderViewPart(QWidget *parentWidget, QObject *parent, const Plu
 
     // Sorting each batch into place would move the view's rows for every
     // entry; the batches go to the end, and the whole is sorted once read.
-    connect(m_model, &FolderModel::listingStarted, this, [this] { m_filter->setDynamicSortFilter(false); });
+    connect(m_model, &FolderModel::listingStarted, this, [this] {
+        m_filter->setDynamicSortFilter(false);
+        // The rest of a large folder comes after openFile() has returned:
+        // the folder is still loading until then, for a shell that waits.
+        QTimer::singleShot(0, this, [this] {
+            if (m_model->isListing() && !m_listingAnnounced) {
+                m_listingAnnounced = true;
+                Q_EMIT started(nullptr);
+            }
+        });
+    });
     connect(m_model, &FolderModel::listingEnded, this, [this] {
         m_filter->setDynamicSortFilter(true);
         m_filter->sort(m_filter->sortColumn(), m_filter->sortOrder());
+        if (m_listingAnnounced) {
+            m_listingAnnounced = false;
+            Q_EMIT completed();
+        }
     });
     connect(m_filterEdit, &QLineEdit::textChanged, m_filter, &FolderFilter::setNameText);
     connect(m_filter, &FolderFilter::filterChanged, this, [this] {
@@ -313,6 +327,8 @@ FileItemList FolderViewPart::selectedItems() const
 
 bool FolderViewPart::closeUrl()
 {
+    // A listing stopped on the way completes nothing.
+    m_listingAnnounced = false;
     m_restorer->cancel();
     m_model->clear();
     updateEntryActions();

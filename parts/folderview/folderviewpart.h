@@ -63,6 +63,8 @@ private:
     FolderNavigation *m_navigation = nullptr;
     FolderEditor *m_editor = nullptr;
     ScrollRestorer *m_restorer = nullptr;
+    // started() told of the listing that goes on after openFile().
+    bool m_listingAnnounced = false;
 };
 
 #endif

@@ -386,12 +386,22 @@ void FolderViewPartTest::largeFolderListsInTheBackground()
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
     QSignalSpy completed(m_part, &Lintra::ReadOnlyPart::completed);
+    QSignalSpy started(m_part, &Lintra::ReadOnlyPart::started);
+    // What the view shows each time the part says it has completed.
+    QList<int> rowsAtCompletion;
+    connect(m_part, &Lintra::ReadOnlyPart::completed, this,
+            [&] { rowsAtCompletion.append(view()->model()->rowCount()); });
     QVERIFY(m_part->openUrl(QUrl::fromLocalFile(dir.path())));
     QCOMPARE(completed.size(), 1);
     // The first rows are there at once; the rest follow without blocking.
     const int first = view()->model()->rowCount();
     QVERIFY2(first > 0 && first < count, qPrintable(QString::number(first)));
-    QTRY_COMPARE(view()->model()->rowCount(), count);
+    // The rest of the listing is a load of its own, done once all is there.
+    QTRY_COMPARE(completed.size(), 2);
+    QVERIFY(started.size() >= 2);
+    QCOMPARE(rowsAtCompletion.last(), count);
+    QCOMPARE(view()->model()->rowCount(), count);
+    disconnect(m_part, &Lintra::ReadOnlyPart::completed, this, nullptr);
     const QAbstractItemModel *model = view()->model();
     QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("entry0.txt"));
     QCOMPARE(model->index(2, 0).data().toString(), QStringLiteral("entry2.txt"));

@@ -36,6 +36,8 @@ public:
     FileItem(const FileItem &other);
     // Makes this a copy of other.
     FileItem &operator=(const FileItem &other);
+    FileItem(FileItem &&other) noexcept;
+    FileItem &operator=(FileItem &&other) noexcept;
     ~FileItem();
 
     // An item for the local file path, filled from the file system.
