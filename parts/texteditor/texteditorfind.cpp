@@ -1,4 +1,5 @@
 #include "texteditorfind.h"
+#include "dialogtitle.h"
 #include "themeicon.h"
 
 #include <Lintra/part.h>
@@ -50,11 +51,16 @@ void TextEditorFind::find()
     QString start = m_editor->textCursor().selectedText();
     if (start.isEmpty() || start.contains(QChar::ParagraphSeparator))
         start = m_text;
-    bool ok = false;
-    const QString text =
-        QInputDialog::getText(m_editor, LocalizedString::translate("lintra6", "Find"),
-                              LocalizedString::translate("lintra6", "Text to find:"), QLineEdit::Normal, start, &ok);
-    if (!ok || text.isEmpty())
+    QInputDialog dialog(m_editor);
+    dialog.setObjectName(QStringLiteral("findDialog"));
+    dialog.setWindowTitle(LocalizedString::translate("lintra6", "Find"));
+    dialog.setLabelText(LocalizedString::translate("lintra6", "Text to find:"));
+    dialog.setTextValue(start);
+    fitDialogToTitle(&dialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const QString text = dialog.textValue();
+    if (text.isEmpty())
         return;
     m_text = text;
     // The selection is where the search starts, so that it is found too.
@@ -90,13 +96,18 @@ bool TextEditorFind::findNext(bool backward)
 void TextEditorFind::goToLine()
 {
     const QTextDocument *document = m_editor->document();
-    bool ok = false;
-    const int line = QInputDialog::getInt(m_editor, LocalizedString::translate("lintra6", "Go to Line"),
-                                          LocalizedString::translate("lintra6", "Line:"),
-                                          m_editor->textCursor().blockNumber() + 1, 1, document->blockCount(), 1,
-                                          &ok);
-    if (!ok)
+    QInputDialog dialog(m_editor);
+    dialog.setObjectName(QStringLiteral("goToLineDialog"));
+    dialog.setWindowTitle(LocalizedString::translate("lintra6", "Go to Line"));
+    dialog.setLabelText(LocalizedString::translate("lintra6", "Line:"));
+    dialog.setInputMode(QInputDialog::IntInput);
+    dialog.setIntRange(1, document->blockCount());
+    dialog.setIntStep(1);
+    dialog.setIntValue(m_editor->textCursor().blockNumber() + 1);
+    fitDialogToTitle(&dialog);
+    if (dialog.exec() != QDialog::Accepted)
         return;
+    const int line = dialog.intValue();
     m_editor->setTextCursor(QTextCursor(document->findBlockByNumber(line - 1)));
     m_editor->centerCursor();
 }
@@ -125,6 +136,7 @@ void TextEditorFind::replace()
     connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     form->addRow(buttons);
+    fitDialogToTitle(&dialog);
     if (dialog.exec() != QDialog::Accepted || find->text().isEmpty())
         return;
 

@@ -19,6 +19,7 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QTextBlock>
 #include <QtTest/QSignalSpy>
+#include <QtGui/QFontMetrics>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QDialog>
@@ -71,6 +72,8 @@ private Q_SLOTS:
     void findWrapsAround();
     void replaceAllIsOneStep();
     void goToLine();
+    void dialogsHaveRoomForTheirTitles_data();
+    void dialogsHaveRoomForTheirTitles();
     void statusBarShowsCursor();
     void navigationActionsFollowSelectionAndClipboard();
     void viewActions();
@@ -794,6 +797,33 @@ void TextEditorPartTest::replaceAllIsOneStep()
     editor()->undo();
     QCOMPARE(editor()->toPlainText(), QStringLiteral("cat dog cat\ncat"));
     QVERIFY(!m_part->isModified());
+}
+
+void TextEditorPartTest::dialogsHaveRoomForTheirTitles_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("find") << QStringLiteral("edit_find");
+    QTest::newRow("replace") << QStringLiteral("edit_replace");
+    QTest::newRow("go to line") << QStringLiteral("go_goto_line");
+}
+
+void TextEditorPartTest::dialogsHaveRoomForTheirTitles()
+{
+    QFETCH(QString, action);
+    QVERIFY(open(writeFile(QStringLiteral("lines.txt"), "1\n2\n")));
+    int width = 0;
+    int needed = 0;
+    const std::unique_ptr<ModalDriver> driver(ModalDriver::whenShown<QDialog>([&](QDialog *dialog) {
+        // A window manager draws the title bold beside its buttons.
+        QFont bold = dialog->font();
+        bold.setBold(true);
+        needed = QFontMetrics(bold).horizontalAdvance(dialog->windowTitle()) + 100;
+        width = dialog->width();
+        dialog->reject();
+    }));
+    m_part->actionCollection()->action(action)->trigger();
+    QCOMPARE(driver->count(), 1);
+    QVERIFY2(width >= needed, qPrintable(QStringLiteral("%1 < %2").arg(width).arg(needed)));
 }
 
 void TextEditorPartTest::goToLine()
