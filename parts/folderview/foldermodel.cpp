@@ -20,6 +20,7 @@ namespace {
 // screens at once.
 constexpr int firstBatch = 512;
 constexpr int workerBatch = 4096;
+constexpr int largestBatch = 131072;
 
 static_assert(std::is_nothrow_move_constructible_v<FolderEntry>, "a growing listing would copy its entries");
 
@@ -83,8 +84,14 @@ void FolderModel::startWorker(std::shared_ptr<FolderReader> reader)
     auto stop = std::make_shared<std::atomic_bool>(false);
     m_stop = stop;
     m_worker = QThread::create([this, reader, stop, generation] {
+        // Each batch costs the model, its proxy and the view a pass over
+        // the rows there already: batches grow with the listing, so that a
+        // large folder takes few of them.
+        qsizetype done = firstBatch;
         while (!reader->atEnd() && !*stop) {
-            QList<FolderEntry> batch = reader->read(workerBatch);
+            const int size = int(std::clamp<qsizetype>(done / 4, workerBatch, largestBatch));
+            QList<FolderEntry> batch = reader->read(size);
+            done += batch.size();
             // Delivered in the model's thread; dropped when the model has
             // moved on to another folder or is gone.
             QMetaObject::invokeMethod(

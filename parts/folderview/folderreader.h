@@ -21,6 +21,7 @@ struct FolderEntry
         , sortKey(std::move(sortKey))
         , typeFromName(typeFromName)
     {
+        isDir = this->item.isDir();
     }
     FolderEntry(const FolderEntry &) = default;
     FolderEntry &operator=(const FolderEntry &) = default;
@@ -30,6 +31,7 @@ struct FolderEntry
         : item(std::move(other.item))
         , sortKey(other.sortKey)
         , typeFromName(other.typeFromName)
+        , isDir(other.isDir)
     {
     }
     FolderEntry &operator=(FolderEntry &&other) noexcept
@@ -37,6 +39,7 @@ struct FolderEntry
         item = std::move(other.item);
         sortKey = std::move(other.sortKey);
         typeFromName = other.typeFromName;
+        isDir = other.isDir;
         return *this;
     }
     ~FolderEntry() = default;
@@ -44,6 +47,9 @@ struct FolderEntry
     FileItem item;
     QCollatorSortKey sortKey;
     bool typeFromName = true;
+    // The item's own, beside the key: sorting a large folder compares it
+    // for every pair, without going through the item's data.
+    bool isDir = false;
 };
 
 // Reads a local folder's entries in batches, with one stat for each entry
