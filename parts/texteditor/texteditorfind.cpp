@@ -1,10 +1,13 @@
 #include "texteditorfind.h"
 #include "dialogtitle.h"
+#include "texteditorview.h"
 #include "themeicon.h"
 
 #include <Lintra/part.h>
 #include <LintraHost/actioncollection.h>
+#include <LintraHost/configgroup.h>
 #include <LintraHost/localizedstring.h>
+#include <LintraHost/sharedconfig.h>
 
 #include <QtGui/QAction>
 #include <QtGui/QIcon>
@@ -15,9 +18,17 @@
 #include <QtWidgets/QInputDialog>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QPlainTextEdit>
 
-TextEditorFind::TextEditorFind(Lintra::Part *part, QPlainTextEdit *editor, ActionCollection *actions)
+namespace {
+
+ConfigGroup findSettings()
+{
+    return ConfigGroup(SharedConfig::openConfig(), QStringLiteral("Text Editor Find"));
+}
+
+} // namespace
+
+TextEditorFind::TextEditorFind(Lintra::Part *part, TextEditorView *editor, ActionCollection *actions)
     : QObject(part)
     , m_part(part)
     , m_editor(editor)
@@ -36,14 +47,54 @@ TextEditorFind::TextEditorFind(Lintra::Part *part, QPlainTextEdit *editor, Actio
     connect(add("edit_find_prev", LocalizedString::translate("lintra6", "Find Pre&vious"), "go-up-search",
                 QKeySequence::FindPrevious),
             &QAction::triggered, this, [this] { findNext(true); });
-    connect(add("edit_replace", LocalizedString::translate("lintra6", "&Replace…"), "edit-find-replace",
-                QKeySequence::Replace),
-            &QAction::triggered, this, &TextEditorFind::replace);
+    QAction *replaceAction = add("edit_replace", LocalizedString::translate("lintra6", "&Replace…"),
+                                 "edit-find-replace", QKeySequence::Replace);
+    // Ctrl+H as most editors have it, whatever the platform's binding.
+    QList<QKeySequence> replaceKeys = replaceAction->shortcuts();
+    if (!replaceKeys.contains(QKeySequence(Qt::CTRL | Qt::Key_H)))
+        replaceKeys.prepend(QKeySequence(Qt::CTRL | Qt::Key_H));
+    replaceAction->setShortcuts(replaceKeys);
+    connect(replaceAction, &QAction::triggered, this, &TextEditorFind::replace);
+    m_matchCase = addOption(actions, "edit_find_match_case", LocalizedString::translate("lintra6", "Match &Case"),
+                            QStringLiteral("Match Case"));
+    m_wholeWords = addOption(actions, "edit_find_whole_words",
+                             LocalizedString::translate("lintra6", "W&hole Words"), QStringLiteral("Whole Words"));
+    m_regularExpression =
+        addOption(actions, "edit_find_regular_expression",
+                  LocalizedString::translate("lintra6", "Regular E&xpression"), QStringLiteral("Regular Expression"));
     QAction *goTo = actions->addAction(QStringLiteral("go_goto_line"),
                                        new QAction(LocalizedString::translate("lintra6", "&Go to Line…"), this));
     goTo->setIcon(themeIcon(QStringLiteral("go-jump")));
     goTo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
     connect(goTo, &QAction::triggered, this, &TextEditorFind::goToLine);
+}
+
+QAction *TextEditorFind::addOption(ActionCollection *actions, const char *name, const QString &text,
+                                   const QString &key)
+{
+    auto *action = actions->addAction(QLatin1String(name), new QAction(text, this));
+    action->setCheckable(true);
+    action->setChecked(findSettings().readEntry(key, false));
+    connect(action, &QAction::triggered, this, [this, key](bool on) {
+        ConfigGroup settings = findSettings();
+        settings.writeEntry(key, on);
+        settings.sync();
+        // The marks follow the options.
+        if (!m_text.isEmpty())
+            m_editor->setHighlightedMatches(expression());
+    });
+    return action;
+}
+
+QRegularExpression TextEditorFind::expression() const
+{
+    QString pattern = m_regularExpression->isChecked() ? m_text : QRegularExpression::escape(m_text);
+    if (m_wholeWords->isChecked())
+        pattern = QStringLiteral("\\b(?:") + pattern + QStringLiteral(")\\b");
+    QRegularExpression::PatternOptions options = QRegularExpression::UseUnicodePropertiesOption;
+    if (!m_matchCase->isChecked())
+        options |= QRegularExpression::CaseInsensitiveOption;
+    return QRegularExpression(pattern, options);
 }
 
 void TextEditorFind::find()
@@ -76,15 +127,26 @@ bool TextEditorFind::findNext(bool backward)
         find();
         return m_editor->textCursor().hasSelection();
     }
-    const QTextDocument::FindFlags flags = backward ? QTextDocument::FindBackward : QTextDocument::FindFlags();
+    const QRegularExpression pattern = expression();
+    if (!pattern.isValid()) {
+        m_editor->setHighlightedMatches(QRegularExpression());
+        Q_EMIT m_part->setStatusBarText(
+            LocalizedString("lintra6", "The regular expression is not valid: %1").subs(pattern.errorString()).toString());
+        return false;
+    }
+    m_editor->setHighlightedMatches(pattern);
+    QTextDocument::FindFlags flags = backward ? QTextDocument::FindBackward : QTextDocument::FindFlags();
+    // The document's search sets the expression's case option from this flag.
+    if (m_matchCase->isChecked())
+        flags |= QTextDocument::FindCaseSensitively;
     // A found match takes back what an earlier search said in the status bar.
-    if (m_editor->find(m_text, flags)) {
+    if (m_editor->find(pattern, flags)) {
         Q_EMIT m_part->setStatusBarText(QString());
         return true;
     }
     const QTextCursor before = m_editor->textCursor();
     m_editor->moveCursor(backward ? QTextCursor::End : QTextCursor::Start);
-    if (m_editor->find(m_text, flags)) {
+    if (m_editor->find(pattern, flags)) {
         Q_EMIT m_part->setStatusBarText(QString());
         return true;
     }
@@ -141,12 +203,23 @@ void TextEditorFind::replace()
         return;
 
     m_text = find->text();
+    const QRegularExpression pattern = expression();
+    if (!pattern.isValid()) {
+        Q_EMIT m_part->setStatusBarText(
+            LocalizedString("lintra6", "The regular expression is not valid: %1").subs(pattern.errorString()).toString());
+        return;
+    }
     // Everything in one step, which one undo takes back.
     QTextCursor edit(m_editor->document());
     edit.beginEditBlock();
     int count = 0;
-    for (QTextCursor found = m_editor->document()->find(m_text); !found.isNull();
-         found = m_editor->document()->find(m_text, found)) {
+    const QTextDocument::FindFlags flags =
+        m_matchCase->isChecked() ? QTextDocument::FindCaseSensitively : QTextDocument::FindFlags();
+    for (QTextCursor found = m_editor->document()->find(pattern, 0, flags); !found.isNull();
+         found = m_editor->document()->find(pattern, found, flags)) {
+        // An empty match would be found again at the same place.
+        if (found.selectionStart() == found.selectionEnd())
+            break;
         found.insertText(replacement->text());
         ++count;
     }
