@@ -3,6 +3,7 @@
 #include "folderextensions.h"
 #include "folderfilter.h"
 #include "foldernamedelegate.h"
+#include "folderstatus.h"
 #include "foldermodel.h"
 
 #include <QtCore/QDateTime>
@@ -121,6 +122,8 @@ FolderViewPart::FolderViewPart(QWidget *parentWidget, QObject *parent, const Plu
         updateEntryActions();
         Q_EMIT m_navigation->selectionInfo(selected);
     });
+
+    new FolderStatus(this, m_filter, m_view->selectionModel(), [this] { return selectedItems(); });
 
     m_editor = new FolderEditor(m_model, this);
     connect(m_editor, &FolderEditor::failed, this,

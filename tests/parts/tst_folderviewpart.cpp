@@ -5,8 +5,10 @@
 #include <Lintra/listingfilterextension.h>
 #include <Lintra/listingnotificationextension.h>
 #include <Lintra/navigationextension.h>
+#include <Lintra/statusbarextension.h>
 #include <LintraHost/actioncollection.h>
 
+#include <QtCore/QLocale>
 #include <QtCore/QPointer>
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
@@ -18,6 +20,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
+#include <QtWidgets/QStatusBar>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QTreeView>
 
@@ -51,6 +54,7 @@ private Q_SLOTS:
     void headerSortsInNaturalOrder();
     void columnsShowSizeAndType();
     void largeFolderListsInTheBackground();
+    void statusBarCountsAndSizesTheSelection();
     void renamesInPlace_data();
     void renamesInPlace();
     void outsideChangesKeepTheNameBeingEdited();
@@ -411,6 +415,34 @@ void FolderViewPartTest::largeFolderListsInTheBackground()
     QVERIFY(m_part->openUrl(QUrl::fromLocalFile(m_dir->path())));
     QTest::qWait(50);
     QCOMPARE(listed(), (QStringList{"sub", "notes.txt", "Photo.png", "readme.md"}));
+}
+
+void FolderViewPartTest::statusBarCountsAndSizesTheSelection()
+{
+    auto *extension = Lintra::StatusBarExtension::childObject(m_part);
+    QVERIFY(extension);
+    HostWindow window;
+    window.host(m_part);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *label = window.statusBar()->findChild<QLabel *>(QStringLiteral("folderSummary"));
+    QVERIFY(label);
+    QTRY_COMPARE(label->text(), QStringLiteral("Items: 4"));
+    // notes.txt (5 bytes) and readme.md (10), by mouse with Ctrl.
+    QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, rowCenter(QStringLiteral("notes.txt")));
+    QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::ControlModifier, rowCenter(QStringLiteral("readme.md")));
+    QTRY_COMPARE(label->text(), QStringLiteral("Selected: 2 of 4 (%1)").arg(QLocale().formattedDataSize(15)));
+    // With the folder: folders add no size.
+    QTest::keyClick(view(), Qt::Key_A, Qt::ControlModifier);
+    const qint64 all = 5 + 10 + QFileInfo(m_dir->filePath(QStringLiteral("Photo.png"))).size();
+    QTRY_COMPARE(label->text(), QStringLiteral("Selected: 4 of 4 (%1)").arg(QLocale().formattedDataSize(all)));
+    // A new file is counted.
+    touch(QStringLiteral("new.txt"));
+    QTRY_COMPARE(view()->model()->rowCount(), 5);
+    view()->clearSelection();
+    QTRY_COMPARE(label->text(), QStringLiteral("Items: 5"));
+    window.createGUI(nullptr);
+    window.takeCentralWidget();
 }
 
 FolderViewPartTest::Boxes::Boxes(const char *button)
