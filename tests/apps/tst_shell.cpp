@@ -107,6 +107,7 @@ private Q_SLOTS:
     void forcedPartOpensEveryDocument();
     void openAndSaveAsThroughDialogs();
     void tabsFollowTheActivePart();
+    void tabsAreReorderedByDragging();
     void toolBarActionsHaveIcons_data();
     void toolBarActionsHaveIcons();
     void textsOpenedTogetherAreLaidOutOnce_data();
@@ -802,6 +803,34 @@ void ShellTest_::tabsFollowTheActivePart()
     QCOMPARE(tabs->currentIndex(), 0);
     QCOMPARE(pluginOf(window.activePane()), QStringLiteral("texteditor"));
     QVERIFY(menuTexts(&window, QStringLiteral("View")).contains(QStringLiteral("Word Wrap")));
+}
+
+void ShellTest_::tabsAreReorderedByDragging()
+{
+    const std::unique_ptr<ShellWindow> shown = showWindow(true);
+    QVERIFY(shown);
+    ShellWindow &window = *shown;
+    window.openAddresses({sample(QStringLiteral("notes.txt")), sample(QStringLiteral("sunset.png")),
+                          sample(QStringLiteral("index.md"))});
+    QVERIFY(waitIdle(&window));
+    auto *tabs = window.findChild<QTabWidget *>(QStringLiteral("paneTabs"));
+    QTabBar *bar = tabs->tabBar();
+    QCOMPARE(bar->count(), 3);
+    DocumentPane *first = window.panes().first();
+    // The first tab dragged past the last one.
+    const QPoint from = bar->tabRect(0).center();
+    const QPoint to = bar->tabRect(2).center() + QPoint(bar->tabRect(2).width() / 3, 0);
+    QTest::mousePress(bar, Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 10; ++step)
+        QTest::mouseMove(bar, from + (to - from) * step / 10);
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, to);
+    QTRY_COMPARE(bar->tabText(2), QStringLiteral("notes.txt"));
+    QCOMPARE(tabs->widget(2), first);
+    // The panes' order is the tabs' order: Ctrl+Tab goes along it.
+    QCOMPARE(window.panes().last(), first);
+    window.activatePane(window.panes().first());
+    QTest::keySequence(QApplication::focusWidget(), QKeySequence(Qt::CTRL | Qt::Key_Tab));
+    QTRY_COMPARE(tabs->currentIndex(), 1);
 }
 
 void ShellTest_::firstOfSeveralStaysActive()
