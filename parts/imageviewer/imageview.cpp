@@ -112,12 +112,23 @@ bool ImageView::isFitToView() const
 
 void ImageView::zoomIn()
 {
-    setZoom(m_zoom * 1.25);
+    zoomAt(m_zoom * 1.25, viewport()->rect().center());
 }
 
 void ImageView::zoomOut()
 {
-    setZoom(m_zoom / 1.25);
+    zoomAt(m_zoom / 1.25, viewport()->rect().center());
+}
+
+void ImageView::zoomAt(qreal zoom, const QPoint &pos)
+{
+    // The image's point under pos, before the zoom changes the canvas.
+    const QPointF point = QPointF(pos - m_canvas->pos()) / m_zoom;
+    setZoom(zoom);
+    // The scroll area has set its ranges for the new size: the point goes
+    // back under pos as far as they allow.
+    horizontalScrollBar()->setValue(qRound(point.x() * m_zoom - pos.x()));
+    verticalScrollBar()->setValue(qRound(point.y() * m_zoom - pos.y()));
 }
 
 void ImageView::setZoom(qreal zoom)
@@ -174,6 +185,6 @@ void ImageView::wheelEvent(QWheelEvent *event)
     }
     const int steps = event->angleDelta().y() / 120;
     if (steps != 0)
-        setZoom(m_zoom * std::pow(1.25, steps));
+        zoomAt(m_zoom * std::pow(1.25, steps), event->position().toPoint());
     event->accept();
 }

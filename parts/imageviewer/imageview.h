@@ -29,7 +29,12 @@ public:
     static constexpr qreal minimumZoom = 1.0 / 16;
     static constexpr qreal maximumZoom = 16;
 
+    // Zooms with the point of the image under pos (in the viewport) kept
+    // where it is.
+    void zoomAt(qreal zoom, const QPoint &pos);
+
 public Q_SLOTS:
+    // Zoom in or out about the middle of the view.
     void zoomIn();
     void zoomOut();
     void setZoom(qreal zoom);

@@ -11,10 +11,12 @@
 #include <QtGui/QImage>
 #include <QtGui/QImageReader>
 #include <QtGui/QImageWriter>
+#include <QtGui/QWheelEvent>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStatusBar>
 
 class ImageViewerPartTest : public QObject
@@ -28,6 +30,8 @@ private Q_SLOTS:
 
     void showsImageWithSizeInStatusBar();
     void zoomActions();
+    void zoomKeepsThePointUnderTheCursor_data();
+    void zoomKeepsThePointUnderTheCursor();
     void copiesImage();
     void unreadableImageIsReported_data();
     void unreadableImageIsReported();
@@ -121,6 +125,52 @@ void ImageViewerPartTest::zoomActions()
     auto *label = m_window->statusBar()->findChild<QLabel *>(QStringLiteral("imageSize"));
     QVERIFY2(label->text().startsWith(QStringLiteral("3000 × 2000 pixels, ")), qPrintable(label->text()));
     QVERIFY2(!label->text().endsWith(QLatin1String(" 100%")), qPrintable(label->text()));
+}
+
+void ImageViewerPartTest::zoomKeepsThePointUnderTheCursor_data()
+{
+    QTest::addColumn<QPoint>("at"); // in the viewport
+    QTest::addColumn<int>("notches");
+    QTest::newRow("in, off the middle") << QPoint(500, 300) << 2;
+    QTest::newRow("in, near a corner") << QPoint(120, 80) << 3;
+    QTest::newRow("in and out again") << QPoint(300, 400) << 1;
+}
+
+void ImageViewerPartTest::zoomKeepsThePointUnderTheCursor()
+{
+    QFETCH(QPoint, at);
+    QFETCH(int, notches);
+    QTemporaryDir dir;
+    const QString grid = dir.filePath(QStringLiteral("grid.png"));
+    QImage image(2400, 1800, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QVERIFY(image.save(grid));
+    QVERIFY(m_part->openUrl(QUrl::fromLocalFile(grid)));
+    auto *view = qobject_cast<QScrollArea *>(m_part->widget());
+    QApplication::processEvents();
+    // The image's point under a place of the viewport.
+    auto imagePoint = [&](const QPoint &pos) {
+        const qreal zoom = qreal(canvas()->width()) / image.width();
+        return QPointF(canvas()->mapFrom(view->viewport(), pos)) / zoom;
+    };
+    auto wheel = [&](int delta) {
+        QWheelEvent event(at, view->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view->viewport(), &event);
+    };
+    const QPointF before = imagePoint(at);
+    wheel(120 * notches);
+    QVERIFY(canvas()->width() > view->viewport()->width());
+    const QPointF after = imagePoint(at);
+    // Within a pixel of the image at the new zoom.
+    QVERIFY2(qAbs(after.x() - before.x()) <= 2 && qAbs(after.y() - before.y()) <= 2,
+             qPrintable(QStringLiteral("(%1, %2) became (%3, %4)")
+                            .arg(before.x()).arg(before.y()).arg(after.x()).arg(after.y())));
+    if (QByteArray(QTest::currentDataTag()) == "in and out again") {
+        wheel(-120);
+        const QPointF back = imagePoint(at);
+        QVERIFY(qAbs(back.x() - before.x()) <= 3 && qAbs(back.y() - before.y()) <= 3);
+    }
 }
 
 void ImageViewerPartTest::copiesImage()
