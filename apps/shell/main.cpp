@@ -172,6 +172,13 @@ int main(int argc, char **argv)
     options.rememberWindow = !options.quietErrors;
     options.recordRecent = !options.quietErrors;
 
+    // Without documents named, the last run's come back, in tabs if they were.
+    const QStringList named = parser.positionalArguments();
+    const bool restoring = named.isEmpty() && options.rememberWindow && ShellWindow::isSessionRestoreEnabled();
+    const ShellWindow::Session session = restoring ? ShellWindow::lastSession() : ShellWindow::Session();
+    if (restoring && session.tabs && !session.urls.isEmpty())
+        options.mode = PaneArea::Tabs;
+
     ShellWindow window(options);
     QSize size(1200, 800);
     if (parser.isSet(sizeOption)) {
@@ -197,7 +204,10 @@ int main(int argc, char **argv)
     const QStringList documents = parser.positionalArguments();
     if (screenshot)
         screenshot->setDocumentCount(int(documents.size()));
-    window.openAddresses(documents);
+    if (restoring)
+        window.restoreSession(session);
+    else
+        window.openAddresses(documents);
     if (screenshot && !window.isBusy())
         screenshot->schedule();
     // Asked once the window is up; a screenshot or a timing run asks nothing.

@@ -55,6 +55,7 @@ ShellWindow::ShellWindow(const Options &options, QWidget *parent)
 
     setupActions();
     setupStateActions();
+    setupSessionActions();
     setXMLFile(QStringLiteral(":/lintra/shell/lintrashellui.rc"));
 
     connect(m_manager, &Lintra::PartManager::activePartChanged, this, &ShellWindow::activePartChanged);
@@ -236,6 +237,9 @@ bool ShellWindow::queryClose()
         if (!part->queryClose())
             return false;
     }
+    // What comes back at the next start; unattended runs leave it alone.
+    if (m_options.rememberWindow)
+        saveSession();
     return true;
 }
 

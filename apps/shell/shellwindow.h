@@ -58,6 +58,15 @@ public:
         bool recordRecent = false;
     };
 
+    // The documents of a window, for the next start.
+    struct Session
+    {
+        QList<QUrl> urls;
+        // Which of them was the active one.
+        int active = 0;
+        bool tabs = false;
+    };
+
     explicit ShellWindow(QWidget *parent = nullptr);
     explicit ShellWindow(const Options &options, QWidget *parent = nullptr);
     ~ShellWindow() override;
@@ -90,6 +99,16 @@ public:
     // The window's settings with the sizes of the pane area's splitters.
     void applyMainWindowSettings(const ConfigGroup &config) override;
     void saveMainWindowSettings(ConfigGroup &config) override;
+
+    // The documents shown now, and those the last window that remembered
+    // its window left (written when it closed).
+    Session session() const;
+    static Session lastSession();
+    // Whether the last session comes back at the next start (on unless the
+    // user turned it off).
+    static bool isSessionRestoreEnabled();
+    // Opens a session's documents, as documents named together.
+    void restoreSession(const Session &session);
 
     // True while a document is being found, loaded or saved.
     bool isBusy() const;
@@ -169,6 +188,8 @@ private:
     void goInHistory(bool back);
     // File > Open Recent and File > Save a Copy.
     void setupStateActions();
+    void setupSessionActions();
+    void saveSession() const;
     void updateRecentMenu();
     void rememberDocument(const Lintra::ReadOnlyPart *part);
     bool saveCopy(DocumentPane *pane, const QString &path);
