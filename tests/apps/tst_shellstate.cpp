@@ -4,9 +4,8 @@
 #include "recentdocuments.h"
 #include "shelltestutil.h"
 
-#include <LintraHost/actioncollection.h>
-
 #include <Lintra/readwritepart.h>
+#include <LintraHost/actioncollection.h>
 
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
