@@ -6,13 +6,16 @@
 #include <Lintra/navigationextension.h>
 #include <Lintra/statusbarextension.h>
 #include <LintraHost/actioncollection.h>
+#include <LintraHost/configgroup.h>
 #include <LintraHost/localizedstring.h>
 #include <LintraHost/pluginfactory.h>
+#include <LintraHost/sharedconfig.h>
 
 #include <QtCore/QCollator>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QMimeDatabase>
+#include <QtCore/QTimer>
 #include <QtGui/QAction>
 #include <QtGui/QIcon>
 #include <QtGui/QGuiApplication>
@@ -101,6 +104,45 @@ void ImageViewerPart::setupActions()
     next->setShortcut(QKeySequence(Qt::Key_Space));
     next->setEnabled(false);
     connect(next, &QAction::triggered, this, [this] { showSibling(1); });
+    setupShowActions();
+}
+
+void ImageViewerPart::setupShowActions()
+{
+    ActionCollection *actions = actionCollection();
+    QAction *fullScreen = actions->addAction(QStringLiteral("view_full_screen"),
+                                             new QAction(LocalizedString::translate("lintra6", "F&ull Screen"), this));
+    fullScreen->setIcon(QIcon::fromTheme(QStringLiteral("view-fullscreen")));
+    fullScreen->setCheckable(true);
+    fullScreen->setShortcut(QKeySequence(Qt::Key_F11));
+    connect(fullScreen, &QAction::toggled, this, [this](bool on) {
+        QWidget *window = m_view->window();
+        window->setWindowState(on ? window->windowState() | Qt::WindowFullScreen
+                                  : window->windowState() & ~Qt::WindowFullScreen);
+    });
+
+    // The folder's next image every few seconds, until the last one.
+    m_slideshow = new QTimer(this);
+    QAction *slideshow = actions->addAction(QStringLiteral("view_slideshow"),
+                                            new QAction(LocalizedString::translate("lintra6", "&Slideshow"), this));
+    slideshow->setIcon(QIcon::fromTheme(QStringLiteral("media-playback-start")));
+    slideshow->setCheckable(true);
+    connect(slideshow, &QAction::toggled, this, [this](bool on) {
+        if (!on) {
+            m_slideshow->stop();
+            return;
+        }
+        const ConfigGroup settings(SharedConfig::openConfig(), QStringLiteral("Image Viewer"));
+        const double seconds = qBound(0.05, settings.readEntry(QStringLiteral("Slideshow Seconds"), 4.0), 3600.0);
+        m_slideshow->start(int(seconds * 1000));
+    });
+    connect(m_slideshow, &QTimer::timeout, this, [this, slideshow] {
+        QAction *next = actionCollection()->action(QStringLiteral("go_next_image"));
+        if (next->isEnabled())
+            next->trigger();
+        else
+            slideshow->setChecked(false);
+    });
 }
 
 QList<QUrl> ImageViewerPart::siblings() const

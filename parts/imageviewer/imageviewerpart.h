@@ -9,6 +9,7 @@
 
 class ImageView;
 class QLabel;
+class QTimer;
 class QMovie;
 
 namespace Lintra {
@@ -41,8 +42,11 @@ private:
     QList<QUrl> siblings() const;
     void updateSiblingActions();
     void stopAnimation();
+    // F11 and the slideshow of the folder's images.
+    void setupShowActions();
 
     ImageView *m_view = nullptr;
+    QTimer *m_slideshow = nullptr;
     QLabel *m_size = nullptr;
     Lintra::StatusBarExtension *m_statusBar = nullptr;
     // The image's own size when it was decoded smaller to fit in memory.

@@ -2,6 +2,8 @@
 
 #include <Lintra/navigationextension.h>
 #include <LintraHost/actioncollection.h>
+#include <LintraHost/configgroup.h>
+#include <LintraHost/sharedconfig.h>
 
 #include <QtCore/QSet>
 #include <QtCore/QTemporaryDir>
@@ -30,6 +32,7 @@ private Q_SLOTS:
 
     void showsImageWithSizeInStatusBar();
     void zoomActions();
+    void fullScreenAndSlideshow();
     void zoomKeepsThePointUnderTheCursor_data();
     void zoomKeepsThePointUnderTheCursor();
     void copiesImage();
@@ -125,6 +128,43 @@ void ImageViewerPartTest::zoomActions()
     auto *label = m_window->statusBar()->findChild<QLabel *>(QStringLiteral("imageSize"));
     QVERIFY2(label->text().startsWith(QStringLiteral("3000 × 2000 pixels, ")), qPrintable(label->text()));
     QVERIFY2(!label->text().endsWith(QLatin1String(" 100%")), qPrintable(label->text()));
+}
+
+void ImageViewerPartTest::fullScreenAndSlideshow()
+{
+    QAction *fullScreen = action("view_full_screen");
+    QVERIFY(fullScreen && fullScreen->isCheckable());
+    QCOMPARE(fullScreen->shortcut(), QKeySequence(Qt::Key_F11));
+    fullScreen->trigger();
+    QVERIFY(m_window->windowState() & Qt::WindowFullScreen);
+    fullScreen->trigger();
+    QVERIFY(!(m_window->windowState() & Qt::WindowFullScreen));
+
+    QTemporaryDir dir;
+    for (const char *name : {"a.png", "b.png", "c.png"}) {
+        QImage image(20, 20, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QVERIFY(image.save(dir.filePath(QLatin1String(name))));
+    }
+    {
+        ConfigGroup settings(SharedConfig::openConfig(), QStringLiteral("Image Viewer"));
+        settings.writeEntry(QStringLiteral("Slideshow Seconds"), 0.05);
+        settings.sync();
+    }
+    QVERIFY(m_part->openUrl(QUrl::fromLocalFile(dir.filePath(QStringLiteral("a.png")))));
+    // The test is the host that opens what the part asks for.
+    connect(Lintra::NavigationExtension::childObject(m_part), &Lintra::NavigationExtension::openUrlRequest, m_part,
+            [this](const QUrl &url) { m_part->openUrl(url); });
+    QAction *slideshow = action("view_slideshow");
+    QVERIFY(slideshow && slideshow->isCheckable());
+    slideshow->trigger();
+    // Every image of the folder in turn; the show ends at the last.
+    QTRY_COMPARE(m_part->url().fileName(), QStringLiteral("b.png"));
+    QTRY_COMPARE(m_part->url().fileName(), QStringLiteral("c.png"));
+    QTRY_VERIFY(!slideshow->isChecked());
+    QTest::qWait(150);
+    QCOMPARE(m_part->url().fileName(), QStringLiteral("c.png"));
+    ConfigGroup(SharedConfig::openConfig(), QStringLiteral("Image Viewer")).deleteEntry(QStringLiteral("Slideshow Seconds"));
 }
 
 void ImageViewerPartTest::zoomKeepsThePointUnderTheCursor_data()
