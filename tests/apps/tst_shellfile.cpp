@@ -8,6 +8,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QKeyEvent>
 #include <QtPrintSupport/QPrintDialog>
+#include <QtPrintSupport/QPrintPreviewWidget>
 #include <QtPrintSupport/QPrinter>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractItemView>
@@ -49,6 +50,8 @@ private Q_SLOTS:
     void printToPdf();
     void printDialog_data();
     void printDialog();
+    void printPreview_data();
+    void printPreview();
 
 private:
     DocumentPane *open(const QString &path)
@@ -507,6 +510,32 @@ void tst_ShellFile::printDialog()
     QCOMPARE(QFile::exists(target), accept);
     if (accept)
         QVERIFY(readFile(target).startsWith("%PDF-"));
+}
+
+void tst_ShellFile::printPreview_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::newRow("text") << QStringLiteral("notes.txt");
+    QTest::newRow("markdown") << QStringLiteral("index.md");
+}
+
+void tst_ShellFile::printPreview()
+{
+    QFETCH(QString, document);
+    QVERIFY(open(sample(document)));
+    int pages = -1;
+    QPointer<ModalDriver> driver = ModalDriver::whenShown<QDialog>([&](QDialog *dialog) {
+        if (dialog->objectName() == QLatin1String("printPreviewDialog")) {
+            // The pages laid out for the preview.
+            if (auto *preview = dialog->findChild<QPrintPreviewWidget *>())
+                pages = preview->pageCount();
+        }
+        dialog->reject();
+    });
+    QVERIFY(clickMenu(m_window, {QStringLiteral("File"), QStringLiteral("Print Preview…")}));
+    QVERIFY(QTest::qWaitFor([&] { return driver->count() == 1; }));
+    delete driver.data();
+    QVERIFY2(pages >= 1, qPrintable(QString::number(pages)));
 }
 
 QTEST_MAIN(tst_ShellFile)
