@@ -78,6 +78,10 @@ void ShellWindow::setupFileActions()
         keys.removeIf([](const QKeySequence &key) {
             return key.count() == 1 && key[0].key() == Qt::Key_Backspace;
         });
+        // Shift+Delete (Cut on some themes) deletes for good in a folder;
+        // a text editor cuts with it by itself.
+        if (qstrcmp(standard.action, "edit_cut") == 0)
+            keys.removeAll(QKeySequence(Qt::SHIFT | Qt::Key_Delete));
         if (!keys.contains(standard.fallback))
             keys.append(standard.fallback);
         action->setShortcuts(keys);

@@ -3,6 +3,7 @@
 #include "folderextensions.h"
 #include "folderfilter.h"
 #include "foldernamedelegate.h"
+#include "folderpaste.h"
 #include "folderstatus.h"
 #include "foldermodel.h"
 
@@ -19,6 +20,8 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QIcon>
 #include <QtGui/QUndoStack>
 #include <QtWidgets/QHeaderView>
@@ -119,6 +122,7 @@ FolderViewPart::FolderViewPart(QWidget *parentWidget, QObject *parent, const Plu
     connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         const FileItemList selected = selectedItems();
         Q_EMIT m_navigation->enableAction("copy", !selected.isEmpty());
+        Q_EMIT m_navigation->enableAction("cut", !selected.isEmpty());
         updateEntryActions();
         Q_EMIT m_navigation->selectionInfo(selected);
     });
@@ -316,6 +320,27 @@ FileItemList FolderViewPart::listedItems() const
     for (int row = 0; row < m_filter->rowCount(); ++row)
         items.append(m_model->item(m_filter->mapToSource(m_filter->index(row, 0)).row()));
     return items;
+}
+
+bool FolderViewPart::pasteFiles()
+{
+    const QString folder = m_model->folder();
+    if (folder.isEmpty())
+        return false;
+    const FolderClipboard::Content content = FolderClipboard::content(QGuiApplication::clipboard()->mimeData());
+    if (content.urls.isEmpty())
+        return false;
+    auto *paste = new FolderPaste(content.urls, folder, content.cut, m_container);
+    connect(paste, &FolderPaste::finished, this, [this, cut = content.cut](const QStringList &errors) {
+        if (!errors.isEmpty())
+            MessageBox::error(m_container, errors.join(QLatin1Char('\n')));
+        // What was cut is where it was pasted now: not a second time.
+        else if (cut)
+            QGuiApplication::clipboard()->clear();
+        Q_EMIT pasteFinished();
+    });
+    paste->start();
+    return true;
 }
 
 FileItemList FolderViewPart::selectedItems() const

@@ -39,6 +39,14 @@ public:
     FileItemList listedItems() const;
     FileItemList selectedItems() const;
 
+    // The files on the clipboard, copied (or moved, after Cut) into the
+    // folder shown; false when there are none or no folder is shown.
+    bool pasteFiles();
+
+Q_SIGNALS:
+    // A paste has done all it could (its errors shown).
+    void pasteFinished();
+
 protected:
     bool openFile() override;
 

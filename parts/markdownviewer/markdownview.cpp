@@ -150,12 +150,19 @@ QVariant MarkdownView::loadResource(int type, const QUrl &name)
 {
     // Images of a page are relative to the page, not to the working folder.
     const QUrl resolved = name.isRelative() ? m_baseUrl.resolved(name) : name;
-    if (resolved.isLocalFile()) {
-        // A page from elsewhere has no business with the reader's files.
-        if (!m_baseUrl.isEmpty() && !m_baseUrl.isLocalFile())
-            return QVariant();
-        return QTextBrowser::loadResource(type, resolved);
+    // A page from elsewhere has no business with the reader's files (nor the
+    // program's resources). The document reads a local file itself when it
+    // gets nothing here: it gets something empty instead.
+    if (!m_baseUrl.isEmpty() && !m_baseUrl.isLocalFile() && !isWeb(resolved)) {
+        if (type == QTextDocument::ImageResource) {
+            QImage nothing(1, 1, QImage::Format_ARGB32);
+            nothing.fill(Qt::transparent);
+            return nothing;
+        }
+        return QByteArray(" ");
     }
+    if (resolved.isLocalFile())
+        return QTextBrowser::loadResource(type, resolved);
     // Shown once fetched, by a new layout.
     if (type == QTextDocument::ImageResource && isWeb(resolved))
         fetchImage(resolved);

@@ -9,10 +9,13 @@
 #include <LintraHost/actioncollection.h>
 
 #include <QtCore/QLocale>
+#include <QtCore/QMimeData>
 #include <QtCore/QPointer>
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QClipboard>
 #include <QtGui/QContextMenuEvent>
+#include <QtGui/QGuiApplication>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -55,6 +58,11 @@ private Q_SLOTS:
     void columnsShowSizeAndType();
     void largeFolderListsInTheBackground();
     void statusBarCountsAndSizesTheSelection();
+    void copyAndCutAsFileManagersDo();
+    void pastesFiles_data();
+    void pastesFiles();
+    void pasteAsksBeforeReplacing_data();
+    void pasteAsksBeforeReplacing();
     void renamesInPlace_data();
     void renamesInPlace();
     void outsideChangesKeepTheNameBeingEdited();
@@ -443,6 +451,117 @@ void FolderViewPartTest::statusBarCountsAndSizesTheSelection()
     QTRY_COMPARE(label->text(), QStringLiteral("Items: 5"));
     window.createGUI(nullptr);
     window.takeCentralWidget();
+}
+
+static QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+void FolderViewPartTest::copyAndCutAsFileManagersDo()
+{
+    select({QStringLiteral("notes.txt"), QStringLiteral("readme.md")});
+    auto *navigation = NavigationExtension::childObject(m_part);
+    const QByteArray urls = QUrl::fromLocalFile(m_dir->filePath(QStringLiteral("notes.txt"))).toEncoded() + '\n'
+        + QUrl::fromLocalFile(m_dir->filePath(QStringLiteral("readme.md"))).toEncoded();
+    for (const char *verb : {"copy", "cut"}) {
+        QVERIFY(navigation->isActionEnabled(verb));
+        QVERIFY(QMetaObject::invokeMethod(navigation, verb));
+        const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+        QVERIFY(data);
+        QCOMPARE(data->data(QStringLiteral("x-special/gnome-copied-files")), QByteArray(verb) + '\n' + urls);
+        QCOMPARE(data->urls().size(), 2);
+        QCOMPARE(data->text(), m_dir->filePath(QStringLiteral("notes.txt")) + u'\n' + m_dir->filePath(QStringLiteral("readme.md")));
+    }
+}
+
+void FolderViewPartTest::pastesFiles_data()
+{
+    QTest::addColumn<QString>("form"); // of the clipboard: "copy", "cut", "uris"
+    QTest::addColumn<QString>("source"); // %1: another folder, %2: the folder shown
+    QTest::addColumn<QString>("pasted"); // the entry it becomes in the folder shown
+    QTest::addColumn<bool>("sourceStays");
+    QTest::newRow("copied in a file manager") << "copy" << "%1/a.txt" << "a.txt" << true;
+    QTest::newRow("cut in a file manager") << "cut" << "%1/a.txt" << "a.txt" << false;
+    QTest::newRow("a list of addresses") << "uris" << "%1/a.txt" << "a.txt" << true;
+    QTest::newRow("a folder with what it holds") << "copy" << "%1/dir" << "dir/inner.txt" << true;
+    QTest::newRow("into its own folder") << "copy" << "%2/notes.txt" << "notes (2).txt" << true;
+    QTest::newRow("cut and pasted where it is") << "cut" << "%2/notes.txt" << "notes.txt" << true;
+}
+
+void FolderViewPartTest::pastesFiles()
+{
+    QFETCH(QString, form);
+    QFETCH(QString, source);
+    QFETCH(QString, pasted);
+    QFETCH(bool, sourceStays);
+    QTemporaryDir other;
+    {
+        QFile file(other.filePath(QStringLiteral("a.txt")));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("from elsewhere\n") > 0);
+        QVERIFY(QDir(other.path()).mkdir(QStringLiteral("dir")));
+        QFile inner(other.filePath(QStringLiteral("dir/inner.txt")));
+        QVERIFY(inner.open(QIODevice::WriteOnly) && inner.write("inside\n") > 0);
+    }
+    const QString path = QString(source).replace(QLatin1String("%1"), other.path()).replace(QLatin1String("%2"), m_dir->path());
+    const QByteArray before = QFileInfo(path).isFile() ? readAll(path) : QByteArray();
+    auto *data = new QMimeData;
+    const QUrl url = QUrl::fromLocalFile(path);
+    if (form == QLatin1String("uris"))
+        data->setUrls({url});
+    else
+        data->setData(QStringLiteral("x-special/gnome-copied-files"), form.toLatin1() + '\n' + url.toEncoded());
+    QGuiApplication::clipboard()->setMimeData(data);
+
+    QSignalSpy finished(m_part, SIGNAL(pasteFinished()));
+    Boxes none("ok");
+    QVERIFY(QMetaObject::invokeMethod(NavigationExtension::childObject(m_part), "paste"));
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(none.texts, QStringList());
+    const QString target = m_dir->filePath(pasted);
+    QVERIFY2(QFileInfo(target).isFile(), qPrintable(target));
+    if (!before.isEmpty())
+        QCOMPARE(readAll(target), before);
+    QCOMPARE(QFileInfo::exists(path), sourceStays);
+    // It shows in the listing.
+    const QString shown = pasted.section(QLatin1Char('/'), 0, 0);
+    QTRY_VERIFY2(listed().contains(shown), qPrintable(listed().join(u' ')));
+}
+
+void FolderViewPartTest::pasteAsksBeforeReplacing_data()
+{
+    QTest::addColumn<QByteArray>("button");
+    QTest::addColumn<QByteArray>("expected"); // what notes.txt holds then
+    QTest::addColumn<bool>("bPasted"); // the entry after it
+    QTest::newRow("replace") << QByteArray("primaryAction") << QByteArray("new notes\n") << true;
+    QTest::newRow("skip") << QByteArray("secondaryAction") << QByteArray("text\n") << true;
+    QTest::newRow("cancel") << QByteArray("cancel") << QByteArray("text\n") << false;
+}
+
+void FolderViewPartTest::pasteAsksBeforeReplacing()
+{
+    QFETCH(QByteArray, button);
+    QFETCH(QByteArray, expected);
+    QFETCH(bool, bPasted);
+    QTemporaryDir other;
+    for (const auto &[name, content] : {std::pair<const char *, QByteArray>{"notes.txt", "new notes\n"},
+                                        std::pair<const char *, QByteArray>{"b.txt", "bee\n"}}) {
+        QFile file(other.filePath(QLatin1String(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(content) > 0);
+    }
+    auto *data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(other.filePath(QStringLiteral("notes.txt"))),
+                   QUrl::fromLocalFile(other.filePath(QStringLiteral("b.txt")))});
+    QGuiApplication::clipboard()->setMimeData(data);
+    QSignalSpy finished(m_part, SIGNAL(pasteFinished()));
+    Boxes answer(button.constData());
+    QVERIFY(QMetaObject::invokeMethod(NavigationExtension::childObject(m_part), "paste"));
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(answer.texts.size(), 1);
+    QVERIFY2(answer.texts.first().contains(QLatin1String("notes.txt")), qPrintable(answer.texts.first()));
+    QCOMPARE(readAll(m_dir->filePath(QStringLiteral("notes.txt"))), expected);
+    QCOMPARE(QFileInfo::exists(m_dir->filePath(QStringLiteral("b.txt"))), bPasted);
 }
 
 FolderViewPartTest::Boxes::Boxes(const char *button)

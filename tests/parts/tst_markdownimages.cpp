@@ -125,7 +125,7 @@ void MarkdownImagesTest::imagesOfPages()
     secret.close();
     // The server with the location's path.
     const QString server = m_nginx->url(NginxFixture::Plain).adjusted(QUrl::StripTrailingSlash).toString();
-    const QString name = image.arg(server, m_dir.path());
+    const QString name = QString(image).replace(QLatin1String("%1"), server).replace(QLatin1String("%2"), m_dir.path());
     const QByteArray page = "# Pictures\n\n![a picture](" + name.toUtf8() + ")\n";
     QUrl pageUrl;
     if (remotePage) {
@@ -151,9 +151,11 @@ void MarkdownImagesTest::imagesOfPages()
         // Only the page itself was asked for.
         QCOMPARE(m_nginx->accessLog().count(QLatin1Char('\n')), before + 1);
     }
-    QCOMPARE(shownImage(resolved).isNull(), !shown);
+    // Not shown: no image, or nothing more than an empty pixel.
     if (shown)
         QCOMPARE(shownImage(resolved).size(), QSize(40, 30));
+    else
+        QVERIFY2(shownImage(resolved).width() <= 1, qPrintable(QString::number(shownImage(resolved).width())));
     QVERIFY(QFile::remove(secret.fileName()));
 }
 
