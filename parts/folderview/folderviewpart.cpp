@@ -4,6 +4,7 @@
 #include "folderfilter.h"
 #include "foldernamedelegate.h"
 #include "folderpaste.h"
+#include "folderproperties.h"
 #include "folderstatus.h"
 #include "foldermodel.h"
 
@@ -201,6 +202,8 @@ void FolderViewPart::setupEditActions()
         {QKeySequence(Qt::Key_Delete)}, &FolderViewPart::trashSelected);
     add("edit_delete", LocalizedString::translate("lintra6", "&Delete Permanently"), "edit-delete",
         {QKeySequence(Qt::SHIFT | Qt::Key_Delete)}, &FolderViewPart::deleteSelected);
+    add("file_properties", LocalizedString::translate("lintra6", "P&roperties"), "document-properties",
+        {QKeySequence(Qt::ALT | Qt::Key_Return)}, &FolderViewPart::showProperties);
 
     QUndoStack *stack = m_editor->undoStack();
     connect(stack, &QUndoStack::indexChanged, this, &FolderViewPart::updateUndoActions);
@@ -408,8 +411,23 @@ void FolderViewPart::requestContextMenu(const QPoint &pos)
                       {actions->action(QStringLiteral("edit_rename")), actions->action(QStringLiteral("edit_move_to_trash")),
                        actions->action(QStringLiteral("edit_delete"))});
     }
+    groups.insert(QStringLiteral("properties"), {actions->action(QStringLiteral("file_properties"))});
     Q_EMIT m_navigation->popupMenu(m_view->viewport()->mapToGlobal(pos), items, Lintra::OpenUrlArguments(),
                                    Lintra::NavigationExtension::PopupFlags(), groups);
+}
+
+void FolderViewPart::showProperties()
+{
+    // The one entry selected, or the folder itself.
+    const FileItemList selected = selectedItems();
+    FileItem item = selected.size() == 1 ? selected.first() : FileItem();
+    if (selected.isEmpty() && !m_model->folder().isEmpty())
+        item = FileItem::fromLocalPath(m_model->folder());
+    if (item.isNull() || !item.isLocalFile())
+        return;
+    auto *dialog = new FolderProperties(item, m_container);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
 }
 
 void FolderViewPart::goUp()

@@ -55,6 +55,8 @@ private:
     void openIndex(const QModelIndex &index);
     void requestContextMenu(const QPoint &pos);
     void goUp();
+    // The properties of the selected entry, or of the folder.
+    void showProperties();
     void setupEditActions();
     void updateUndoActions();
     void updateEntryActions();

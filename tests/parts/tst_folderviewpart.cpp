@@ -63,6 +63,8 @@ private Q_SLOTS:
     void pastesFiles();
     void pasteAsksBeforeReplacing_data();
     void pasteAsksBeforeReplacing();
+    void propertiesOfAnEntry_data();
+    void propertiesOfAnEntry();
     void renamesInPlace_data();
     void renamesInPlace();
     void outsideChangesKeepTheNameBeingEdited();
@@ -562,6 +564,48 @@ void FolderViewPartTest::pasteAsksBeforeReplacing()
     QVERIFY2(answer.texts.first().contains(QLatin1String("notes.txt")), qPrintable(answer.texts.first()));
     QCOMPARE(readAll(m_dir->filePath(QStringLiteral("notes.txt"))), expected);
     QCOMPARE(QFileInfo::exists(m_dir->filePath(QStringLiteral("b.txt"))), bPasted);
+}
+
+void FolderViewPartTest::propertiesOfAnEntry_data()
+{
+    QTest::addColumn<QString>("entry"); // empty: nothing selected, the folder itself
+    QTest::addColumn<QString>("size");
+    QTest::newRow("file") << QStringLiteral("readme.md")
+                          << QStringLiteral("%1 (10 bytes)").arg(QLocale().formattedDataSize(10));
+    QTest::newRow("folder") << QStringLiteral("sub") << QStringLiteral("0 entries");
+    QTest::newRow("the folder shown") << QString() << QStringLiteral("4 entries");
+}
+
+void FolderViewPartTest::propertiesOfAnEntry()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, size);
+    QVERIFY(QFile::setPermissions(m_dir->filePath(QStringLiteral("readme.md")),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    if (!entry.isEmpty())
+        select({entry});
+    else
+        view()->clearSelection();
+    focusView();
+    // Alt+Return, as in file managers.
+    QAction *properties = m_part->actionCollection()->action(QStringLiteral("file_properties"));
+    QVERIFY(properties);
+    QVERIFY(properties->shortcuts().contains(QKeySequence(Qt::ALT | Qt::Key_Return)));
+    properties->trigger();
+    QDialog *dialog = nullptr;
+    QTRY_VERIFY((dialog = m_part->widget()->findChild<QDialog *>(QStringLiteral("propertiesDialog"))));
+    auto value = [dialog](const char *name) {
+        auto *label = dialog->findChild<QLabel *>(QLatin1String(name));
+        return label ? label->text() : QStringLiteral("<none>");
+    };
+    const QString name = entry.isEmpty() ? QFileInfo(m_dir->path()).fileName() : entry;
+    QCOMPARE(value("name"), name);
+    QCOMPARE(value("size"), size);
+    if (entry == QLatin1String("readme.md")) {
+        QCOMPARE(value("permissions"), QStringLiteral("rw-r-----"));
+        QCOMPARE(value("location"), m_dir->path());
+    }
+    dialog->close();
 }
 
 FolderViewPartTest::Boxes::Boxes(const char *button)
