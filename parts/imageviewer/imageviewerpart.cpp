@@ -1,4 +1,5 @@
 #include "imageviewerpart.h"
+#include "imageproperties.h"
 #include "imageview.h"
 #include "imageviewernavigation.h"
 #include "naturalorder.h"
@@ -119,6 +120,21 @@ void ImageViewerPart::setupShowActions()
         QWidget *window = m_view->window();
         window->setWindowState(on ? window->windowState() | Qt::WindowFullScreen
                                   : window->windowState() & ~Qt::WindowFullScreen);
+    });
+
+    QAction *properties = actions->addAction(QStringLiteral("file_properties"),
+                                             new QAction(LocalizedString::translate("lintra6", "P&roperties"), this));
+    properties->setIcon(QIcon::fromTheme(QStringLiteral("document-properties")));
+    properties->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Return));
+    connect(properties, &QAction::triggered, this, [this] {
+        if (localFilePath().isEmpty() || m_view->image().isNull())
+            return;
+        QString name = url().fileName(QUrl::FullyDecoded);
+        if (name.isEmpty())
+            name = QFileInfo(localFilePath()).fileName();
+        auto *dialog = new ImageProperties(localFilePath(), name, m_view);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->show();
     });
 
     // The folder's next image every few seconds, until the last one.

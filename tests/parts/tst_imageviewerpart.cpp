@@ -5,6 +5,8 @@
 #include <LintraHost/configgroup.h>
 #include <LintraHost/sharedconfig.h>
 
+#include <QtCore/QBuffer>
+#include <QtCore/QLocale>
 #include <QtCore/QSet>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QAction>
@@ -16,6 +18,7 @@
 #include <QtGui/QWheelEvent>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
@@ -33,6 +36,7 @@ private Q_SLOTS:
     void showsImageWithSizeInStatusBar();
     void zoomActions();
     void fullScreenAndSlideshow();
+    void propertiesWithDateAndCamera();
     void zoomKeepsThePointUnderTheCursor_data();
     void zoomKeepsThePointUnderTheCursor();
     void copiesImage();
@@ -165,6 +169,89 @@ void ImageViewerPartTest::fullScreenAndSlideshow()
     QTest::qWait(150);
     QCOMPARE(m_part->url().fileName(), QStringLiteral("c.png"));
     ConfigGroup(SharedConfig::openConfig(), QStringLiteral("Image Viewer")).deleteEntry(QStringLiteral("Slideshow Seconds"));
+}
+
+namespace {
+
+// A JPEG with the EXIF entries a camera writes: maker, model, date taken.
+QByteArray jpegWithExif()
+{
+    auto le16 = [](QByteArray &out, quint16 v) { out.append(char(v & 0xff)).append(char(v >> 8)); };
+    auto le32 = [&](QByteArray &out, quint32 v) { le16(out, quint16(v & 0xffff)); le16(out, quint16(v >> 16)); };
+    auto entry = [&](QByteArray &out, quint16 tag, quint16 type, quint32 count, quint32 value) {
+        le16(out, tag);
+        le16(out, type);
+        le32(out, count);
+        le32(out, value);
+    };
+    QByteArray tiff("II*\0", 4);
+    le32(tiff, 8);
+    // The first directory at 8: maker, model and where the EXIF directory is.
+    le16(tiff, 3);
+    entry(tiff, 0x010f, 2, 7, 50);
+    entry(tiff, 0x0110, 2, 12, 57);
+    entry(tiff, 0x8769, 4, 1, 70);
+    le32(tiff, 0);
+    tiff.append("Lintra\0", 7).append("Test Camera\0", 12).append('\0');
+    // The EXIF directory at 70: the date the photo was taken.
+    le16(tiff, 1);
+    entry(tiff, 0x9003, 2, 20, 88);
+    le32(tiff, 0);
+    tiff.append("2024:05:01 14:30:00\0", 20);
+    const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
+
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG");
+    QByteArray app1("\xff\xe1", 2);
+    const int length = int(payload.size()) + 2;
+    app1.append(char(length >> 8)).append(char(length & 0xff)).append(payload);
+    return jpeg.left(2) + app1 + jpeg.mid(2);
+}
+
+} // namespace
+
+void ImageViewerPartTest::propertiesWithDateAndCamera()
+{
+    QTemporaryDir dir;
+    const QString photo = dir.filePath(QStringLiteral("photo.jpg"));
+    {
+        QFile file(photo);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(jpegWithExif()) > 0);
+    }
+    struct Case
+    {
+        QString path;
+        QString pixels;
+        bool exif;
+    };
+    for (const Case &c : {Case{photo, QStringLiteral("64 × 48 pixels"), true},
+                          Case{m_sample, QStringLiteral("480 × 320 pixels"), false}}) {
+        QVERIFY(m_part->openUrl(QUrl::fromLocalFile(c.path)));
+        QAction *properties = action("file_properties");
+        QVERIFY(properties);
+        QCOMPARE(properties->shortcut(), QKeySequence(Qt::ALT | Qt::Key_Return));
+        properties->trigger();
+        QDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = m_part->widget()->findChild<QDialog *>(QStringLiteral("imagePropertiesDialog"))));
+        auto value = [dialog](const char *name) {
+            auto *label = dialog->findChild<QLabel *>(QLatin1String(name));
+            return label ? label->text() : QString();
+        };
+        QCOMPARE(value("pixels"), c.pixels);
+        QCOMPARE(value("fileSize").contains(QLocale().toString(QFileInfo(c.path).size())), true);
+        if (c.exif) {
+            QCOMPARE(value("camera"), QStringLiteral("Lintra Test Camera"));
+            QVERIFY2(value("taken").contains(QLatin1String("2024")), qPrintable(value("taken")));
+        } else {
+            QVERIFY(!dialog->findChild<QLabel *>(QStringLiteral("camera")));
+            QVERIFY(!dialog->findChild<QLabel *>(QStringLiteral("taken")));
+        }
+        delete dialog;
+    }
 }
 
 void ImageViewerPartTest::zoomKeepsThePointUnderTheCursor_data()
