@@ -44,8 +44,6 @@ public:
     // Limits for the images of one page fetched from the web.
     static constexpr int maxFetchedImages = 64;
     static constexpr qint64 maxImageBytes = 16 * 1024 * 1024;
-    // Whether image fetches of this page are still running.
-    bool isFetchingImages() const { return !m_fetches.isEmpty(); }
 
 Q_SIGNALS:
     void middleClicked();
