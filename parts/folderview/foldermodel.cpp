@@ -12,12 +12,18 @@
 #include <QtCore/QTimer>
 #include <QtWidgets/QFileIconProvider>
 
+#include <algorithm>
+#include <type_traits>
+
 namespace {
 
 // Read before the part returns: small folders whole, large ones their first
 // screens at once.
 constexpr int firstBatch = 512;
 constexpr int workerBatch = 4096;
+constexpr int largestBatch = 131072;
+
+static_assert(std::is_nothrow_move_constructible_v<FolderEntry>, "a growing listing would copy its entries");
 
 QFileIconProvider *iconProvider()
 {
@@ -79,8 +85,14 @@ void FolderModel::startWorker(std::shared_ptr<FolderReader> reader)
     auto stop = std::make_shared<std::atomic_bool>(false);
     m_stop = stop;
     m_worker = QThread::create([this, reader, stop, generation] {
+        // Each batch costs the model, its proxy and the view a pass over
+        // the rows there already: batches grow with the listing, so that a
+        // large folder takes few of them.
+        qsizetype done = firstBatch;
         while (!reader->atEnd() && !*stop) {
-            QList<FolderEntry> batch = reader->read(workerBatch);
+            const int size = int(std::clamp<qsizetype>(done / 4, workerBatch, largestBatch));
+            QList<FolderEntry> batch = reader->read(size);
+            done += batch.size();
             // Delivered in the model's thread; dropped when the model has
             // moved on to another folder or is gone.
             QMetaObject::invokeMethod(
@@ -127,7 +139,11 @@ void FolderModel::append(QList<FolderEntry> entries)
         return;
     const int first = int(m_entries.size());
     beginInsertRows(QModelIndex(), first, first + int(entries.size()) - 1);
-    m_entries.reserve(m_entries.size() + size_t(entries.size()));
+    // Grown geometrically: an exact reserve for every batch would move every
+    // earlier entry again each time.
+    const size_t needed = m_entries.size() + size_t(entries.size());
+    if (needed > m_entries.capacity())
+        m_entries.reserve(std::max(needed, m_entries.capacity() * 2));
     for (FolderEntry &entry : entries)
         m_entries.push_back(std::move(entry));
     endInsertRows();

@@ -6,6 +6,9 @@
 #include "foldericonview.h"
 #include "thumbnailer.h"
 #include "foldernamedelegate.h"
+#include "folderpaste.h"
+#include "folderproperties.h"
+#include "folderstatus.h"
 #include "foldermodel.h"
 
 #include <QtCore/QDateTime>
@@ -32,6 +35,8 @@
 #include <QtGui/QAction>
 #include <QtGui/QActionGroup>
 #include <QtGui/QDropEvent>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QIcon>
 #include <QtGui/QUndoStack>
 #include <QtWidgets/QHeaderView>
@@ -109,11 +114,25 @@ FolderViewPart::FolderViewPart(QWidget *parentWidget, QObject *parent, const Plu
 
     // Sorting each batch into place would move the view's rows for every
     // entry; the batches go to the end, and the whole is sorted once read.
-    connect(m_model, &FolderModel::listingStarted, this, [this] { m_filter->setDynamicSortFilter(false); });
+    connect(m_model, &FolderModel::listingStarted, this, [this] {
+        m_filter->setDynamicSortFilter(false);
+        // The rest of a large folder comes after openFile() has returned:
+        // the folder is still loading until then, for a shell that waits.
+        QTimer::singleShot(0, this, [this] {
+            if (m_model->isListing() && !m_listingAnnounced) {
+                m_listingAnnounced = true;
+                Q_EMIT started(nullptr);
+            }
+        });
+    });
     connect(m_model, &FolderModel::listingEnded, this, [this] {
         m_filter->setDynamicSortFilter(true);
         m_filter->sort(m_filter->sortColumn(), m_filter->sortOrder());
         fitTypeColumn();
+        if (m_listingAnnounced) {
+            m_listingAnnounced = false;
+            Q_EMIT completed();
+        }
     });
     connect(m_filterEdit, &QLineEdit::textChanged, m_filter, &FolderFilter::setNameText);
     connect(m_filter, &FolderFilter::filterChanged, this, [this] {
@@ -127,9 +146,12 @@ FolderViewPart::FolderViewPart(QWidget *parentWidget, QObject *parent, const Plu
     connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         const FileItemList selected = selectedItems();
         Q_EMIT m_navigation->enableAction("copy", !selected.isEmpty());
+        Q_EMIT m_navigation->enableAction("cut", !selected.isEmpty());
         updateEntryActions();
         Q_EMIT m_navigation->selectionInfo(selected);
     });
+
+    new FolderStatus(this, m_filter, m_view->selectionModel(), [this] { return selectedItems(); });
 
     m_editor = new FolderEditor(m_model, this);
     connect(m_editor, &FolderEditor::failed, this,
@@ -285,6 +307,8 @@ void FolderViewPart::setupEditActions()
         {QKeySequence(Qt::Key_Delete)}, &FolderViewPart::trashSelected);
     add("edit_delete", LocalizedString::translate("lintra6", "Delete Per&manently"), "edit-delete",
         {QKeySequence(Qt::SHIFT | Qt::Key_Delete)}, &FolderViewPart::deleteSelected);
+    add("file_properties", LocalizedString::translate("lintra6", "P&roperties"), "document-properties",
+        {QKeySequence(Qt::ALT | Qt::Key_Return)}, &FolderViewPart::showProperties);
 
     // Shift+F10 opens the context menu as the Menu key does, at the current entry.
     auto *menuKey = new QAction(this);
@@ -456,6 +480,27 @@ FileItemList FolderViewPart::listedItems() const
     return items;
 }
 
+bool FolderViewPart::pasteFiles()
+{
+    const QString folder = m_model->folder();
+    if (folder.isEmpty())
+        return false;
+    const FolderClipboard::Content content = FolderClipboard::content(QGuiApplication::clipboard()->mimeData());
+    if (content.urls.isEmpty())
+        return false;
+    auto *paste = new FolderPaste(content.urls, folder, content.cut, m_container);
+    connect(paste, &FolderPaste::finished, this, [this, cut = content.cut](const QStringList &errors) {
+        if (!errors.isEmpty())
+            MessageBox::error(m_container, errors.join(QLatin1Char('\n')));
+        // What was cut is where it was pasted now: not a second time.
+        else if (cut)
+            QGuiApplication::clipboard()->clear();
+        Q_EMIT pasteFinished();
+    });
+    paste->start();
+    return true;
+}
+
 FileItemList FolderViewPart::selectedItems() const
 {
     QModelIndexList rows = m_view->selectionModel()->selectedRows();
@@ -470,6 +515,8 @@ bool FolderViewPart::closeUrl()
 {
     stopRemote();
     m_navigation->setURLDropHandlingEnabled(false);
+    // A listing stopped on the way completes nothing.
+    m_listingAnnounced = false;
     m_restorer->cancel();
     m_model->clear();
     updateEntryActions();
@@ -544,8 +591,23 @@ void FolderViewPart::requestContextMenu(const QPoint &pos)
                       {actions->action(QStringLiteral("edit_rename")), actions->action(QStringLiteral("edit_move_to_trash")),
                        actions->action(QStringLiteral("edit_delete"))});
     }
+    groups.insert(QStringLiteral("properties"), {actions->action(QStringLiteral("file_properties"))});
     Q_EMIT m_navigation->popupMenu(view->viewport()->mapToGlobal(pos), items, Lintra::OpenUrlArguments(),
                                    Lintra::NavigationExtension::PopupFlags(), groups);
+}
+
+void FolderViewPart::showProperties()
+{
+    // The one entry selected, or the folder itself.
+    const FileItemList selected = selectedItems();
+    FileItem item = selected.size() == 1 ? selected.first() : FileItem();
+    if (selected.isEmpty() && !m_model->folder().isEmpty())
+        item = FileItem::fromLocalPath(m_model->folder());
+    if (item.isNull() || !item.isLocalFile())
+        return;
+    auto *dialog = new FolderProperties(item, m_container);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
 }
 
 void FolderViewPart::goUp()

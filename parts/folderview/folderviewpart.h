@@ -58,6 +58,14 @@ public:
     FileItemList listedItems() const;
     FileItemList selectedItems() const;
 
+    // The files on the clipboard, copied (or moved, after Cut) into the
+    // folder shown; false when there are none or no folder is shown.
+    bool pasteFiles();
+
+Q_SIGNALS:
+    // A paste has done all it could (its errors shown).
+    void pasteFinished();
+
 protected:
     bool openFile() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -70,6 +78,8 @@ private:
     void openIndex(const QModelIndex &index);
     void requestContextMenu(const QPoint &pos);
     void goUp();
+    // The properties of the selected entry, or of the folder.
+    void showProperties();
     void setupEditActions();
     void updateUndoActions();
     void updateEntryActions();
@@ -100,6 +110,8 @@ private:
     ScrollRestorer *m_restorer = nullptr;
     QPointer<Fetch::ListJob> m_listJob;
     QPointer<QWidget> m_dropTarget;
+    // started() told of the listing that goes on after openFile().
+    bool m_listingAnnounced = false;
 };
 
 #endif

@@ -75,6 +75,8 @@ FileItem::FileItem(const QUrl &url, const QString &mimeType, mode_t mode)
 
 FileItem::FileItem(const FileItem &other) = default;
 FileItem &FileItem::operator=(const FileItem &other) = default;
+FileItem::FileItem(FileItem &&other) noexcept = default;
+FileItem &FileItem::operator=(FileItem &&other) noexcept = default;
 FileItem::~FileItem() = default;
 
 FileItem FileItem::fromLocalPath(const QString &path)

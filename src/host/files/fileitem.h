@@ -36,6 +36,12 @@ public:
     FileItem(const FileItem &other);
     // Makes this a copy of other.
     FileItem &operator=(const FileItem &other);
+    // Takes other's description; other is left without one and may only be
+    // assigned to or destroyed. Cannot throw, so containers that grow move
+    // their items instead of copying them.
+    FileItem(FileItem &&other) noexcept;
+    // Takes other's description, as the move constructor does.
+    FileItem &operator=(FileItem &&other) noexcept;
     ~FileItem();
 
     // An item for the local file path, filled from the file system.
