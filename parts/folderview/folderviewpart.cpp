@@ -307,7 +307,7 @@ void FolderViewPart::setupEditActions()
         {QKeySequence(Qt::Key_Delete)}, &FolderViewPart::trashSelected);
     add("edit_delete", LocalizedString::translate("lintra6", "Delete Per&manently"), "edit-delete",
         {QKeySequence(Qt::SHIFT | Qt::Key_Delete)}, &FolderViewPart::deleteSelected);
-    add("file_properties", LocalizedString::translate("lintra6", "P&roperties"), "document-properties",
+    add("file_properties", LocalizedString::translate("lintra6", "Propert&ies"), "document-properties",
         {QKeySequence(Qt::ALT | Qt::Key_Return)}, &FolderViewPart::showProperties);
 
     // Shift+F10 opens the context menu as the Menu key does, at the current entry.

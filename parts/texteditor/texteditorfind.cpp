@@ -55,7 +55,7 @@ TextEditorFind::TextEditorFind(Lintra::Part *part, TextEditorView *editor, Actio
         replaceKeys.prepend(QKeySequence(Qt::CTRL | Qt::Key_H));
     replaceAction->setShortcuts(replaceKeys);
     connect(replaceAction, &QAction::triggered, this, &TextEditorFind::replace);
-    m_matchCase = addOption(actions, "edit_find_match_case", LocalizedString::translate("lintra6", "Match &Case"),
+    m_matchCase = addOption(actions, "edit_find_match_case", LocalizedString::translate("lintra6", "Match Cas&e"),
                             QStringLiteral("Match Case"));
     m_wholeWords = addOption(actions, "edit_find_whole_words",
                              LocalizedString::translate("lintra6", "W&hole Words"), QStringLiteral("Whole Words"));

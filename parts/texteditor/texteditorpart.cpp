@@ -202,7 +202,7 @@ void TextEditorPart::setupActions()
     });
 
     QAction *lineNumbers = actions->addAction(QStringLiteral("view_line_numbers"),
-                                              new QAction(LocalizedString::translate("lintra6", "Line &Numbers"), this));
+                                              new QAction(LocalizedString::translate("lintra6", "Line N&umbers"), this));
     lineNumbers->setCheckable(true);
     connect(lineNumbers, &QAction::toggled, m_editor, &TextEditorView::setLineNumbersShown);
     lineNumbers->setChecked(viewSettings().readEntry(QStringLiteral("Line Numbers"), false));

@@ -126,13 +126,6 @@ public:
         return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
     }
 
-    // The requests nginx has logged so far, one line each.
-    QString accessLog() const
-    {
-        QFile f(m_dir ? m_dir->filePath(QStringLiteral("access.log")) : QString());
-        return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
-    }
-
     // The URL of path (relative to the root) in a location.
     QUrl url(Location location, const QString &path = QString(), bool https = false) const
     {
