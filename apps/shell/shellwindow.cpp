@@ -9,6 +9,7 @@
 #include <Lintra/readwritepart.h>
 #include <LintraHost/actioncollection.h>
 #include <LintraHost/configgroup.h>
+#include <LintraHost/confignotifier.h>
 #include <LintraHost/jobstatuswidget.h>
 #include <LintraHost/jobuidelegate.h>
 #include <LintraHost/jobwidgets.h>
@@ -16,6 +17,7 @@
 #include <LintraHost/localizedstring.h>
 
 #include <QtCore/QMimeData>
+#include <QtCore/QSet>
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
 #include <QtGui/QDropEvent>
@@ -53,8 +55,20 @@ ShellWindow::ShellWindow(const Options &options, QWidget *parent)
             statusBar()->setToolTip(QString());
     });
 
+    // Settings that could not be saved are told once per file and run, not
+    // at every write; from the event loop, since a sync() may run anywhere.
+    connect(ConfigNotifier::instance(), &ConfigNotifier::writeFailed, this,
+            [this](const QString &file, const QString &text) {
+                static QSet<QString> told;
+                if (told.contains(file))
+                    return;
+                told.insert(file);
+                QTimer::singleShot(0, this, [this, text] { showError(text); });
+            });
+
     setupActions();
     setupStateActions();
+    setupSessionActions();
     setXMLFile(QStringLiteral(":/lintra/shell/lintrashellui.rc"));
 
     connect(m_manager, &Lintra::PartManager::activePartChanged, this, &ShellWindow::activePartChanged);
@@ -124,7 +138,12 @@ void ShellWindow::activatePane(DocumentPane *pane)
         return;
     }
     m_manager->setActivePart(pane->part());
-    QWidget *widget = pane->part()->widget();
+    focusPane(pane);
+}
+
+void ShellWindow::focusPane(DocumentPane *pane)
+{
+    QWidget *widget = pane && pane->part() ? pane->part()->widget() : nullptr;
     if (!widget)
         return;
     if (!m_area->isRelayoutPending()) {
@@ -133,12 +152,12 @@ void ShellWindow::activatePane(DocumentPane *pane)
     }
     // A pane not laid out yet is hidden and cannot take the focus; it can
     // once the layout queued before this is done.
-    QPointer<QWidget> guard(widget);
+    QPointer<DocumentPane> guard(pane);
     QMetaObject::invokeMethod(
         this,
-        [guard] {
-            if (guard)
-                guard->setFocus(Qt::OtherFocusReason);
+        [this, guard] {
+            if (guard && guard->part() && guard->part()->widget() && guard == m_activePane)
+                guard->part()->widget()->setFocus(Qt::OtherFocusReason);
         },
         Qt::QueuedConnection);
 }
@@ -231,6 +250,9 @@ bool ShellWindow::queryClose()
         if (!part->queryClose())
             return false;
     }
+    // What comes back at the next start; unattended runs leave it alone.
+    if (m_options.rememberWindow)
+        saveSession();
     return true;
 }
 

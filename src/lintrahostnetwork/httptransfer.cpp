@@ -638,6 +638,10 @@ void HttpTransfer::requestFailed()
     case HttpRequest::ReadFailed:
         failWith(ErrorCouldNotRead, failedText(url, r->bodyDevice() ? r->bodyDevice()->errorString() : QString()));
         return;
+    case HttpRequest::BadRange:
+        failWith(ErrorNetwork, LocalizedString("lintra6", "The server of %1 answered the rest of a broken-off download with another part of the document.")
+                                   .subs(displayUrl(url)).toString());
+        return;
     case HttpRequest::NoLimit:
         break;
     }

@@ -116,6 +116,10 @@ QList<QPair<QByteArray, QByteArray>> conditionHeaders(const RequestConditions &c
         headers.append(qMakePair(QByteArray("If-None-Match"), QByteArray("*")));
     if (conditions.ifUnmodifiedSince.isValid())
         headers.append(qMakePair(QByteArray("If-Unmodified-Since"), formatHttpDate(conditions.ifUnmodifiedSince)));
+    // The document's lock on a WebDAV server: without it the server refuses
+    // the lock holder's own save.
+    if (!conditions.lockToken.isEmpty())
+        headers.append(qMakePair(QByteArray("If"), "(<" + conditions.lockToken + ">)"));
     return headers;
 }
 

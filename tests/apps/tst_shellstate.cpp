@@ -5,8 +5,12 @@
 #include "shelltestutil.h"
 
 #include <Lintra/readwritepart.h>
+#include <LintraHost/configgroup.h>
+#include <LintraHost/sharedconfig.h>
+#include <LintraHost/actioncollection.h>
 
 #include <QtCore/QTemporaryDir>
+#include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QSplitter>
@@ -27,6 +31,8 @@ private Q_SLOTS:
     void saveCopyWritesTheDocumentAsItIs_data();
     void saveCopyWritesTheDocumentAsItIs();
     void settingsComeBackInTheNextWindow();
+    void settingsFailureToldOnce();
+    void sessionComesBackAtTheNextStart();
 
 private:
     QString sample(const QString &name) const { return m_dir.filePath(name); }
@@ -251,6 +257,88 @@ void ShellStateTest::settingsComeBackInTheNextWindow()
     QVERIFY(row);
     QTRY_VERIFY2(qAbs(row->sizes().first() - widths.first()) <= 2,
                  qPrintable(QStringLiteral("%1 vs %2").arg(row->sizes().first()).arg(widths.first())));
+}
+
+// Settings that cannot be saved are told once per file, not at every write.
+void ShellStateTest::settingsFailureToldOnce()
+{
+    ShellWindow::Options options;
+    options.quietErrors = true;
+    const std::unique_ptr<ShellWindow> window = showWindow(options);
+    QVERIFY(window);
+    QSignalSpy reported(window.get(), &ShellWindow::errorReported);
+    // A settings file that is a folder can be neither read nor replaced.
+    const QString path = m_dir.filePath(QStringLiteral("unwritablerc"));
+    QVERIFY(QDir().mkpath(path));
+    SharedConfig::Ptr config = SharedConfig::openConfig(path, SharedConfig::SimpleConfig);
+    for (int i = 0; i < 3; ++i) {
+        ConfigGroup(config, QStringLiteral("General")).writeEntry(QStringLiteral("Count"), i);
+        QVERIFY(!config->sync());
+    }
+    QTRY_COMPARE(reported.size(), 1);
+    QTest::qWait(50);
+    QCOMPARE(reported.size(), 1);
+    QVERIFY2(reported.first().first().toString().contains(path), qPrintable(reported.first().first().toString()));
+    // The last try, when the last reference goes, is not told again either.
+    config.reset();
+    QTest::qWait(50);
+    QCOMPARE(reported.size(), 1);
+}
+
+void ShellStateTest::sessionComesBackAtTheNextStart()
+{
+    ShellWindow::Options options;
+    options.rememberWindow = true;
+    options.mode = PaneArea::Tabs;
+    QUrl remote = m_nginx.url(NginxFixture::Plain, QStringLiteral("session.txt"));
+    QVERIFY(m_nginx.writeFile(QStringLiteral("session.txt"), "served\n"));
+    QUrl withPassword = remote;
+    withPassword.setUserName(QStringLiteral("reader"));
+    withPassword.setPassword(QStringLiteral("secret"));
+    const QList<QUrl> documents{QUrl::fromLocalFile(sample(QStringLiteral("notes.txt"))),
+                                QUrl::fromLocalFile(sample(QStringLiteral("sunset.png"))), withPassword};
+    QVERIFY(ShellWindow::isSessionRestoreEnabled());
+    {
+        const std::unique_ptr<ShellWindow> window = showWindow(options);
+        QVERIFY(window);
+        window->openAddresses({documents.at(0).toLocalFile(), documents.at(1).toLocalFile()});
+        window->openUrl(documents.at(2));
+        QVERIFY(waitIdle(window.get()));
+        // A new document without a name is not part of it.
+        window->fileNew();
+        window->activatePane(window->panes().at(1));
+        QVERIFY(window->close());
+    }
+    const ShellWindow::Session last = ShellWindow::lastSession();
+    QVERIFY(last.tabs);
+    QCOMPARE(last.active, 1);
+    QCOMPARE(last.urls.size(), 3);
+    QCOMPARE(last.urls.at(0), documents.at(0));
+    QCOMPARE(last.urls.at(1), documents.at(1));
+    // The password stays out of the settings.
+    QCOMPARE(last.urls.at(2).password(), QString());
+    QCOMPARE(last.urls.at(2).userName(), QStringLiteral("reader"));
+
+    {
+        const std::unique_ptr<ShellWindow> window = showWindow(options);
+        QVERIFY(window);
+        window->restoreSession(last);
+        QVERIFY(waitIdle(window.get()));
+        QCOMPARE(window->panes().size(), 3);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(window->panes().at(i)->url().adjusted(QUrl::RemoveUserInfo),
+                     documents.at(i).adjusted(QUrl::RemoveUserInfo));
+        QCOMPARE(window->activePane(), window->panes().at(1));
+        // Turned off in the Settings menu, and remembered.
+        QVERIFY(clickMenu(window.get(), {QStringLiteral("Settings"), QStringLiteral("Reopen Documents at Start")}));
+        QVERIFY(!ShellWindow::isSessionRestoreEnabled());
+        QVERIFY(window->close());
+    }
+    const std::unique_ptr<ShellWindow> window = showWindow(options);
+    QAction *restore = window->actionCollection()->action(QStringLiteral("options_restore_session"));
+    QVERIFY(restore && !restore->isChecked());
+    restore->trigger();
+    QVERIFY(ShellWindow::isSessionRestoreEnabled());
 }
 
 QTEST_MAIN(ShellStateTest)
