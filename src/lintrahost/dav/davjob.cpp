@@ -2,7 +2,6 @@
 
 #include "davutil_p.h"
 #include "job_p.h"
-#include "jobwidgets.h"
 #include "localizedstring.h"
 #include "transferutil_p.h"
 #include "webtransport_p.h"
@@ -117,7 +116,7 @@ void DavJob::start()
     request.url = Detail::wireUrl(d->url);
     request.headers = d->headers;
     request.body = d->body;
-    request.window = JobWidgets::window(this);
+    request.window = JobPrivate::get(this)->window;
     if (d->kind == Move) {
         const QUrl from = Detail::wireUrl(d->url);
         const QUrl to = Detail::wireUrl(d->dest);

@@ -2,7 +2,6 @@
 
 #include "davutil_p.h"
 #include "job_p.h"
-#include "jobwidgets.h"
 #include "localizedstring.h"
 #include "multistatusparser_p.h"
 #include "transferutil_p.h"
@@ -130,7 +129,7 @@ void ListJob::start()
     request.url = Detail::wireUrl(folderUrl);
     request.headers = {{"Depth", d->depth > 0 ? "1" : "0"}, {"Content-Type", "application/xml; charset=utf-8"}};
     request.body = propfindBody;
-    request.window = JobWidgets::window(this);
+    request.window = JobPrivate::get(this)->window;
     d->exchange = Detail::WebTransport::instance()->send(request, this);
 
     const auto refuse = [this](int error, const QString &text) {

@@ -1,16 +1,13 @@
 #include "webtransport_p.h"
 
+#include "hostlibrary_p.h"
 #include "hostlog_p.h"
 #include "job.h"
 #include "localizedstring.h"
 
-#include <QtCore/QDir>
-#include <QtCore/QFileInfo>
 #include <QtCore/QLibrary>
 #include <QtCore/QMutex>
 #include <QtCore/QTimer>
-
-#include <dlfcn.h>
 
 namespace Fetch::Detail {
 
@@ -138,14 +135,6 @@ Registry &registry()
     return instance;
 }
 
-QString ownFolder()
-{
-    Dl_info info;
-    if (!dladdr(reinterpret_cast<void *>(&registry), &info) || !info.dli_fname)
-        return QString();
-    return QFileInfo(QFile::decodeName(info.dli_fname)).absolutePath();
-}
-
 using TransportFunction = WebTransport *(*)();
 
 } // namespace
@@ -161,14 +150,8 @@ WebTransport *WebTransport::instance()
         return r.chosen;
     if (!r.tried) {
         r.tried = true;
-        const QString name = QStringLiteral(LINTRAHOST_NETWORK_LIBRARY);
-        const QString folder = ownFolder();
-        QLibrary library(folder.isEmpty() ? name : QDir(folder).filePath(name));
-        library.setLoadHints(QLibrary::PreventUnloadHint);
-        if (!library.load()) {
-            library.setFileName(name);
-            library.load();
-        }
+        QLibrary library;
+        HostLibrary::load(QStringLiteral(LINTRAHOST_NETWORK_LIBRARY), &library);
         if (const auto create = reinterpret_cast<TransportFunction>(library.resolve("lintrahost_web_transport")))
             r.library = create();
         if (!r.library) {

@@ -10,8 +10,6 @@
 #include <QtCore/QPointer>
 #include <QtCore/QUrl>
 
-class QWidget;
-
 namespace Fetch::Detail {
 
 using WebHeaders = QList<QPair<QByteArray, QByteArray>>;
@@ -25,8 +23,9 @@ struct WebRequest
     QUrl url;
     WebHeaders headers;
     QByteArray body;
-    // The window any question (a password) is asked over; may be null.
-    QPointer<QWidget> window;
+    // The window (a QWidget) any question (a password) is asked over; may be
+    // null. A QObject here, so that WebDAV needs no widgets.
+    QPointer<QObject> window;
 };
 
 // One running request. Its answer arrives in pieces: the final status and
