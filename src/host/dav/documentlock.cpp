@@ -216,8 +216,17 @@ DocumentLock::~DocumentLock()
         return;
     QEventLoop loop;
     connect(job, &Job::result, &loop, &QEventLoop::quit);
-    QTimer::singleShot(3000, &loop, &QEventLoop::quit);
+    // A timer of this frame, not a single shot: that one would outlive the
+    // loop and, with no event loop left to delete it, leak.
+    QTimer timeout;
+    timeout.setSingleShot(true);
+    connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
+    timeout.start(3000);
+    const QPointer<DavJob> guard(job);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // A finished job deletes itself later; no later comes at exit.
+    if (guard && guard->isFinished())
+        delete guard.data();
 }
 
 namespace {
