@@ -221,7 +221,7 @@ DocumentLock::~DocumentLock()
 }
 
 namespace {
-std::atomic_bool editingLocks{false};
+std::atomic_bool editingLocks{true};
 }
 
 bool DocumentLock::editingLocksEnabled()

@@ -49,9 +49,8 @@ public:
     // Gives a held lock back.
     ~DocumentLock() override;
 
-    // Whether read-write parts lock the remote documents their users edit.
-    // Off until uploads send the lock token: a server refuses the lock
-    // holder's own save without it (423).
+    // Whether read-write parts lock the remote documents their users edit;
+    // on unless switched off.
     static bool editingLocksEnabled();
     // Switches the locks of read-write parts on or off for the process.
     static void setEditingLocksEnabled(bool enabled);
