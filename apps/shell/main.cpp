@@ -228,6 +228,7 @@ int main(int argc, char **argv)
     if (!alone && SingleInstance::handOff(parser.positionalArguments(), QDir::currentPath()))
         return 0;
 
+    ShellWindow::applyUserSettings();
     ShellWindow window(options);
     SingleInstance instance;
     if (!alone)
