@@ -58,10 +58,11 @@ UploadQueue *ReadWritePartPrivate::uploadQueue()
                          [this](quint64 ticket, const UploadOutcome &outcome) { slotUploadFinished(ticket, outcome); });
         uploads->setConditionSource([this](const QUrl &target) { return knownVersion(target); });
         // An upload sent while the lock is being taken would lack its token,
-        // and the server would refuse it once the lock is there.
+        // and the server would refuse it once the lock is there. Asking
+        // whether the server locks at all holds nothing up.
         uploads->setHoldSource([this](const QUrl &target) {
-            return lock && lock->url() == target && lock->state() == Fetch::DocumentLock::Acquiring
-                && lockAsked.isValid() && lockAsked.elapsed() < maxLockWaitMsecs;
+            return lock && lock->url() == target && lock->isLocking() && lockAsked.isValid()
+                && lockAsked.elapsed() < maxLockWaitMsecs;
         });
     }
     return uploads;

@@ -61,6 +61,9 @@ public:
     State state() const;
     // The token of the lock while it is ours; empty otherwise.
     QByteArray token() const;
+    // Whether the server, known to lock, is being asked for the lock: an
+    // upload sent now would lack the token the server soon wants.
+    bool isLocking() const;
     // Who holds the lock that is in the way, as its owner described itself.
     QString otherOwner() const;
     // Why the lock is Failed or Lost, for the user.
