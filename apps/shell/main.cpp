@@ -212,6 +212,7 @@ int main(int argc, char **argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("lintra-shell"));
     QApplication::setWindowIcon(
         QIcon::fromTheme(QStringLiteral("lintra-shell"), QIcon(QStringLiteral(":/lintra/shell/lintra-shell.svg"))));
+    ShellWindow::applyUserSettings();
 
     ShellWindow::Options options;
     options.mode = parser.isSet(cli.tabs) ? PaneArea::Tabs : PaneArea::SideBySide;
@@ -228,7 +229,6 @@ int main(int argc, char **argv)
     if (!alone && SingleInstance::handOff(parser.positionalArguments(), QDir::currentPath()))
         return 0;
 
-    ShellWindow::applyUserSettings();
     ShellWindow window(options);
     SingleInstance instance;
     if (!alone)
