@@ -33,7 +33,6 @@ constexpr int maxLockWaitMsecs = 5000;
 
 } // namespace
 
-
 ReadWritePartPrivate::ReadWritePartPrivate(const PluginMetaData &data)
     : ReadOnlyPartPrivate(data)
 {
