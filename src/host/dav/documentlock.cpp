@@ -98,12 +98,15 @@ public:
     QPointer<QWidget> window;
     QPointer<DavJob> running;
     QTimer refreshTimer;
+    bool locking = false;
 
     void setState(DocumentLock::State next)
     {
         if (next == state)
             return;
         state = next;
+        if (next != DocumentLock::Acquiring)
+            locking = false;
         if (next != DocumentLock::Locked)
             refreshTimer.stop();
         Q_EMIT q->stateChanged(next);
@@ -139,10 +142,12 @@ void DocumentLockPrivate::lock()
     headers.append(qMakePair(QByteArray("Depth"), QByteArray("0")));
     headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/xml; charset=utf-8")));
     DavJob *job = start("LOCK", headers, body);
+    locking = true;
     QObject::connect(job, &Job::result, q, [this](Job *j) {
         auto *job = static_cast<DavJob *>(j);
         if (state != DocumentLock::Acquiring)
             return;
+        locking = false;
         if (job->status() == 423) {
             askOwner();
             return;
@@ -230,7 +235,7 @@ DocumentLock::~DocumentLock()
 }
 
 namespace {
-std::atomic_bool editingLocks{false};
+std::atomic_bool editingLocks{true};
 }
 
 bool DocumentLock::editingLocksEnabled()
@@ -256,6 +261,11 @@ DocumentLock::State DocumentLock::state() const
 QByteArray DocumentLock::token() const
 {
     return d->state == Locked ? d->token : QByteArray();
+}
+
+bool DocumentLock::isLocking() const
+{
+    return d->state == Acquiring && d->locking;
 }
 
 QString DocumentLock::otherOwner() const
