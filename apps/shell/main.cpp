@@ -212,6 +212,7 @@ int main(int argc, char **argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("lintra-shell"));
     QApplication::setWindowIcon(
         QIcon::fromTheme(QStringLiteral("lintra-shell"), QIcon(QStringLiteral(":/lintra/shell/lintra-shell.svg"))));
+    ShellWindow::applyUserSettings();
 
     ShellWindow::Options options;
     options.mode = parser.isSet(cli.tabs) ? PaneArea::Tabs : PaneArea::SideBySide;

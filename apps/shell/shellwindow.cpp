@@ -10,6 +10,7 @@
 #include <LintraHost/actioncollection.h>
 #include <LintraHost/configgroup.h>
 #include <LintraHost/confignotifier.h>
+#include <LintraHost/documentlock.h>
 #include <LintraHost/jobstatuswidget.h>
 #include <LintraHost/jobuidelegate.h>
 #include <LintraHost/jobwidgets.h>
@@ -27,6 +28,12 @@
 Q_LOGGING_CATEGORY(SHELL_LOG, "zel.shell", QtInfoMsg)
 
 using namespace ShellWindowHelpers;
+
+void ShellWindow::applyUserSettings()
+{
+    const ConfigGroup remote(SharedConfig::openConfig(), QStringLiteral("Remote"));
+    Fetch::DocumentLock::setEditingLocksEnabled(remote.readEntry(QStringLiteral("EditingLocks"), true));
+}
 
 ShellWindow::ShellWindow(QWidget *parent)
     : ShellWindow(Options(), parent)

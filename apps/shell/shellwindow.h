@@ -42,6 +42,11 @@ class ShellWindow : public Lintra::MainWindow
     Q_OBJECT
 
 public:
+    // Applies the user's settings that hold for the whole program: with
+    // "EditingLocks" false in the group "Remote", edited documents are not
+    // locked on their servers.
+    static void applyUserSettings();
+
     struct Options
     {
         PaneArea::Mode mode = PaneArea::SideBySide;

@@ -59,7 +59,9 @@ void tst_ShellCrash::initTestCase()
     QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("tmp"))));
     m_nginx = std::make_unique<NginxFixture>();
     QVERIFY2(m_nginx->start(), qPrintable(m_nginx->errorString()));
-    m_apache = std::make_unique<ApacheFixture>();
+    // Someone else changes the document meanwhile: the killed shell's lock
+    // would keep them out until it expires.
+    m_apache = std::make_unique<ApacheFixture>(ApacheFixture::WithoutLocks);
     QVERIFY2(m_apache->start(), qPrintable(m_apache->errorString()));
 }
 

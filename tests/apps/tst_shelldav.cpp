@@ -2,8 +2,12 @@
 #include "shelltestutil.h"
 
 #include "modaldriver.h"
+#include "../dav/lockdiscovery.h"
 
+#include <Lintra/readwritepart.h>
 #include <LintraHost/actioncollection.h>
+#include <LintraHost/configgroup.h>
+#include <LintraHost/sharedconfig.h>
 
 #include <QtCore/QMimeData>
 #include <QtGui/QDropEvent>
@@ -24,6 +28,8 @@ private Q_SLOTS:
     void initTestCase();
     void browseAShare();
     void changesOnTheServer();
+    void editingLocksSetting_data();
+    void editingLocksSetting();
 
 private:
     static QTreeView *viewOf(DocumentPane *pane)
@@ -169,6 +175,43 @@ void ShellDavTest::changesOnTheServer()
     QTRY_COMPARE(texts.size(), 3);
     QVERIFY2(texts.last().contains("already exists"), qPrintable(texts.last()));
     QCOMPARE(m_apache.readFile("work/c.txt"), QByteArray("a"));
+}
+
+void ShellDavTest::editingLocksSetting_data()
+{
+    QTest::addColumn<bool>("locks");
+    QTest::newRow("default") << true;
+    QTest::newRow("EditingLocks=false") << false;
+}
+
+void ShellDavTest::editingLocksSetting()
+{
+    QFETCH(bool, locks);
+    const QString name = locks ? QStringLiteral("locked.txt") : QStringLiteral("unlocked.txt");
+    QVERIFY(m_apache.writeFile(name, "text\n"));
+    const QUrl url = m_apache.url(name);
+    ConfigGroup remote(SharedConfig::openConfig(), QStringLiteral("Remote"));
+    if (locks)
+        remote.deleteEntry(QStringLiteral("EditingLocks"));
+    else
+        remote.writeEntry(QStringLiteral("EditingLocks"), false);
+    QVERIFY(remote.sync());
+    ShellWindow::applyUserSettings();
+
+    const std::unique_ptr<ShellWindow> window = showWindow();
+    window->openUrl(url);
+    QVERIFY(waitIdle(window.get()));
+    auto *part = qobject_cast<Lintra::ReadWritePart *>(window->panes().first()->part());
+    QVERIFY(part);
+    part->setModified(true);
+    // A save waits for the lock being taken: once it is done, a lock is there.
+    QVERIFY(part->save());
+    QVERIFY(part->waitSaveComplete());
+    QCOMPARE(lockTokens(url).size(), locks ? 1 : 0);
+
+    remote.deleteEntry(QStringLiteral("EditingLocks"));
+    QVERIFY(remote.sync());
+    ShellWindow::applyUserSettings();
 }
 
 QTEST_MAIN(ShellDavTest)

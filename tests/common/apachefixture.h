@@ -31,10 +31,19 @@
 //     QUrl secret = apache.secretUrl("a.txt"); // the same files behind Basic
 //                                              // authentication at /secret/,
 //                                              // user() in the URL
+//
+// ApacheFixture(ApacheFixture::WithoutLocks) is a server that offers no
+// locks ("DAV: 1"), for tests in which someone else changes a document
+// that is being edited.
 class ApacheFixture
 {
 public:
-    ApacheFixture() = default;
+    enum Locks { WithLocks, WithoutLocks };
+
+    explicit ApacheFixture(Locks locks = WithLocks)
+        : m_locks(locks == WithLocks)
+    {
+    }
     ApacheFixture(const ApacheFixture &) = delete;
     ApacheFixture &operator=(const ApacheFixture &) = delete;
     ~ApacheFixture() { stop(); }
@@ -191,10 +200,17 @@ private:
             conf += QStringLiteral("User www-data\nGroup www-data\n");
         conf += QStringLiteral("StartServers 1\nServerLimit 1\nThreadsPerChild 16\nMaxRequestWorkers 16\n");
         conf += QStringLiteral("ErrorLog %1/error.log\nLogLevel warn\nTypesConfig /etc/mime.types\n").arg(d);
+        // mod_dav_fs needs its lock database for any change, locks or not.
         conf += QStringLiteral("DavLockDB %1/lock/davlock\n").arg(d);
+        QString noLocks;
+        if (!m_locks) {
+            // Class 1 only, and nobody may lock.
+            conf += QStringLiteral("LoadModule headers_module %1\nHeader set DAV \"1\"\n").arg(modulePath(QStringLiteral("headers")));
+            noLocks = QStringLiteral("  <Limit LOCK UNLOCK>\n    Require all denied\n  </Limit>\n");
+        }
         conf += QStringLiteral("KeepAliveTimeout 30\n");
         conf += QStringLiteral("Alias /dav/ %1/www/\n<Directory %1/www>\n  Dav On\n  Require all granted\n"
-                               "  Options None\n  AllowOverride None\n</Directory>\n").arg(d);
+                               "  Options None\n  AllowOverride None\n%2</Directory>\n").arg(d, noLocks);
         conf += QStringLiteral("Alias /secret/ %1/www/\n<Location /secret/>\n  AuthType Basic\n  AuthName \"Lintra secret\"\n"
                                "  AuthBasicProvider file\n  AuthUserFile %1/htpasswd\n  Require valid-user\n</Location>\n").arg(d);
 
@@ -214,6 +230,7 @@ private:
         return fail(error + errorLog());
     }
 
+    bool m_locks = true;
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<QProcess> m_process;
     QString m_error;

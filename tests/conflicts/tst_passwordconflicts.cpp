@@ -42,12 +42,15 @@ private:
     QByteArray curl(const QStringList &arguments, const QByteArray &input = QByteArray());
 
     ApacheFixture m_apache;
+    // Someone else cannot change a document we hold a lock on.
+    ApacheFixture m_unlocking{ApacheFixture::WithoutLocks};
     std::unique_ptr<AnsweringDelegate> m_user;
 };
 
 void tst_PasswordConflicts::initTestCase()
 {
     QVERIFY2(m_apache.start(), qPrintable(m_apache.errorString()));
+    QVERIFY2(m_unlocking.start(), qPrintable(m_unlocking.errorString()));
 }
 
 void tst_PasswordConflicts::init()
@@ -125,14 +128,17 @@ void tst_PasswordConflicts::changedElsewhere()
     const QString name = QString::fromLatin1(QTest::currentDataTag())
                              .replace(QRegularExpression(QStringLiteral("\\W+")), QStringLiteral("-"))
         + QStringLiteral(".txt");
-    QVERIFY(m_apache.writeFile(name, "loaded"));
+    // After our first save we hold a lock that keeps the colleague out; the
+    // others change it before we edit, so our lock comes too late for them.
+    ApacheFixture &apache = history == QLatin1String("saved") ? m_unlocking : m_apache;
+    QVERIFY(apache.writeFile(name, "loaded"));
     // Changed a minute ago: its tag is strong from the start.
-    QFile served(m_apache.localPath(name));
+    QFile served(apache.localPath(name));
     QVERIFY(served.open(QIODevice::ReadWrite));
     QVERIFY(served.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
     served.close();
-    const QUrl url = m_apache.secretUrl(name);
-    QVERIFY(url.password().isEmpty() && url.userName() == m_apache.user());
+    const QUrl url = apache.secretUrl(name);
+    QVERIFY(url.password().isEmpty() && url.userName() == apache.user());
 
     TestEditor part;
     if (history == QLatin1String("recovered")) {
@@ -161,7 +167,7 @@ void tst_PasswordConflicts::changedElsewhere()
         QCOMPARE(opened.entries.last(), QStringLiteral("completed"));
         QCOMPARE(part.text, QByteArray("loaded"));
         QCOMPARE(m_user->asked(), 1);
-        QCOMPARE(m_user->offeredUsers, QStringList{m_apache.user()});
+        QCOMPARE(m_user->offeredUsers, QStringList{apache.user()});
         QCOMPARE(m_user->realms, QStringList{QStringLiteral("Lintra secret")});
 
         if (history == QLatin1String("saved")) {
@@ -170,28 +176,34 @@ void tst_PasswordConflicts::changedElsewhere()
             SignalLog log(&part);
             QVERIFY(part.save());
             QVERIFY2(part.waitSaveComplete(), qPrintable(log.entries.join(u'\n')));
-            QCOMPARE(m_apache.readFile(name), QByteArray("ours"));
+            QCOMPARE(apache.readFile(name), QByteArray("ours"));
             QCOMPARE(none.count(), 0);
         }
         QVERIFY(colleagueUploads(url, "theirs"));
         part.edit("ours again");
     }
-    QCOMPARE(m_apache.readFile(name), QByteArray("theirs"));
+    QCOMPARE(apache.readFile(name), QByteArray("theirs"));
 
     // Their version is not overwritten unasked, and the user gets the
     // choice, not an error.
     Questions questions(button);
+    SignalLog log(&part);
     QVERIFY(part.save());
     const bool saved = onServer == "ours again";
-    QCOMPARE(part.waitSaveComplete(), saved);
-    QCOMPARE(m_apache.readFile(name), onServer);
+    QVERIFY2(part.waitSaveComplete() == saved, qPrintable(log.entries.join(u'\n')));
+    QCOMPARE(apache.readFile(name), onServer);
     QCOMPARE(questions.count(), 1);
     QVERIFY2(questions.texts.first().contains(name), qPrintable(questions.texts.first()));
     QCOMPARE(questions.buttons.first().join(u',').remove(u'&'), QStringLiteral("Overwrite,Save As…,Cancel"));
     QCOMPARE(part.isModified(), !saved);
     // The password was typed once, for the first request.
     QCOMPARE(m_user->asked(), 1);
-    QCOMPARE(m_user->offeredUsers, QStringList{m_apache.user()});
+    QCOMPARE(m_user->offeredUsers, QStringList{apache.user()});
+    // Overwriting kept our lock: the colleague is refused now.
+    if (saved && &apache == &m_apache) {
+        QVERIFY(!colleagueUploads(url, "theirs again"));
+        QCOMPARE(apache.readFile(name), onServer);
+    }
     if (part.isModified())
         part.setModified(false);
 }

@@ -117,6 +117,9 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<ApacheFixture> m_apache;
+    // Someone else changes the document meanwhile: the killed child's lock
+    // would keep them out until it expires.
+    std::unique_ptr<ApacheFixture> m_unlocking;
     // A child of owner_data() that has ended and is not reaped yet.
     qint64 m_zombie = 0;
     QString m_folder;
@@ -477,15 +480,17 @@ void tst_Recovery::recoveredRemoteDocument()
     QFETCH(QByteArray, button);
     QFETCH(int, questions);
     QFETCH(QByteArray, onServer);
-    if (!m_apache) {
-        m_apache = std::make_unique<ApacheFixture>();
-        QVERIFY2(m_apache->start(), qPrintable(m_apache->errorString()));
+    std::unique_ptr<ApacheFixture> &server = changedElsewhere ? m_unlocking : m_apache;
+    if (!server) {
+        server = std::make_unique<ApacheFixture>(changedElsewhere ? ApacheFixture::WithoutLocks : ApacheFixture::WithLocks);
+        QVERIFY2(server->start(), qPrintable(server->errorString()));
     }
+    ApacheFixture *apache = server.get();
     const QString name = QString::fromLatin1(QTest::currentDataTag())
                              .replace(QRegularExpression(QStringLiteral("\\W+")), QStringLiteral("-"))
         + QStringLiteral(".txt");
-    QVERIFY(m_apache->writeFile(name, "original"));
-    const QUrl url = m_apache->url(name);
+    QVERIFY(apache->writeFile(name, "original"));
+    const QUrl url = apache->url(name);
     const QString copy = copyOfKilledChild(url.toString());
     QVERIFY(!copy.isEmpty());
     const QString recordPath = recordOf(copy);
@@ -504,7 +509,7 @@ void tst_Recovery::recoveredRemoteDocument()
         curl.write("theirs");
         curl.closeWriteChannel();
         QVERIFY(curl.waitForFinished(30000) && curl.exitCode() == 0);
-        QCOMPARE(m_apache->readFile(name), QByteArray("theirs"));
+        QCOMPARE(apache->readFile(name), QByteArray("theirs"));
     }
 
     const QList<RecoveryCopy> copies = RecoveryCopy::orphaned();
@@ -522,7 +527,7 @@ void tst_Recovery::recoveredRemoteDocument()
     QCOMPARE(part.waitSaveComplete(), onServer == "edited in the child");
     QCOMPARE(driver->count(), questions);
     delete driver;
-    QCOMPARE(m_apache->readFile(name), onServer);
+    QCOMPARE(apache->readFile(name), onServer);
     QCOMPARE(part.isModified(), onServer != "edited in the child");
     if (part.isModified())
         part.setModified(false);

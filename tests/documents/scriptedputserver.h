@@ -9,7 +9,10 @@
 
 // An HTTP server on 127.0.0.1 for what a real server cannot be made to do on
 // purpose. GET serves `served`, HEAD answers without an entity tag (both
-// with `lastModified` when it is set); a PUT is handled as the behaviour says:
+// with `lastModified` when it is set), OPTIONS with `optionsAnswer` (the
+// connection is cut when it is empty) and a DAV header only when
+// `optionsDav` is set, so it offers no locks; a PUT is handled as the
+// behaviour says:
 //
 //   CommitFirstLate  the first body is committed and answered lateMsecs after
 //                    it has arrived, even when the client has gone away by
@@ -43,6 +46,9 @@ public:
     QByteArray lastModified;
     int lateMsecs = 1500;
     QList<QByteArray> putAnswers;
+    QByteArray optionsAnswer = "200 OK";
+    QByteArray optionsDav;
+    int optionsAsked = 0;
     // The request line and headers of each PUT whose body arrived, in lower case.
     QList<QByteArray> putHeads;
 
@@ -76,6 +82,18 @@ private:
                     // The client asks for the validators after an upload; there is no tag.
                     socket->write("HTTP/1.1 200 OK\r\n" + dateLine() + "Content-Length: "
                                   + QByteArray::number(committed.size()) + "\r\nConnection: close\r\n\r\n");
+                    socket->disconnectFromHost();
+                    return;
+                }
+                if (head->startsWith("options ")) {
+                    ++optionsAsked;
+                    if (optionsAnswer.isEmpty()) {
+                        socket->abort();
+                        return;
+                    }
+                    const QByteArray dav = optionsDav.isEmpty() ? QByteArray() : "DAV: " + optionsDav + "\r\n";
+                    socket->write("HTTP/1.1 " + optionsAnswer + "\r\nAllow: OPTIONS, GET, HEAD, PUT\r\n" + dav
+                                  + "Content-Length: 0\r\nConnection: close\r\n\r\n");
                     socket->disconnectFromHost();
                     return;
                 }

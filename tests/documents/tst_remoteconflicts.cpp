@@ -90,11 +90,15 @@ private Q_SLOTS:
     void serverIgnoringConditions();
     void unmodifiedSince_data();
     void unmodifiedSince();
+    void serverWithoutLocks_data();
+    void serverWithoutLocks();
 
 private:
     bool openAndEdit(TestEditor *part, const QUrl &url);
 
     ApacheFixture m_apache;
+    // Someone else cannot change a document we hold a lock on.
+    ApacheFixture m_unlocking{ApacheFixture::WithoutLocks};
     NginxFixture m_nginx;
     QTemporaryDir m_dir;
 };
@@ -103,6 +107,7 @@ void tst_RemoteConflicts::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     QVERIFY2(m_apache.start(), qPrintable(m_apache.errorString()));
+    QVERIFY2(m_unlocking.start(), qPrintable(m_unlocking.errorString()));
     QVERIFY2(m_nginx.start(), qPrintable(m_nginx.errorString()));
 }
 
@@ -137,8 +142,8 @@ void tst_RemoteConflicts::conflict()
     QFETCH(QByteArray, onServer);
 
     const QString name = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1String(", "), QLatin1String("-")).replace(QLatin1Char(' '), QLatin1Char('_')) + QStringLiteral(".txt");
-    const QUrl url = m_apache.url(name);
-    QVERIFY(m_apache.writeFile(name, "loaded"));
+    const QUrl url = m_unlocking.url(name);
+    QVERIFY(m_unlocking.writeFile(name, "loaded"));
     TestEditor part;
     QUrl expectedUrl = url;
     if (saveAs) {
@@ -165,7 +170,7 @@ void tst_RemoteConflicts::conflict()
     QCOMPARE(question.shown, 1);
     QVERIFY2(question.text.contains(url.toString()), qPrintable(question.text));
     QCOMPARE(question.buttons, (QStringList{QStringLiteral("Overwrite"), QStringLiteral("Save As…"), QStringLiteral("Cancel")}));
-    QCOMPARE(m_apache.readFile(name), onServer);
+    QCOMPARE(m_unlocking.readFile(name), onServer);
     QCOMPARE(part.isModified(), !saved);
     QCOMPARE(part.url(), expectedUrl);
     if (button == "secondaryAction")
@@ -306,6 +311,46 @@ void tst_RemoteConflicts::unmodifiedSince()
         QVERIFY(!server.putHeads.last().contains("if-unmodified-since"));
     if (part.isModified())
         part.setModified(false);
+}
+
+void tst_RemoteConflicts::serverWithoutLocks_data()
+{
+    QTest::addColumn<QByteArray>("optionsAnswer");
+    QTest::addColumn<QByteArray>("dav");
+    QTest::newRow("no DAV header") << QByteArray("200 OK") << QByteArray();
+    QTest::newRow("class 1") << QByteArray("200 OK") << QByteArray("1");
+    QTest::newRow("404") << QByteArray("404 Not Found") << QByteArray();
+    QTest::newRow("405") << QByteArray("405 Method Not Allowed") << QByteArray();
+    QTest::newRow("501") << QByteArray("501 Not Implemented") << QByteArray();
+    QTest::newRow("connection cut") << QByteArray() << QByteArray();
+}
+
+void tst_RemoteConflicts::serverWithoutLocks()
+{
+    // Asking a server whether it locks must never get in the way of a save,
+    // whatever it answers.
+    QFETCH(QByteArray, optionsAnswer);
+    QFETCH(QByteArray, dav);
+    ScriptedPutServer server(ScriptedPutServer::AnswerAsQueued);
+    QVERIFY(server.listen());
+    server.optionsAnswer = optionsAnswer;
+    server.optionsDav = dav;
+    TestEditor part;
+    QVERIFY(openAndEdit(&part, server.url(QStringLiteral("plain.txt"))));
+    SignalLog log(&part);
+    QVERIFY(part.save());
+    QVERIFY2(part.waitSaveComplete(), qPrintable(log.entries.join(u'\n')));
+    QCOMPARE(log.entries, QStringList{QStringLiteral("completed")});
+    QCOMPARE(server.committed, QByteArray("ours"));
+    QCOMPARE(server.optionsAsked, 1);
+    QCOMPARE(server.putHeads.size(), 1);
+    QVERIFY(!server.putHeads.first().contains("\r\nif:"));
+    // Asked once: the next save does not ask again.
+    part.edit("ours again");
+    QVERIFY(part.save());
+    QVERIFY(part.waitSaveComplete());
+    QCOMPARE(server.committed, QByteArray("ours again"));
+    QCOMPARE(server.optionsAsked, 1);
 }
 
 QTEST_MAIN(tst_RemoteConflicts)

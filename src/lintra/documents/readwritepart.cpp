@@ -26,6 +26,12 @@
 
 namespace Lintra {
 
+namespace {
+
+// How long a save waits for the lock being taken on its document.
+constexpr int maxLockWaitMsecs = 5000;
+
+} // namespace
 
 ReadWritePartPrivate::ReadWritePartPrivate(const PluginMetaData &data)
     : ReadOnlyPartPrivate(data)
@@ -50,6 +56,13 @@ UploadQueue *ReadWritePartPrivate::uploadQueue()
         QObject::connect(uploads, &UploadQueue::uploadFinished, q,
                          [this](quint64 ticket, const UploadOutcome &outcome) { slotUploadFinished(ticket, outcome); });
         uploads->setConditionSource([this](const QUrl &target) { return knownVersion(target); });
+        // An upload sent while the lock is being taken would lack its token,
+        // and the server would refuse it once the lock is there. Asking
+        // whether the server locks at all holds nothing up.
+        uploads->setHoldSource([this](const QUrl &target) {
+            return lock && lock->url() == target && lock->isLocking() && lockAsked.isValid()
+                && lockAsked.elapsed() < maxLockWaitMsecs;
+        });
     }
     return uploads;
 }
@@ -249,13 +262,25 @@ void ReadWritePartPrivate::lockForEditing()
     }
     makeLock();
     // Taken once; someone else's lock is told once.
-    if (lock->state() == Fetch::DocumentLock::Unlocked)
-        lock->acquire();
+    if (lock->state() != Fetch::DocumentLock::Unlocked)
+        return;
+    Q_Q(ReadWritePart);
+    lockAsked.start();
+    lock->acquire();
+    // A server that does not answer holds no save up for long.
+    if (lock && lock->state() == Fetch::DocumentLock::Acquiring)
+        QTimer::singleShot(maxLockWaitMsecs, q, [this] {
+            if (uploads)
+                uploads->resume();
+        });
 }
 
 void ReadWritePartPrivate::lockStateChanged(Fetch::DocumentLock::State state)
 {
     Q_Q(ReadWritePart);
+    // A save that waited for the lock goes out now, with its token if it came.
+    if (uploads)
+        uploads->resume();
     QWidget *parent = q->widget() ? q->widget() : QApplication::activeWindow();
     const QString name = url.fileName(QUrl::FullyDecoded);
     if (state == Fetch::DocumentLock::LockedByOther) {

@@ -119,6 +119,8 @@ public:
     bool writingCopy = false;
     // The server's lock on the remote document while it is edited.
     QPointer<Fetch::DocumentLock> lock;
+    // Since when the lock is being taken; an upload waits for it a while.
+    QElapsedTimer lockAsked;
 
     ReadWritePart *q_func() { return static_cast<ReadWritePart *>(owner); }
     const ReadWritePart *q_func() const { return static_cast<const ReadWritePart *>(owner); }

@@ -145,11 +145,22 @@ void UploadQueue::setConditionSource(std::function<Fetch::RequestConditions(cons
     m_conditionSource = std::move(source);
 }
 
+void UploadQueue::setHoldSource(std::function<bool(const QUrl &)> source)
+{
+    m_holdSource = std::move(source);
+}
+
+void UploadQueue::resume()
+{
+    startNext();
+}
+
 void UploadQueue::orphan()
 {
     m_orphaned = true;
     // What is left goes out on the conditions known when it was queued.
     m_conditionSource = nullptr;
+    m_holdSource = nullptr;
     deleteWhenIdle();
 }
 
@@ -157,11 +168,23 @@ void UploadQueue::startNext()
 {
     if (m_runningTicket || m_waiting.isEmpty())
         return;
+    if (m_holdSource && m_holdSource(m_waiting.first().url))
+        return;
     const Waiting next = m_waiting.takeFirst();
     const quint64 ticket = next.ticket;
     // The upload moves the snapshot, so the part's own file stays in place.
     Fetch::FileCopyJob *job = Fetch::file_move(QUrl::fromLocalFile(next.snapshot), next.url, -1, Fetch::Overwrite);
-    job->setConditions(next.matchKnown && m_conditionSource ? m_conditionSource(next.url) : next.conditions);
+    Fetch::RequestConditions conditions = next.conditions;
+    if (m_conditionSource) {
+        const Fetch::RequestConditions known = m_conditionSource(next.url);
+        if (next.matchKnown)
+            conditions = known;
+        // Also an upload that replaces whatever is there (the user chose to
+        // overwrite) carries the document's lock: the server refuses the
+        // lock holder's own save without it.
+        conditions.lockToken = known.lockToken;
+    }
+    job->setConditions(conditions);
     m_running = job;
     m_runningTicket = ticket;
     JobWidgets::setWindow(job, next.window);

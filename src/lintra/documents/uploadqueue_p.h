@@ -56,6 +56,11 @@ public:
                     const Fetch::RequestConditions &conditions = {});
     // Gives the conditions of the version of url the part knows.
     void setConditionSource(std::function<Fetch::RequestConditions(const QUrl &)> source);
+    // Tells whether the next upload to a URL waits (its lock is being
+    // taken, and the upload needs the lock's token); resume() when that changed.
+    void setHoldSource(std::function<bool(const QUrl &)> source);
+    // Starts the next upload if nothing holds it any more.
+    void resume();
     // Forgets a queued upload that has not started yet, with its snapshot.
     void drop(quint64 ticket);
     // The job of the upload, while it is on the wire.
@@ -89,6 +94,7 @@ private:
     quint64 m_lastTicket = 0;
     bool m_orphaned = false;
     std::function<Fetch::RequestConditions(const QUrl &)> m_conditionSource;
+    std::function<bool(const QUrl &)> m_holdSource;
     QPointer<Fetch::StatJob> m_check;
 };
 

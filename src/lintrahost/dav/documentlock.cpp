@@ -98,12 +98,15 @@ public:
     QPointer<QWidget> window;
     QPointer<DavJob> running;
     QTimer refreshTimer;
+    bool locking = false;
 
     void setState(DocumentLock::State next)
     {
         if (next == state)
             return;
         state = next;
+        if (next != DocumentLock::Acquiring)
+            locking = false;
         if (next != DocumentLock::Locked)
             refreshTimer.stop();
         Q_EMIT q->stateChanged(next);
@@ -139,10 +142,12 @@ void DocumentLockPrivate::lock()
     headers.append(qMakePair(QByteArray("Depth"), QByteArray("0")));
     headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/xml; charset=utf-8")));
     DavJob *job = start("LOCK", headers, body);
+    locking = true;
     QObject::connect(job, &Job::result, q, [this](Job *j) {
         auto *job = static_cast<DavJob *>(j);
         if (state != DocumentLock::Acquiring)
             return;
+        locking = false;
         if (job->status() == 423) {
             askOwner();
             return;
@@ -216,12 +221,21 @@ DocumentLock::~DocumentLock()
         return;
     QEventLoop loop;
     connect(job, &Job::result, &loop, &QEventLoop::quit);
-    QTimer::singleShot(3000, &loop, &QEventLoop::quit);
+    // A timer of this frame, not a single shot: that one would outlive the
+    // loop and, with no event loop left to delete it, leak.
+    QTimer timeout;
+    timeout.setSingleShot(true);
+    connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
+    timeout.start(3000);
+    const QPointer<DavJob> guard(job);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // A finished job deletes itself later; no later comes at exit.
+    if (guard && guard->isFinished())
+        delete guard.data();
 }
 
 namespace {
-std::atomic_bool editingLocks{false};
+std::atomic_bool editingLocks{true};
 }
 
 bool DocumentLock::editingLocksEnabled()
@@ -247,6 +261,11 @@ DocumentLock::State DocumentLock::state() const
 QByteArray DocumentLock::token() const
 {
     return d->state == Locked ? d->token : QByteArray();
+}
+
+bool DocumentLock::isLocking() const
+{
+    return d->state == Acquiring && d->locking;
 }
 
 QString DocumentLock::otherOwner() const

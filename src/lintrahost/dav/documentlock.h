@@ -49,9 +49,8 @@ public:
     // Gives a held lock back.
     ~DocumentLock() override;
 
-    // Whether read-write parts lock the remote documents their users edit.
-    // Off until uploads send the lock token: a server refuses the lock
-    // holder's own save without it (423).
+    // Whether read-write parts lock the remote documents their users edit;
+    // on unless switched off.
     static bool editingLocksEnabled();
     // Switches the locks of read-write parts on or off for the process.
     static void setEditingLocksEnabled(bool enabled);
@@ -62,6 +61,9 @@ public:
     State state() const;
     // The token of the lock while it is ours; empty otherwise.
     QByteArray token() const;
+    // Whether the server, known to lock, is being asked for the lock: an
+    // upload sent now would lack the token the server soon wants.
+    bool isLocking() const;
     // Who holds the lock that is in the way, as its owner described itself.
     QString otherOwner() const;
     // Why the lock is Failed or Lost, for the user.
