@@ -1,6 +1,7 @@
 #include "recentdocuments.h"
 #include "shellwindow_p.h"
 
+#include <LintraHost/filereader.h>
 #include <LintraHost/safesavefile.h>
 
 #include <QtCore/QDir>
@@ -9,6 +10,8 @@
 #include <QtCore/QStandardPaths>
 
 #include <algorithm>
+
+#include <cerrno>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -45,11 +48,11 @@ QString RecentDocuments::path() const
 QList<XbelBookmark> RecentDocuments::documents(int max)
 {
     flush();
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
+    FileReader file(m_path);
+    if (!file.read())
         return {};
     XbelDocument document;
-    if (!document.parse(file.readAll())) {
+    if (!document.parse(file.data())) {
         qCWarning(SHELL_LOG).noquote() << "Cannot read the recent documents in" << m_path << ":"
                                        << document.errorString();
         return {};
@@ -111,17 +114,17 @@ bool RecentDocuments::update(bool clear)
     // What other programs wrote since the last look is read just before
     // writing, and kept.
     XbelDocument document;
-    QFile file(m_path);
-    if (file.open(QIODevice::ReadOnly)) {
-        if (!document.parse(file.readAll())) {
+    // A read that stops part-way is an error, not a shorter list.
+    FileReader file(m_path);
+    if (file.read()) {
+        if (!document.parse(file.data())) {
             // Written over, it would lose the other programs' documents.
             qCWarning(SHELL_LOG).noquote() << "Cannot read the recent documents in" << m_path << ":"
                                            << document.errorString() << "- leaving the file as it is";
             m_queued.clear();
             return false;
         }
-        file.close();
-    } else if (file.exists()) {
+    } else if (file.error() != ENOENT) {
         qCWarning(SHELL_LOG).noquote() << "Cannot read the recent documents in" << m_path << ":" << file.errorString();
         m_queued.clear();
         return false;

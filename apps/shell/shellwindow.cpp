@@ -9,6 +9,7 @@
 #include <Lintra/readwritepart.h>
 #include <LintraHost/actioncollection.h>
 #include <LintraHost/configgroup.h>
+#include <LintraHost/confignotifier.h>
 #include <LintraHost/jobstatuswidget.h>
 #include <LintraHost/jobuidelegate.h>
 #include <LintraHost/jobwidgets.h>
@@ -16,6 +17,7 @@
 #include <LintraHost/localizedstring.h>
 
 #include <QtCore/QMimeData>
+#include <QtCore/QSet>
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
 #include <QtGui/QDropEvent>
@@ -52,6 +54,17 @@ ShellWindow::ShellWindow(const Options &options, QWidget *parent)
         if (text.isEmpty())
             statusBar()->setToolTip(QString());
     });
+
+    // Settings that could not be saved are told once per file and run, not
+    // at every write; from the event loop, since a sync() may run anywhere.
+    connect(ConfigNotifier::instance(), &ConfigNotifier::writeFailed, this,
+            [this](const QString &file, const QString &text) {
+                static QSet<QString> told;
+                if (told.contains(file))
+                    return;
+                told.insert(file);
+                QTimer::singleShot(0, this, [this, text] { showError(text); });
+            });
 
     setupActions();
     setupStateActions();

@@ -6,7 +6,27 @@
 
 #include <algorithm>
 
+#include <glib.h>
+
 namespace {
+
+// Why GLib's markup parser, which GLib's bookmark reader uses, rejects data;
+// empty when it takes it.
+QString markupError(QByteArrayView data)
+{
+    static const GMarkupParser ignoreAll = {};
+    GMarkupParseContext *context = g_markup_parse_context_new(&ignoreAll, GMarkupParseFlags(0), nullptr, nullptr);
+    GError *error = nullptr;
+    const bool ok = g_markup_parse_context_parse(context, data.data(), gssize(data.size()), &error)
+        && g_markup_parse_context_end_parse(context, &error);
+    g_markup_parse_context_free(context);
+    QString text;
+    if (!ok) {
+        text = QString::fromUtf8(error ? error->message : "not well-formed");
+        g_clear_error(&error);
+    }
+    return text;
+}
 
 const QString bookmarkNamespace = QStringLiteral("http://www.freedesktop.org/standards/desktop-bookmarks");
 const QString mimeNamespace = QStringLiteral("http://www.freedesktop.org/standards/shared-mime-info");
@@ -136,7 +156,9 @@ bool XbelDocument::parse(const QByteArray &data)
     const bool bom = bytes.startsWith("\xEF\xBB\xBF");
     if (bom)
         bytes = bytes.sliced(3);
-    QStringDecoder decoder(QStringDecoder::Utf8);
+    // Stateless: a sequence cut off at the end is an error, not bytes the
+    // decoder keeps for more input (and a file of them no empty one).
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder.decode(bytes);
     if (decoder.hasError()) {
         m_error = QStringLiteral("not UTF-8");
@@ -146,6 +168,21 @@ bool XbelDocument::parse(const QByteArray &data)
         // Nothing to keep.
         *this = XbelDocument();
         return true;
+    }
+    // Characters XML never allows, which both parsers let through in places.
+    const auto forbidden = std::find_if(text.cbegin(), text.cend(), [](QChar c) {
+        return c.unicode() < 0x20 && c != QLatin1Char('\t') && c != QLatin1Char('\n') && c != QLatin1Char('\r');
+    });
+    if (forbidden != text.cend()) {
+        m_error = QStringLiteral("a control character (U+%1) that XML does not allow")
+                      .arg(forbidden->unicode(), 4, 16, QLatin1Char('0'));
+        return false;
+    }
+    // What GLib's reader (the desktop's) refuses is not rewritten either:
+    // the other programs could no longer read what came of it.
+    if (const QString error = markupError(bytes); !error.isEmpty()) {
+        m_error = error;
+        return false;
     }
     const QString previous = m_text;
     m_text = text;

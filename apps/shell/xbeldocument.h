@@ -23,7 +23,10 @@ struct XbelBookmark
 // The freedesktop recently-used file (XBEL with the desktop-bookmark
 // metadata), changed in place: whatever a change does not touch (other
 // programs' bookmarks, elements and namespaces this class does not know,
-// comments, layout) is written back exactly as it was read.
+// comments, layout) is written back exactly as it was read. GLib's bookmark
+// file cannot stand in: it refuses files with folders or with elements in
+// other owners' metadata, and drops comments and other owners' metadata
+// when it writes.
 class XbelDocument
 {
 public:

@@ -11,6 +11,7 @@
 #include <Lintra/statusbarextension.h>
 #include <LintraHost/actioncollection.h>
 #include <LintraHost/configgroup.h>
+#include <LintraHost/filereader.h>
 #include <LintraHost/guiitem.h>
 #include <LintraHost/job.h>
 #include <LintraHost/localizedstring.h>
@@ -377,11 +378,12 @@ bool TextEditorPart::openFile()
     setLoad(Load::Failed);
     if (info.isDir())
         return fail(LocalizedString("lintra6", "%1 is a folder, not a text file.").subs(path).toString());
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return fail(LocalizedString("lintra6", "Could not read %1: %2").subs(path).subs(file.errorString()).toString());
-    }
-    showText(file.readAll());
+    // A read that stops part-way fails the load: shown, the cut text would
+    // be saved over the whole file.
+    FileReader reader(path);
+    if (!reader.read())
+        return fail(LocalizedString("lintra6", "Could not read %1: %2").subs(path).subs(reader.errorString()).toString());
+    showText(reader.takeData());
     setLoad(Load::Loaded);
     restoreView();
     // A downloaded copy is the part's own; only a local file tells.

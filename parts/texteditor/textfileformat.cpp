@@ -87,7 +87,9 @@ TextFileFormat::LineEnd commonLineEnd(const QString &text)
 
 QString decodeStrict(QStringConverter::Encoding encoding, QByteArrayView bytes, bool *lossy)
 {
-    QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless);
+    // The byte-order mark was taken off already: another one after it is
+    // text (U+FEFF), which the decoder would drop by default.
+    QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = decoder.decode(bytes);
     *lossy = decoder.hasError();
     return text;

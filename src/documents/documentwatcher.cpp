@@ -88,29 +88,6 @@ void releasePath(const QString &path)
 
 } // namespace
 
-FileStamp FileStamp::of(const QString &path)
-{
-    FileStamp stamp;
-    struct stat info;
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return stamp;
-    stamp.exists = true;
-    stamp.device = quint64(info.st_dev);
-    stamp.inode = quint64(info.st_ino);
-    stamp.size = qint64(info.st_size);
-    stamp.modifiedSeconds = qint64(info.st_mtim.tv_sec);
-    stamp.modifiedNanoseconds = qint64(info.st_mtim.tv_nsec);
-    return stamp;
-}
-
-bool FileStamp::operator==(const FileStamp &other) const
-{
-    if (!exists || !other.exists)
-        return exists == other.exists;
-    return device == other.device && inode == other.inode && size == other.size
-        && modifiedSeconds == other.modifiedSeconds && modifiedNanoseconds == other.modifiedNanoseconds;
-}
-
 DocumentWatcher::DocumentWatcher(ReadOnlyPart *part)
     : QObject(part)
     , m_part(part)
@@ -150,15 +127,16 @@ DocumentWatcher *DocumentWatcher::of(ReadOnlyPart *part, DocumentWatcher *&slot)
     return slot;
 }
 
-void DocumentWatcher::documentSaved(ReadOnlyPart *part, DocumentWatcher *&slot, const QUrl &url)
+void DocumentWatcher::documentSaved(ReadOnlyPart *part, DocumentWatcher *&slot, const QUrl &url,
+                                    const FileStamp &written)
 {
     if (url.isLocalFile())
-        of(part, slot)->watch(url.toLocalFile());
+        of(part, slot)->watch(url.toLocalFile(), written);
     else if (slot)
         slot->stop();
 }
 
-void DocumentWatcher::watch(const QString &path)
+void DocumentWatcher::watch(const QString &path, const FileStamp &version)
 {
     if (path != m_path) {
         stop();
@@ -166,6 +144,11 @@ void DocumentWatcher::watch(const QString &path)
         m_folder = QFileInfo(path).absolutePath();
     }
     acceptCurrent();
+    // The version just written, not whatever the path names after the save:
+    // another program may have replaced it since, and that is no version
+    // of ours.
+    if (version.exists)
+        m_known = version;
     rearm();
 }
 

@@ -1,6 +1,8 @@
 #ifndef LINTRA_DOCUMENTWATCHER_P_H
 #define LINTRA_DOCUMENTWATCHER_P_H
 
+#include <LintraHost/filestamp.h>
+
 #include <QtCore/QObject>
 #include <QtCore/QString>
 #include <QtCore/QTimer>
@@ -9,21 +11,6 @@
 namespace Lintra {
 
 class ReadOnlyPart;
-
-// What tells one version of a file from another without reading it: the
-// result of one stat.
-struct FileStamp {
-    bool exists = false;
-    quint64 device = 0;
-    quint64 inode = 0;
-    qint64 size = 0;
-    qint64 modifiedSeconds = 0;
-    qint64 modifiedNanoseconds = 0;
-
-    static FileStamp of(const QString &path);
-    bool operator==(const FileStamp &other) const;
-    bool operator!=(const FileStamp &other) const { return !(*this == other); }
-};
 
 // Watches the local file of a part's document for changes that others make:
 // rewritten, replaced by a rename, or deleted. The file as the part last
@@ -40,10 +27,16 @@ public:
     static DocumentWatcher *of(ReadOnlyPart *part, DocumentWatcher *&slot);
     // After a successful save: follows the document to its (new) local file,
     // which is now its own version, or stops for a remote one.
-    static void documentSaved(ReadOnlyPart *part, DocumentWatcher *&slot, const QUrl &url);
+    // written is the version the save left, from the file it wrote; when
+    // missing, the file as it is now.
+    static void documentSaved(ReadOnlyPart *part, DocumentWatcher *&slot, const QUrl &url,
+                              const FileStamp &written = FileStamp());
 
-    // Watches path from now on; the file as it is now is the document's version.
-    void watch(const QString &path);
+    // Watches path from now on; the file as it is now (or version, when
+    // given) is the document's version.
+    void watch(const QString &path, const FileStamp &version = FileStamp());
+    // The file watched, empty when none.
+    QString path() const { return m_path; }
     // Watches path from now on, with version (as it was before a crash) as
     // the document's version: a change made since is asked about at the
     // next save. Its device is taken from the file now, since device numbers

@@ -5,6 +5,7 @@
 #include "documentwatcher_p.h"
 #include "partslog_p.h"
 #include "recoverystore_p.h"
+#include "saveexpectation_p.h"
 #include "temporaryfiles_p.h"
 #include "uploadqueue_p.h"
 
@@ -20,6 +21,8 @@
 #include <QtCore/QTemporaryFile>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
+
+#include <optional>
 
 namespace Lintra {
 
@@ -547,16 +550,27 @@ bool ReadWritePart::save()
         d->saveDeclined = true;
         return fail(QString());
     }
-    if (!saveToLocalFile()) {
-        if (!guard)
-            return false;
-        return fail(QString());
+    FileStamp written;
+    {
+        // The version the user saw (or agreed to overwrite) is the one the
+        // save may replace, checked again at the rename: another program may
+        // save it in between.
+        std::optional<SaveExpectation> expectation;
+        if (d->watcher && d->url.isLocalFile() && d->watcher->path() == d->localFilePath)
+            expectation.emplace(d->localFilePath, d->watcher->version());
+        if (!saveToLocalFile()) {
+            if (!guard)
+                return false;
+            return fail(QString());
+        }
+        if (expectation && guard)
+            written = expectation->written();
     }
     if (!guard)
         return false;
     const bool saved = saveToUrl();
     if (saved && guard)
-        DocumentWatcher::documentSaved(this, d->watcher, d->url);
+        DocumentWatcher::documentSaved(this, d->watcher, d->url, written);
     return saved;
 }
 

@@ -477,6 +477,13 @@ void RecentDocumentsTest::unreadableFileLeftAlone_data()
     QTest::newRow("cut short") << glibStyle.left(glibStyle.size() / 2);
     QTest::newRow("another format") << QByteArray("<?xml version=\"1.0\"?>\n<html><body/></html>\n");
     QTest::newRow("not UTF-8") << QByteArray(glibStyle).replace("Br%C3%BCcke", "Br\xFC" "cke");
+    QTest::newRow("ends in a cut UTF-8 sequence") << glibStyle + "\xC3";
+    QTest::newRow("only the first byte of a byte-order mark") << QByteArray("\xEF");
+    QTest::newRow("a NUL character") << QByteArray(glibStyle).replace("Steg", QByteArray("St\0eg", 6));
+    // Entities of its own move the text under the reader's offsets.
+    QTest::newRow("an entity declared in the file")
+        << QByteArray(glibStyle).replace("<xbel", "<!DOCTYPE xbel [<!ENTITY who \"a program\">]>\n<xbel")
+               .replace("kept &amp; sound", "kept by &who;");
 }
 
 void RecentDocumentsTest::unreadableFileLeftAlone()

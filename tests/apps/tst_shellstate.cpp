@@ -5,8 +5,11 @@
 #include "shelltestutil.h"
 
 #include <Lintra/readwritepart.h>
+#include <LintraHost/configgroup.h>
+#include <LintraHost/sharedconfig.h>
 
 #include <QtCore/QTemporaryDir>
+#include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QSplitter>
@@ -27,6 +30,7 @@ private Q_SLOTS:
     void saveCopyWritesTheDocumentAsItIs_data();
     void saveCopyWritesTheDocumentAsItIs();
     void settingsComeBackInTheNextWindow();
+    void settingsFailureToldOnce();
 
 private:
     QString sample(const QString &name) const { return m_dir.filePath(name); }
@@ -251,6 +255,32 @@ void ShellStateTest::settingsComeBackInTheNextWindow()
     QVERIFY(row);
     QTRY_VERIFY2(qAbs(row->sizes().first() - widths.first()) <= 2,
                  qPrintable(QStringLiteral("%1 vs %2").arg(row->sizes().first()).arg(widths.first())));
+}
+
+// Settings that cannot be saved are told once per file, not at every write.
+void ShellStateTest::settingsFailureToldOnce()
+{
+    ShellWindow::Options options;
+    options.quietErrors = true;
+    const std::unique_ptr<ShellWindow> window = showWindow(options);
+    QVERIFY(window);
+    QSignalSpy reported(window.get(), &ShellWindow::errorReported);
+    // A settings file that is a folder can be neither read nor replaced.
+    const QString path = m_dir.filePath(QStringLiteral("unwritablerc"));
+    QVERIFY(QDir().mkpath(path));
+    SharedConfig::Ptr config = SharedConfig::openConfig(path, SharedConfig::SimpleConfig);
+    for (int i = 0; i < 3; ++i) {
+        ConfigGroup(config, QStringLiteral("General")).writeEntry(QStringLiteral("Count"), i);
+        QVERIFY(!config->sync());
+    }
+    QTRY_COMPARE(reported.size(), 1);
+    QTest::qWait(50);
+    QCOMPARE(reported.size(), 1);
+    QVERIFY2(reported.first().first().toString().contains(path), qPrintable(reported.first().first().toString()));
+    // The last try, when the last reference goes, is not told again either.
+    config.reset();
+    QTest::qWait(50);
+    QCOMPARE(reported.size(), 1);
 }
 
 QTEST_MAIN(ShellStateTest)

@@ -183,6 +183,10 @@ void TextEditorPartTest::saveKeepsFormat_data()
                                          "e\nzwei\n");
     QTest::newRow("crlf") << QByteArray("one\r\ntwo\r\n");
     QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBFmarked\n");
+    // The second mark is text (U+FEFF), not the file's mark again.
+    QTest::newRow("two UTF-8 byte-order marks") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFhello\n");
+    QTest::newRow("two UTF-16LE byte-order marks") << QByteArray("\xFF\xFE\xFF\xFEh\0i\0\n\0", 10);
+    QTest::newRow("two UTF-16BE byte-order marks") << QByteArray("\xFE\xFF\xFE\xFF\0h\0i\0\n", 10);
     QTest::newRow("latin-1") << QByteArray("caf\xE9 cr\xE8me\n");
     QTest::newRow("no final newline") << QByteArray("last line");
     QTest::newRow("empty") << QByteArray();

@@ -1,7 +1,10 @@
 #include "sharedconfig.h"
 #include "sharedconfig_p.h"
 
+#include "confignotifier.h"
+#include "filereader.h"
 #include "hostlog_p.h"
+#include "localizedstring.h"
 #include "safesavefile.h"
 
 #include <QtCore/QCoreApplication>
@@ -14,6 +17,7 @@
 #include <QtCore/QMutex>
 #include <QtCore/QThread>
 
+#include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -49,26 +53,6 @@ void removeGroupAndBelow(ConfigFormat::GroupMap &groups, const ConfigFormat::Gro
 
 } // namespace
 
-FileStamp FileStamp::of(const QString &path)
-{
-    FileStamp stamp;
-    struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
-        stamp.exists = true;
-        stamp.device = st.st_dev;
-        stamp.inode = st.st_ino;
-        stamp.size = st.st_size;
-        stamp.mtimeNs = qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
-    }
-    return stamp;
-}
-
-bool FileStamp::operator==(const FileStamp &other) const
-{
-    return exists == other.exists && device == other.device && inode == other.inode && size == other.size
-        && mtimeNs == other.mtimeNs;
-}
-
 void SharedConfigPrivate::takeStamps()
 {
     stamps.clear();
@@ -79,7 +63,7 @@ void SharedConfigPrivate::takeStamps()
         files.append(userFile);
     for (const QString &file : files) {
         const FileStamp stamp = FileStamp::of(file);
-        if (stamp.exists && now - stamp.mtimeNs < RacyWindowNs)
+        if (stamp.exists && now - stamp.modifiedNs() < RacyWindowNs)
             stampsRacy = true;
         stamps.append(stamp);
     }
@@ -99,22 +83,20 @@ bool SharedConfigPrivate::isStale() const
     return false;
 }
 
-std::optional<ConfigFormat::GroupMap> SharedConfigPrivate::readFile(const QString &path)
+std::optional<ConfigFormat::GroupMap> SharedConfigPrivate::readFile(const QString &path, QString *error)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
-        return ConfigFormat::GroupMap();
-    QFile file(path);
-    if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
-        qCWarning(LINTRAHOST_LOG) << "Cannot read settings file" << path << ":"
-                                  << (info.isDir() ? QStringLiteral("is a folder") : file.errorString());
+    // A read that stops part-way is an error, never a shorter file: a
+    // sync() would write the cut copy back.
+    FileReader reader(path);
+    if (!reader.read()) {
+        if (reader.error() == ENOENT)
+            return ConfigFormat::GroupMap();
+        qCWarning(LINTRAHOST_LOG) << "Cannot read settings file" << path << ":" << std::strerror(reader.error());
+        if (error)
+            *error = reader.errorString();
         return std::nullopt;
     }
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        qCWarning(LINTRAHOST_LOG) << "Cannot read settings file" << path << ":" << file.errorString();
-        return std::nullopt;
-    }
+    const QByteArray data = reader.takeData();
     ConfigFormat::ParseResult result = ConfigFormat::parse(data);
     if (result.damagedLines > 0) {
         // Once per damaged state of the file, not at every re-read.
@@ -142,9 +124,14 @@ void SharedConfigPrivate::load()
             overlay(systemData, *data);
     }
     GroupMap userData;
+    if (!changedWhileUnread)
+        userReadError.clear();
     if (!userFile.isEmpty() && stamps.constLast().exists) {
-        if (auto data = readFile(userFile))
+        QString error;
+        if (auto data = readFile(userFile, &error))
             userData = std::move(*data);
+        else
+            userReadError = error;
     }
     rebuildView(userData);
 }
@@ -184,12 +171,14 @@ const QString *SharedConfigPrivate::rawValue(const GroupPath &path, const QStrin
 
 void SharedConfigPrivate::setRawValue(const GroupPath &path, const QString &key, const QString &raw)
 {
+    noteChange();
     view[path].insert(key, raw);
     changes[path].insert(key, raw);
 }
 
 void SharedConfigPrivate::deleteEntry(const GroupPath &path, const QString &key)
 {
+    noteChange();
     const auto group = view.find(path);
     if (group != view.end()) {
         group->remove(key);
@@ -202,6 +191,7 @@ void SharedConfigPrivate::deleteEntry(const GroupPath &path, const QString &key)
 
 void SharedConfigPrivate::deleteGroup(const GroupPath &path)
 {
+    noteChange();
     removeGroupAndBelow(view, path);
     auto it = changes.lowerBound(path);
     while (it != changes.end() && ConfigFormat::startsWith(it.key(), path))
@@ -341,6 +331,13 @@ bool SharedConfig::isDirty() const
     return d->isDirty();
 }
 
+bool SharedConfigPrivate::failSync(const QString &text)
+{
+    lastError = text;
+    ConfigNotifier::instance()->notifyWriteFailed(userFile.isEmpty() ? name : userFile, text);
+    return false;
+}
+
 bool SharedConfig::sync()
 {
     if (!d->isDirty())
@@ -350,34 +347,61 @@ bool SharedConfig::sync()
     const QString path = d->userFile;
     if (path.isEmpty()) {
         qCWarning(LINTRAHOST_LOG) << "Cannot write settings file" << d->name << ": no writable location";
-        return false;
+        return d->failSync(LocalizedString("lintra6", "The settings %1 could not be saved: there is no folder for "
+                                                      "them.")
+                               .subs(d->name)
+                               .toString());
     }
+    const auto unread = [&](const QString &why) {
+        return d->failSync(LocalizedString("lintra6", "The settings file %1 could not be read (%2). It is not "
+                                                      "written, so that the settings in it are kept.")
+                               .subs(path)
+                               .subs(why)
+                               .toString());
+    };
+    // What this program read was not the file: its changes may be defaults
+    // written back over settings it never saw.
+    if (!d->userReadError.isEmpty()) {
+        qCWarning(LINTRAHOST_LOG) << "Not writing settings file" << path << ": it could not be read when loaded";
+        return unread(d->userReadError);
+    }
+    const auto unwritten = [&](const QString &why) {
+        return d->failSync(
+            LocalizedString("lintra6", "The settings could not be saved to %1: %2.").subs(path).subs(why).toString());
+    };
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder)) {
         qCWarning(LINTRAHOST_LOG) << "Cannot write settings file" << path << ": cannot create folder" << folder;
-        return false;
+        return unwritten(LocalizedString("lintra6", "its folder cannot be created").toString());
     }
 
     QLockFile lock(path + QLatin1String(".lock"));
     if (!lock.tryLock(LockTimeoutMs)) {
         qCWarning(LINTRAHOST_LOG) << "Cannot write settings file" << path << ": cannot lock" << lock.error();
-        return false;
+        return unwritten(LocalizedString("lintra6", "it is locked by another program").toString());
     }
     // Merge into what is on disk now, so that other writers' keys survive.
-    std::optional<ConfigFormat::GroupMap> merged = d->readFile(path);
+    QString readError;
+    std::optional<ConfigFormat::GroupMap> merged = d->readFile(path, &readError);
     if (!merged)
-        return false;
+        return unread(readError);
     d->applyChanges(*merged);
 
     SafeSaveFile file(path);
     if (!file.open() || !file.write(ConfigFormat::serialize(*merged)) || !file.commit()) {
         qCWarning(LINTRAHOST_LOG) << "Cannot write settings file" << path << ":" << std::strerror(file.error());
-        return false;
+        return unwritten(file.errorString());
     }
     d->deletedGroups.clear();
     d->changes.clear();
+    d->lastError.clear();
     d->load();
     return true;
+}
+
+QString SharedConfig::errorString() const
+{
+    return d->lastError;
 }
 
 void SharedConfig::reparseConfiguration()

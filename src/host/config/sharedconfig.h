@@ -73,8 +73,14 @@ public:
     // Whether there are changes that sync() has not written yet.
     bool isDirty() const;
     // Writes the pending changes; false (with a warning) when the file could
-    // not be locked, read or written, in which case the changes are kept.
+    // not be locked, read or written, in which case the changes are kept and
+    // errorString() says why. A user's file that could not be read when it
+    // was loaded is not written until a reparseConfiguration() reads it:
+    // what is in memory then is not what the file holds. Every failure is
+    // also announced through ConfigNotifier.
     bool sync();
+    // Why the last sync() failed, in words for the user; empty after a success.
+    QString errorString() const;
     // Reads the files again; pending changes stay and are applied on top.
     void reparseConfiguration();
 

@@ -2,6 +2,7 @@
 #define LINTRAHOST_SHAREDCONFIG_P_H
 
 #include "configformat_p.h"
+#include "filestamp.h"
 #include "sharedconfig.h"
 
 #include <QtCore/QHash>
@@ -9,19 +10,6 @@
 #include <QtCore/QSet>
 
 #include <optional>
-
-// What a file looked like when it was read, to notice a later change.
-struct FileStamp
-{
-    bool exists = false;
-    quint64 device = 0;
-    quint64 inode = 0;
-    qint64 size = 0;
-    qint64 mtimeNs = 0;
-
-    static FileStamp of(const QString &path);
-    bool operator==(const FileStamp &other) const;
-};
 
 class SharedConfigPrivate
 {
@@ -45,13 +33,22 @@ public:
     QMap<GroupPath, QMap<QString, std::optional<QString>>> changes;
 
     QList<FileStamp> stamps; // systemFiles, then userFile
+    // Why the user's file could not be read at the last load; while set,
+    // sync() writes nothing, since what is in memory is not the file. It
+    // stays after a later load that succeeds when changes were made in
+    // between: they may be defaults read back over settings never seen.
+    QString userReadError;
+    bool changedWhileUnread = false;
+    void noteChange() { changedWhileUnread = changedWhileUnread || !userReadError.isEmpty(); }
+    QString lastError;
     bool stampsRacy = false; // a file changed too recently to trust its stamp
 
     void load();
     bool isStale() const;
     void takeStamps();
-    // Reads one file; nullopt when it exists but cannot be read.
-    std::optional<GroupMap> readFile(const QString &path);
+    // Reads one file; nullopt when it exists but cannot be read (*error says why).
+    std::optional<GroupMap> readFile(const QString &path, QString *error = nullptr);
+    bool failSync(const QString &text);
     QHash<QString, FileStamp> warnedDamage; // files whose damage was reported, as they were then
     void applyChanges(GroupMap &groups) const;
     void rebuildView(const GroupMap &userData);

@@ -1,9 +1,11 @@
 #include "safesavefile.h"
 #include "safesavefile_p.h"
 
+#include "filereader.h"
 #include "filereplacement_p.h"
 #include "hostlog_p.h"
 #include "localizedstring.h"
+#include "saveexpectation_p.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -11,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 using namespace FileReplacement;
@@ -20,24 +23,24 @@ namespace {
 QString reasonFor(int errnum)
 {
     switch (errnum) {
-    case ENOSPC:
-    case EDQUOT:
-        return LocalizedString("lintra6", "there is not enough space on the disk").toString();
-    case EISDIR:
-        return LocalizedString("lintra6", "it is a folder").toString();
-    case EROFS:
-        return LocalizedString("lintra6", "the file system is read-only").toString();
-    case EACCES:
-    case EPERM:
-        return LocalizedString("lintra6", "permission denied").toString();
     case ENOENT:
         return LocalizedString("lintra6", "the folder does not exist").toString();
+    case ESTALE:
+        return LocalizedString("lintra6", "another program changed the file since it was opened or last saved")
+            .toString();
     default:
-        return QString::fromLocal8Bit(std::strerror(errnum));
+        return FileReader::errorText(errnum);
     }
 }
 
 } // namespace
+
+QString SafeSaveFilePrivate::untrustedLinkText()
+{
+    return LocalizedString("lintra6", "it is a link that another user put in a folder others may write, and such a "
+                                      "link is not followed")
+        .toString();
+}
 
 bool SafeSaveFilePrivate::fail(int errnum, const QString &text)
 {
@@ -50,6 +53,8 @@ bool SafeSaveFilePrivate::resolveTarget()
 {
     const int e = FileReplacement::resolveTarget(QFile::encodeName(QFileInfo(path).absoluteFilePath()), &target,
                                                  &existed, &old);
+    if (e == UntrustedLink)
+        return fail(EACCES, untrustedLinkText());
     return e ? fail(e) : true;
 }
 
@@ -62,15 +67,74 @@ bool SafeSaveFilePrivate::openInPlace()
     return true;
 }
 
+// Holds the lock on the expected version of the target in *lockFd and checks
+// that the path still names it. The lock (flock on the old file) makes the
+// check and the rename one step for every writer of this library; another
+// program's rename can still fall between them, but only in that instant.
+int SafeSaveFilePrivate::lockExpected(int *lockFd)
+{
+    *lockFd = -1;
+    if (!expecting || !expected.exists)
+        return 0;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        const int lock = ::open(target.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (lock < 0 && errno == EACCES) // a file one may write but not read: compared unlocked
+            return FileStamp::of(QFile::decodeName(target)) == expected ? 0 : ESTALE;
+        if (lock < 0)
+            return errno == ENOENT ? ESTALE : errno;
+        if (::flock(lock, LOCK_EX) != 0) {
+            const int e = errno;
+            ::close(lock);
+            return e;
+        }
+        const FileStamp locked = FileStamp::ofDescriptor(lock);
+        const FileStamp named = FileStamp::of(QFile::decodeName(target));
+        if (named.exists && named.device == locked.device && named.inode == locked.inode) {
+            if (locked != expected) {
+                ::close(lock);
+                return ESTALE;
+            }
+            *lockFd = lock;
+            return 0;
+        }
+        // Replaced while we waited for the lock: look at the new one.
+        ::close(lock);
+    }
+    return ESTALE;
+}
+
 bool SafeSaveFilePrivate::commitReplace()
 {
     if (durable && ::fsync(fd) != 0)
         return fail(errno);
+    const FileStamp written = FileStamp::ofDescriptor(fd);
     if (const int e = closeChecked(&fd))
         return fail(e);
-    if (::rename(tempPath.constData(), target.constData()) != 0)
-        return fail(errno);
+    int lock = -1;
+    if (const int e = lockExpected(&lock))
+        return fail(e);
+    int e = 0;
+    bool linked = false;
+    if (expecting && !expected.exists) {
+        // Still no file there, or it is someone else's.
+        if (::renameat2(AT_FDCWD, tempPath.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) != 0)
+            e = errno == EEXIST ? ESTALE : errno;
+        if (e == EINVAL || e == ENOSYS) {
+            // File systems without RENAME_NOREPLACE: link() refuses an existing name too.
+            e = ::link(tempPath.constData(), target.constData()) == 0 ? 0 : (errno == EEXIST ? ESTALE : errno);
+            linked = e == 0;
+        }
+    } else if (::rename(tempPath.constData(), target.constData()) != 0) {
+        e = errno;
+    }
+    if (lock >= 0)
+        ::close(lock);
+    if (e)
+        return fail(e);
+    if (linked)
+        ::unlink(tempPath.constData());
     tempPath.clear();
+    saved = written;
     if (durable)
         syncFolderOf(target, path);
     return true;
@@ -78,11 +142,25 @@ bool SafeSaveFilePrivate::commitReplace()
 
 bool SafeSaveFilePrivate::commitInPlace()
 {
+    if (expecting) {
+        // The file open here is the one written: it must be the expected
+        // version, and still the one the path names.
+        if (::flock(fd, LOCK_EX) != 0)
+            return fail(errno);
+        const FileStamp open = FileStamp::ofDescriptor(fd);
+        const FileStamp named = FileStamp::of(QFile::decodeName(target));
+        if (open != expected || !named.exists || named.inode != open.inode || named.device != open.device)
+            return fail(ESTALE);
+    }
     bool intact = true;
     QByteArray kept;
-    const int e = overwriteInPlace(&fd, target, pending.constData(), -1, pending.size(), durable, &intact, &kept);
-    if (!e)
+    struct stat written = {};
+    const int e = overwriteInPlace(&fd, target, pending.constData(), -1, pending.size(), durable, &intact, &kept,
+                                   &written);
+    if (!e) {
+        saved = FileStamp::fromStat(written);
         return true;
+    }
     fail(e);
     if (intact)
         return false;
@@ -98,6 +176,18 @@ bool SafeSaveFilePrivate::commitInPlace()
         qCCritical(LINTRAHOST_LOG) << "Cannot restore" << path << "after a failed write";
     }
     return false;
+}
+
+void SafeSaveFilePrivate::finish(bool ok)
+{
+    if (expectationGiven)
+        return;
+    if (SaveExpectation *expectation = SaveExpectation::find(path)) {
+        if (ok)
+            expectation->setWritten(saved);
+        else if (err == ESTALE)
+            expectation->setConflicted();
+    }
 }
 
 void SafeSaveFilePrivate::closeFd()
@@ -145,15 +235,37 @@ bool SafeSaveFile::writesThroughHardLinks() const
     return d->throughHardLinks;
 }
 
+void SafeSaveFile::setExpectedVersion(const FileStamp &version)
+{
+    d->expecting = true;
+    d->expectationGiven = true;
+    d->expected = version;
+}
+
+FileStamp SafeSaveFile::savedVersion() const
+{
+    return d->saved;
+}
+
 bool SafeSaveFile::open()
 {
     cancel();
     d->err = 0;
     d->reason.clear();
+    d->saved = FileStamp();
     if (d->path.isEmpty())
         return d->fail(ENOENT, LocalizedString("lintra6", "no file name was given").toString());
+    if (!d->expectationGiven) {
+        const SaveExpectation *expectation = SaveExpectation::find(d->path);
+        d->expecting = expectation != nullptr;
+        d->expected = expectation ? expectation->expected() : FileStamp();
+    }
     if (!d->resolveTarget())
         return false;
+    // What writers of this file that were killed left beside it.
+    removeAbandonedSiblings(d->target, ".new");
+    if (d->existed)
+        removeAbandonedCopies(d->target);
     if (d->existed) {
         if (S_ISDIR(d->old.st_mode))
             return d->fail(EISDIR);
@@ -212,6 +324,7 @@ bool SafeSaveFile::commit()
     if (ok)
         ok = d->method == InPlace ? d->commitInPlace() : d->commitReplace();
     cancel();
+    d->finish(ok);
     return ok;
 }
 

@@ -1,6 +1,7 @@
 #ifndef LINTRAHOST_SAFESAVEFILE_H
 #define LINTRAHOST_SAFESAVEFILE_H
 
+#include <LintraHost/filestamp.h>
 #include <LintraHost/lintrahost_export.h>
 
 #include <QtCore/QByteArray>
@@ -20,6 +21,16 @@ class SafeSaveFilePrivate;
 // hard link, when the folder does not let a file be created beside it, or
 // when the new file could not be given what made the old one the user's.
 // A path that names a folder is an error and nothing is touched.
+//
+// The new file is locked while it is written; open() removes the ones that
+// killed writers of the same target left (unlocked, this user's), and puts
+// back the old content of an in-place write that was killed part-way.
+//
+// Given the version it may replace (setExpectedVersion()), commit() checks
+// the target's identity at the moment of the rename, under a lock that other
+// writers of this library take as well, and fails with ESTALE when another
+// program has saved the file meanwhile. savedVersion() is taken from the
+// file written, so that it is never another program's version.
 //
 //     SafeSaveFile file(path);
 //     if (!file.open() || !file.write(data) || !file.commit())
@@ -57,6 +68,14 @@ public:
     void setWriteThroughHardLinks(bool through);
     // Whether hard-linked files are written in place; see setWriteThroughHardLinks().
     bool writesThroughHardLinks() const;
+
+    // The version of the target that commit() may replace (a missing stamp:
+    // the file must not exist); a different one there at the moment of the
+    // rename fails the commit with ESTALE and leaves it alone.
+    void setExpectedVersion(const FileStamp &version);
+    // The version that the last successful commit() put in place, from the
+    // descriptor of the file written.
+    FileStamp savedVersion() const;
 
     // Prepares the write; the target is not changed yet.
     bool open();

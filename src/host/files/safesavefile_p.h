@@ -3,6 +3,8 @@
 
 #include "safesavefile.h"
 
+#include "filestamp.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 
@@ -12,11 +14,14 @@ class SafeSaveFilePrivate
 {
 public:
     bool fail(int errnum, const QString &reason = QString());
+    static QString untrustedLinkText();
     bool resolveTarget();
     bool openInPlace();
     bool commitReplace();
     bool commitInPlace();
     void closeFd();
+    int lockExpected(int *lockFd);
+    void finish(bool ok);
 
     QString path;
     QByteArray target; // after following symbolic links
@@ -31,6 +36,10 @@ public:
     QByteArray pending;   // in place: the content, written at commit()
     int err = 0;
     QString reason;
+    bool expecting = false; // expected holds the version commit() may replace
+    bool expectationGiven = false; // by setExpectedVersion(), not by a SaveExpectation
+    FileStamp expected;
+    FileStamp saved;
 };
 
 #endif

@@ -1,5 +1,6 @@
 #include "guixml_p.h"
 
+#include "filereader.h"
 #include "localizedstring.h"
 
 #include <QtCore/QDir>
@@ -169,15 +170,22 @@ QDomDocument readFile(const QString &path, QString *error, bool *cut)
             return found->document.cloneNode(true).toDocument();
         }
     }
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        *error = f.errorString();
-        return {};
-    }
-    const QByteArray data = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
-        *error = f.errorString();
-        return {};
+    QByteArray data;
+    if (resource) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) {
+            *error = f.errorString();
+            return {};
+        }
+        data = f.readAll();
+    } else {
+        // A read that stops part-way is an error, not a shorter file.
+        FileReader reader(path);
+        if (!reader.read()) {
+            *error = reader.errorString();
+            return {};
+        }
+        data = reader.takeData();
     }
     QDomDocument doc;
     bool deep = false;

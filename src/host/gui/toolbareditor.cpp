@@ -249,8 +249,22 @@ bool ToolBarEditor::saveLocalFile(GuiClient *client, const QString &toolBar, con
     QDomDocument doc;
     const QString source = client->xmlFilePath();
     if (!source.isEmpty()) {
-        QString error;
-        doc = GuiXml::readFile(source, &error);
+        QString readError;
+        doc = GuiXml::readFile(source, &readError);
+        // A file that is there but could not be read is never rebuilt from
+        // scratch: the user's other bars and menus are in it.
+        if (doc.documentElement().isNull() && QFileInfo::exists(source)) {
+            qCWarning(LINTRAHOST_LOG) << "Not saving the tool bar" << toolBar << ":" << source << "could not be read:"
+                                      << readError;
+            if (error)
+                *error = LocalizedString("lintra6", "The tool bar layout could not be saved to %1: %2 could not be "
+                                                    "read (%3).")
+                             .subs(local)
+                             .subs(source)
+                             .subs(readError)
+                             .toString();
+            return false;
+        }
     }
     if (doc.documentElement().isNull()) {
         doc = QDomDocument();

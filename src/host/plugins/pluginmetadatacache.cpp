@@ -34,17 +34,15 @@ constexpr QDataStream::Version streamVersion = QDataStream::Qt_6_4;
 
 PluginMetaDataCache::Stamp stampOf(const struct stat &st)
 {
-    PluginMetaDataCache::Stamp stamp;
-    stamp.size = st.st_size;
-    stamp.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    stamp.inode = st.st_ino;
+    FileStamp stamp = FileStamp::fromStat(st);
+    stamp.device = 0;
     return stamp;
 }
 
 QString stampKey(const QString &path, const PluginMetaDataCache::Stamp &stamp)
 {
     return path + QLatin1Char('\n') + QString::number(stamp.size) + QLatin1Char(':')
-        + QString::number(stamp.mtimeNs) + QLatin1Char(':') + QString::number(stamp.inode);
+        + QString::number(stamp.modifiedNs()) + QLatin1Char(':') + QString::number(stamp.inode);
 }
 
 QByteArray bodyHash(QByteArrayView body)
@@ -122,8 +120,10 @@ bool PluginMetaDataCache::load(const QByteArray &contents)
             QString name;
             Entry entry;
             quint8 status = 0;
-            in >> name >> entry.stamp.size >> entry.stamp.mtimeNs >> entry.stamp.inode >> status >> entry.error
-                >> entry.encoded;
+            qint64 mtimeNs = 0;
+            in >> name >> entry.stamp.size >> mtimeNs >> entry.stamp.inode >> status >> entry.error >> entry.encoded;
+            entry.stamp.exists = true;
+            entry.stamp.setModifiedNs(mtimeNs);
             if (in.status() != QDataStream::Ok || name.isEmpty() || name.contains(QLatin1Char('/'))
                 || status >= StatusCount || entry.stamp.size < 0)
                 return false;
@@ -144,7 +144,7 @@ QByteArray PluginMetaDataCache::serialize() const
         for (auto dir = m_directories.cbegin(); dir != m_directories.cend(); ++dir) {
             out << dir.key() << quint32(dir->size());
             for (auto it = dir->cbegin(); it != dir->cend(); ++it) {
-                out << it.key() << it->stamp.size << it->stamp.mtimeNs << it->stamp.inode << quint8(it->status)
+                out << it.key() << it->stamp.size << it->stamp.modifiedNs() << it->stamp.inode << quint8(it->status)
                     << it->error << it->encoded;
             }
         }

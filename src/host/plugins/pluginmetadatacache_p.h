@@ -1,6 +1,7 @@
 #ifndef LINTRAHOST_PLUGINMETADATACACHE_P_H
 #define LINTRAHOST_PLUGINMETADATACACHE_P_H
 
+#include "filestamp.h"
 #include "pluginmetadata.h"
 
 #include <QtCore/QByteArray>
@@ -28,13 +29,8 @@ public:
 
     static QString cacheFilePath();
 
-    struct Stamp {
-        qint64 size = -1;
-        qint64 mtimeNs = 0;
-        quint64 inode = 0;
-        bool operator==(const Stamp &o) const { return size == o.size && mtimeNs == o.mtimeNs && inode == o.inode; }
-        bool operator!=(const Stamp &o) const { return !(*this == o); }
-    };
+    // Without the device, which may be numbered differently after a restart.
+    using Stamp = FileStamp;
 
     enum Status : quint8 { Usable = 0, NoMetaData = 1, MetaDataNotObject = 2, NotPlugin = 3, StatusCount };
 

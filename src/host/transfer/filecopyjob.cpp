@@ -5,6 +5,7 @@
 #include "protocolhandler.h"
 #include "protocolinfo.h"
 #include "protocoloperation.h"
+#include "temporaryfiles_p.h"
 #include "transferutil_p.h"
 
 #include <QtCore/QDir>
@@ -51,7 +52,7 @@ void FileCopyJobPrivate::dropStaging()
 {
     if (!staging)
         return;
-    Detail::releaseTemporaryFile(staging->fileName());
+    TemporaryFiles::release(staging->fileName());
     staging.reset();
 }
 
@@ -219,7 +220,7 @@ void FileCopyJobPrivate::startStaged()
         fail(error.code, error.text);
         return;
     }
-    Detail::trackTemporaryFile(staging->fileName());
+    TemporaryFiles::track(staging->fileName());
     run(srcHandler->get(src, staging.get()), StagedDownload);
 }
 

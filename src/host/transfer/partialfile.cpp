@@ -2,11 +2,9 @@
 
 #include "filereplacement_p.h"
 #include "hostlog_p.h"
+#include "temporaryfiles_p.h"
 
-#include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
-#include <QtCore/QMutex>
-#include <QtCore/QSet>
 
 #include <cerrno>
 #include <cstdio>
@@ -16,56 +14,6 @@
 #include <unistd.h>
 
 namespace Fetch::Detail {
-
-namespace {
-
-// Partial files of jobs that are still running. A program may quit without
-// deleting its jobs; the files go with the application object then.
-QMutex liveFilesMutex;
-QSet<QByteArray> *liveFiles = nullptr;
-bool removalScheduled = false;
-
-void removeLiveFiles()
-{
-    QMutexLocker locker(&liveFilesMutex);
-    if (!liveFiles)
-        return;
-    for (const QByteArray &path : std::as_const(*liveFiles))
-        ::unlink(path.constData());
-    liveFiles->clear();
-    removalScheduled = false;
-}
-
-void trackFile(const QByteArray &path)
-{
-    QMutexLocker locker(&liveFilesMutex);
-    if (!liveFiles)
-        liveFiles = new QSet<QByteArray>;
-    if (!removalScheduled && QCoreApplication::instance()) {
-        qAddPostRoutine(removeLiveFiles);
-        removalScheduled = true;
-    }
-    liveFiles->insert(path);
-}
-
-void releaseFile(const QByteArray &path)
-{
-    QMutexLocker locker(&liveFilesMutex);
-    if (liveFiles)
-        liveFiles->remove(path);
-}
-
-} // namespace
-
-void trackTemporaryFile(const QString &path)
-{
-    trackFile(QFile::encodeName(path));
-}
-
-void releaseTemporaryFile(const QString &path)
-{
-    releaseFile(QFile::encodeName(path));
-}
 
 PartialFile::~PartialFile()
 {
@@ -83,17 +31,25 @@ int PartialFile::create(const QString &target, int permissions)
         return e;
     if (existed && S_ISDIR(old.st_mode))
         return EISDIR;
+    // What transfers to this file that were killed left beside it.
+    FileReplacement::removeAbandonedSiblings(resolved, ".part");
+    if (existed) {
+        FileReplacement::removeAbandonedCopies(resolved);
+        // Put back by the recovery, it may have another size now.
+        if (::stat(resolved.constData(), &old) != 0)
+            return errno;
+    }
     int mode = permissions >= 0 ? (permissions & 07777) : -1;
 
     int fd = -1;
     QByteArray native;
     if (const int e = FileReplacement::createSibling(resolved, ".part", existed || mode >= 0 ? 0600 : 0666, &fd, &native))
         return e;
-    trackFile(native);
+    TemporaryFiles::track(QFile::decodeName(native));
     const auto fail = [&](int e) {
         ::close(fd);
         ::unlink(native.constData());
-        releaseFile(native);
+        TemporaryFiles::release(QFile::decodeName(native));
         return e;
     };
     bool inPlace = false;
@@ -103,8 +59,9 @@ int PartialFile::create(const QString &target, int permissions)
         mode = int(old.st_mode & 07777); // not a file to write through: replaced, with its mode
     if (mode >= 0 && ::fchmod(fd, mode_t(mode)) != 0)
         return fail(errno);
-    if (!m_file.open(fd, QIODevice::ReadWrite | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle))
+    if (!m_file.open(fd, QIODevice::ReadWrite | QIODevice::Unbuffered, QFileDevice::DontCloseHandle))
         return fail(EIO);
+    m_fd = fd;
     m_target = target;
     m_resolved = resolved;
     m_path = QFile::decodeName(native);
@@ -132,10 +89,15 @@ int PartialFile::commit(bool overwrite)
         // Gone meanwhile: nothing left to write through.
     }
     m_file.close();
+    if (const int e = FileReplacement::closeChecked(&m_fd))
+        return e;
     const int e = renameFile(m_path, QFile::decodeName(m_resolved), overwrite);
     if (e == 0) {
-        releaseFile(QFile::encodeName(m_path));
+        TemporaryFiles::release(m_path);
         m_path.clear();
+        // The rename itself on disk too: a copy reported as done must not
+        // come back as the old file after a power loss.
+        FileReplacement::syncFolderOf(m_resolved, m_target);
     }
     return e;
 }
@@ -169,10 +131,12 @@ void PartialFile::discard()
 {
     if (m_file.isOpen())
         m_file.close();
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
     if (!m_path.isEmpty()) {
-        const QByteArray native = QFile::encodeName(m_path);
-        ::unlink(native.constData());
-        releaseFile(native);
+        TemporaryFiles::remove(m_path);
         m_path.clear();
     }
 }

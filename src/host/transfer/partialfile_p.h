@@ -13,6 +13,8 @@ namespace Fetch::Detail {
 // group, mode, ACL and extended attributes of the one it replaces. Where it
 // cannot, or the target has more than one hard link, commit() copies the
 // data into the target in place instead, with its old content secured.
+// create() removes the partial files that killed transfers to the same
+// target left, and commit() syncs the folder after the rename.
 class PartialFile
 {
 public:
@@ -40,14 +42,10 @@ private:
     QByteArray m_resolved; // the file behind any symbolic links
     QString m_path;
     QFile m_file;
+    int m_fd = -1; // m_file's, closed here so that a failure to close is seen
     bool m_inPlace = false;
     int m_permissions = -1;
 };
-
-// Files of running transfers that must not outlive the application: removed
-// when the application object goes, unless released before.
-void trackTemporaryFile(const QString &path);
-void releaseTemporaryFile(const QString &path);
 
 // rename(2), with overwrite false refusing an existing target atomically.
 // Returns 0 or an errno value.

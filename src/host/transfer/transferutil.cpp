@@ -1,5 +1,6 @@
 #include "transferutil_p.h"
 
+#include "filereplacement_p.h"
 #include "job.h"
 #include "localizedstring.h"
 
@@ -98,6 +99,12 @@ LocalError writeError(const QUrl &url, int errnum)
         return {ErrorIsDirectory, isDirectoryText(url)};
     case EEXIST:
         return {ErrorAlreadyExists, alreadyExistsText(url)};
+    case FileReplacement::UntrustedLink:
+        return {ErrorAccessDenied,
+                LocalizedString("lintra6", "Cannot write to %1: it is a link that another user put in a folder "
+                                           "others may write, and such a link is not followed.")
+                    .subs(displayUrl(url))
+                    .toString()};
     default:
         return {ErrorCouldNotWrite,
                 LocalizedString("lintra6", "Cannot write to %1: %2").subs(displayUrl(url)).subs(systemText(errnum)).toString()};
@@ -168,6 +175,13 @@ LocalError checkLocalDestination(const QUrl &dest, bool overwrite, const struct 
     }
     if (errno != ENOENT)
         return writeError(dest, errno);
+    // A link to a missing file is still a name that is taken: written
+    // through, it would create a file wherever the link points.
+    if (::lstat(path.constData(), &st) == 0 && S_ISLNK(st.st_mode) && !overwrite)
+        return {ErrorAlreadyExists, LocalizedString("lintra6", "%1 is a link to a file that does not exist; it is "
+                                                               "not written through unless it may be overwritten.")
+                                        .subs(displayUrl(dest))
+                                        .toString()};
     const QByteArray parent = QFile::encodeName(QFileInfo(dest.toLocalFile()).absolutePath());
     if (::stat(parent.constData(), &st) != 0)
         return writeError(dest, errno == ENOENT ? ENOENT : errno);
