@@ -142,7 +142,6 @@ void ShellWindow::fileNew()
         arguments.setMimeType(QStringLiteral("text/plain"));
         created.part->setArguments(arguments);
         DocumentPane *pane = addPartPane(created.part);
-        pane->loadState = DocumentPane::LoadState::Loaded;
         activatePane(pane);
         updateActions();
         return;

@@ -204,7 +204,8 @@ bool ShellWindow::isBusy() const
         return true;
     const QList<DocumentPane *> all = m_area->panes();
     for (const DocumentPane *pane : all) {
-        if (pane->loadState == DocumentPane::LoadState::Loading || pane->saving || pane->errorPending)
+        if (pane->loadState() == DocumentPane::LoadState::Loading || pane->saving || pane->partSaving
+            || pane->errorPending)
             return true;
     }
     return false;
@@ -224,7 +225,7 @@ DocumentPane *ShellWindow::paneOf(const Lintra::Part *part) const
 
 bool ShellWindow::isSavable(const DocumentPane *pane)
 {
-    return pane->loadState == DocumentPane::LoadState::Loaded && !pane->hasFailure();
+    return pane->loadState() == DocumentPane::LoadState::Loaded && !pane->partSaving;
 }
 
 Lintra::ReadWritePart *ShellWindow::activeReadWritePart() const

@@ -194,7 +194,7 @@ void ShellTest_::opensSampleWithItsPart()
     DocumentPane *pane = open(path);
     QVERIFY(pane);
     QCOMPARE(pluginOf(pane), pluginId);
-    QCOMPARE(pane->loadState, DocumentPane::LoadState::Loaded);
+    QCOMPARE(pane->loadState(), DocumentPane::LoadState::Loaded);
     QCOMPARE(m_window->partManager()->activePart(), pane->part());
     QVERIFY2(m_window->windowTitle().contains(QFileInfo(path).fileName()), qPrintable(m_window->windowTitle()));
 }
@@ -444,7 +444,7 @@ void ShellTest_::failedOpenShowsRetryInPane()
     // One pane that says what failed; no box to click away.
     QCOMPARE(m_window->panes().size(), 1);
     DocumentPane *pane = m_window->panes().first();
-    QCOMPARE(pane->loadState, DocumentPane::LoadState::Failed);
+    QCOMPARE(pane->loadState(), DocumentPane::LoadState::Failed);
     LoadFailureView *failure = pane->failureView();
     QVERIFY(failure && failure->isVisible());
     QVERIFY2(failure->headline().contains(name), qPrintable(failure->headline()));
@@ -462,7 +462,7 @@ void ShellTest_::failedOpenShowsRetryInPane()
         QVERIFY(waitIdle(m_window));
         QCOMPARE(m_window->panes().size(), 1);
         QCOMPARE(pluginOf(pane), pluginId);
-        QCOMPARE(pane->loadState, DocumentPane::LoadState::Loaded);
+        QCOMPARE(pane->loadState(), DocumentPane::LoadState::Loaded);
         QVERIFY(!pane->failureView());
         QCOMPARE(editorOf(pane)->toPlainText(), QString::fromUtf8(fixed));
         QVERIFY(editorOf(pane)->isVisible());
