@@ -10,8 +10,10 @@
 
 #include <QtCore/QHash>
 #include <QtCore/QMimeData>
+#include <QtCore/QPointer>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 #include <QtGui/QClipboard>
 #include <QtGui/QContextMenuEvent>
 #include <QtGui/QDropEvent>
@@ -20,6 +22,7 @@
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollBar>
@@ -98,6 +101,8 @@ private Q_SLOTS:
     void folderContextMenuOpensEntries_data();
     void folderContextMenuOpensEntries();
     void folderContextMenuOffersThePartsEdits();
+    void shiftF10OpensTheContextMenu_data();
+    void shiftF10OpensTheContextMenu();
     void openDocumentIsActivatedNotOpenedTwice_data();
     void openDocumentIsActivatedNotOpenedTwice();
     void droppedFilesOpen();
@@ -647,6 +652,53 @@ void ShellTest_::folderContextMenuOffersThePartsEdits()
     QVERIFY(findAction(menu, QStringLiteral("New Folder")));
     QVERIFY(!findAction(menu, QStringLiteral("Move to Trash")));
     menu->close();
+}
+
+void ShellTest_::shiftF10OpensTheContextMenu_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("text editor") << QStringLiteral("notes.txt");
+    QTest::newRow("markdown view") << QStringLiteral("index.md");
+    QTest::newRow("folder view") << QString();
+}
+
+void ShellTest_::shiftF10OpensTheContextMenu()
+{
+    QFETCH(QString, name);
+    DocumentPane *pane = open(name.isEmpty() ? m_dir.path() : sample(name));
+    QVERIFY(pane && pane->part());
+    QWidget *view = pane->part()->widget();
+    if (auto *tree = view->findChild<QTreeView *>()) {
+        view = tree;
+        QTRY_VERIFY(tree->model()->rowCount(tree->rootIndex()) > 0);
+        tree->setCurrentIndex(tree->model()->index(0, 0, tree->rootIndex()));
+    }
+    view->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(QApplication::focusWidget() == view || view->isAncestorOf(QApplication::focusWidget()));
+    // A widget's own menu runs a loop of its own until it closes: it is
+    // looked at, and closed, from a timer. Closed, it is deleted.
+    bool shown = false;
+    QString menuName;
+    QPointer<QWidget> menuParent;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            shown = true;
+            menuName = menu->objectName();
+            menuParent = menu->parentWidget();
+            poll.stop();
+            QTimer::singleShot(0, menu, &QMenu::close);
+        }
+    });
+    poll.start(20);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10, Qt::ShiftModifier);
+    QTRY_VERIFY(shown);
+    // The menu of the widget with the focus, not the window's tool-bar menu.
+    if (name.isEmpty())
+        QCOMPARE(menuName, QStringLiteral("itemMenu"));
+    else
+        QVERIFY(menuParent && (menuParent == view || view->isAncestorOf(menuParent)));
+    QTRY_VERIFY(!QApplication::activePopupWidget());
 }
 
 void ShellTest_::openDocumentIsActivatedNotOpenedTwice_data()
