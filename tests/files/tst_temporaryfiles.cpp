@@ -21,14 +21,20 @@ bool writeFile(const QString &path, const QByteArray &data)
     return file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.flush();
 }
 
-// The owner's side: makes and tracks path, gives it away when asked, and
-// runs until its input ends.
+QString companionOf(const QString &path)
+{
+    return path + QStringLiteral(".upload");
+}
+
+// The owner's side: makes and tracks path (after a companion that stays
+// tracked), gives it away when asked, and runs until its input ends.
 int runOwner(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QString path = QFile::decodeName(argv[2]);
-    if (!writeFile(path, "a downloaded copy\n"))
+    if (!writeFile(companionOf(path), "an upload copy\n") || !writeFile(path, "a downloaded copy\n"))
         return 1;
+    TemporaryFiles::track(companionOf(path));
     TemporaryFiles::track(path);
     if (std::strcmp(argv[3], "release") == 0)
         TemporaryFiles::release(path);
@@ -62,11 +68,16 @@ void tst_TemporaryFiles::nextStart_data()
     QTest::addColumn<bool>("killed");
     QTest::addColumn<bool>("released");
     QTest::addColumn<bool>("removedAtNextStart");
-    QTest::newRow("owner killed") << QStringLiteral("texteditor-Ab3dEf.txt") << true << false << true;
+    QTest::addColumn<bool>("journalUnreadable");
+    QTest::newRow("owner killed") << QStringLiteral("texteditor-Ab3dEf.txt") << true << false << true << false;
     // The journal names files whatever their bytes.
-    QTest::newRow("owner killed, odd name") << QStringLiteral("100%25 +\nline.txt") << true << false << true;
-    QTest::newRow("owner running") << QStringLiteral("texteditor-Gh5jKl.txt") << false << false << false;
-    QTest::newRow("given to the user, owner killed") << QStringLiteral("saved.txt") << true << true << false;
+    QTest::newRow("owner killed, odd name") << QStringLiteral("100%25 +\nline.txt") << true << false << true << false;
+    QTest::newRow("owner running") << QStringLiteral("texteditor-Gh5jKl.txt") << false << false << false << false;
+    QTest::newRow("given to the user, owner killed") << QStringLiteral("saved.txt") << true << true << false << false;
+    // A journal read only up to the line that gave the file away counts for
+    // nothing: the file is the user's.
+    QTest::newRow("given away, journal read fails part-way") << QStringLiteral("mine.txt") << true << true << false
+                                                            << true;
 }
 
 void tst_TemporaryFiles::nextStart()
@@ -75,6 +86,7 @@ void tst_TemporaryFiles::nextStart()
     QFETCH(bool, killed);
     QFETCH(bool, released);
     QFETCH(bool, removedAtNextStart);
+    QFETCH(bool, journalUnreadable);
     const QString path = QDir::tempPath() + QLatin1Char('/') + name;
     // Named as ours are, but made by no process of ours.
     const QString bystander = QDir::tempPath() + QStringLiteral("/texteditor-Zz9yXw.txt");
@@ -92,13 +104,32 @@ void tst_TemporaryFiles::nextStart()
         QVERIFY(QFile::exists(path));
     }
 
-    QProcess next;
-    next.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--start")});
-    QVERIFY(next.waitForFinished(30000));
-    QCOMPARE(next.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(next.exitCode(), 0);
+    // The read fails right after the line that tracked the file.
+    const auto line = [](const QString &file) { return '+' + QFile::encodeName(file).toPercentEncoding("/") + '\n'; };
+    const QByteArray tracked = line(companionOf(path)) + line(path);
+    const auto start = [&tracked](bool faulty) {
+        QProcess next;
+        if (faulty) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(LINTRA_FAULT_PRELOAD));
+            env.insert(QStringLiteral("LINTRA_FAULT_CALL"), QStringLiteral("read"));
+            env.insert(QStringLiteral("LINTRA_FAULT_PATH"), QStringLiteral("/lintra/temporary/"));
+            env.insert(QStringLiteral("LINTRA_FAULT_AFTER"), QString::number(tracked.size()));
+            next.setProcessEnvironment(env);
+        }
+        next.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--start")});
+        return next.waitForFinished(30000) && next.exitStatus() == QProcess::NormalExit && next.exitCode() == 0;
+    };
+    QVERIFY(start(journalUnreadable));
     QCOMPARE(QFile::exists(path), !removedAtNextStart);
+    QCOMPARE(QFile::exists(companionOf(path)), !killed || journalUnreadable);
     QVERIFY(QFile::exists(bystander));
+    if (journalUnreadable) {
+        // Read whole, the journal goes; the file stays the user's.
+        QVERIFY(start(false));
+        QVERIFY(QFile::exists(path));
+        QVERIFY(!QFile::exists(companionOf(path)));
+    }
 
     if (!killed) {
         // A process that ends as it should removes its own files and journal.
@@ -106,6 +137,7 @@ void tst_TemporaryFiles::nextStart()
         QVERIFY(owner.waitForFinished(30000));
         QCOMPARE(owner.exitCode(), 0);
         QCOMPARE(QFile::exists(path), released);
+        QVERIFY(!QFile::exists(companionOf(path)));
     }
     // No journal of a process that is gone stays behind; the folder is the user's alone.
     QCOMPARE(QDir(journalFolder()).entryList(QDir::Files | QDir::Hidden), QStringList());

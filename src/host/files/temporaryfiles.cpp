@@ -138,8 +138,10 @@ void removeAll()
     closeJournal();
 }
 
-// What a journal's complete lines leave tracked.
-QSet<QByteArray> stillTracked(int fd)
+// What a journal's complete lines leave tracked; 0, or the errno value of a
+// read that stopped before the end (a line further on may have given a file
+// away, so nothing of it counts).
+int stillTracked(int fd, QSet<QByteArray> *paths)
 {
     QByteArray content;
     char buffer[16384];
@@ -147,11 +149,12 @@ QSet<QByteArray> stillTracked(int fd)
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR)
             continue;
-        if (got <= 0)
+        if (got < 0)
+            return errno;
+        if (got == 0)
             break;
         content.append(buffer, got);
     }
-    QSet<QByteArray> paths;
     qsizetype start = 0;
     for (qsizetype end; (end = content.indexOf('\n', start)) >= 0; start = end + 1) {
         const QByteArray line = content.mid(start, end - start);
@@ -159,11 +162,11 @@ QSet<QByteArray> stillTracked(int fd)
             continue;
         const QByteArray path = QByteArray::fromPercentEncoding(line.mid(1));
         if (line.at(0) == '+')
-            paths.insert(path);
+            paths->insert(path);
         else if (line.at(0) == '-')
-            paths.remove(path);
+            paths->remove(path);
     }
-    return paths;
+    return 0;
 }
 
 void removeOrphansAtStart()
@@ -245,7 +248,14 @@ int removeOrphans()
             ::close(fd);
             continue;
         }
-        for (const QByteArray &path : stillTracked(fd)) {
+        QSet<QByteArray> paths;
+        if (const int e = stillTracked(fd, &paths)) {
+            qCWarning(LINTRAHOST_LOG) << "Cannot read the journal of temporary files" << QFile::decodeName(name) << ":"
+                                      << std::strerror(e);
+            ::close(fd);
+            continue;
+        }
+        for (const QByteArray &path : std::as_const(paths)) {
             // Only plain files of this user: a name taken since by something
             // else stays.
             struct stat st;
