@@ -8,7 +8,6 @@
 #include <QtCore/QTemporaryDir>
 #include <QtDBus/QDBusArgument>
 #include <QtDBus/QDBusConnection>
-#include <QtDBus/QDBusInterface>
 #include <QtDBus/QDBusMessage>
 #include <QtDBus/QDBusMetaType>
 #include <QtDBus/QDBusObjectPath>
@@ -96,9 +95,11 @@ void tst_ShellAtSpi::initTestCase()
     QVERIFY(m_dir.isValid());
 
     // The accessibility bus, started on demand by the session bus.
-    QDBusInterface launcher(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"), QStringLiteral("org.a11y.Bus"),
-                            QDBusConnection::sessionBus());
-    const QDBusReply<QString> address = launcher.call(QStringLiteral("GetAddress"));
+    // A plain call: an interface object would introspect, and Qt keeps what
+    // it learns for good.
+    const QDBusReply<QString> address = QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
+        QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"), QStringLiteral("org.a11y.Bus"),
+        QStringLiteral("GetAddress")));
     if (!address.isValid())
         QSKIP(qPrintable(QStringLiteral("no at-spi2 bus (at-spi2-core): ") + address.error().message()));
     m_bus = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address.value(), QStringLiteral("a11y")));
@@ -134,6 +135,9 @@ void tst_ShellAtSpi::cleanupTestCase()
             m_shell->waitForFinished();
         }
     }
+    // A bus connected by address stays until it is disconnected by name.
+    m_bus.reset();
+    QDBusConnection::disconnectFromBus(QStringLiteral("a11y"));
 }
 
 QDBusMessage tst_ShellAtSpi::call(const Node &node, const QString &interface, const QString &method,
