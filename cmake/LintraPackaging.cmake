@@ -27,14 +27,20 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # dependencies below rather than by dpkg-shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS
     "${PROJECT_BINARY_DIR}/${CMAKE_INSTALL_LIBDIR}")
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
+# The shlibs files are written here: CPack's own would warn about every part
+# plugin, which as a loadable module has no SONAME.
+configure_file("${CMAKE_CURRENT_LIST_DIR}/debian/shlibs.in" "${PROJECT_BINARY_DIR}/debian/runtime/shlibs" @ONLY)
+configure_file("${CMAKE_CURRENT_LIST_DIR}/debian/shlibs-dev.in" "${PROJECT_BINARY_DIR}/debian/dev/shlibs" @ONLY)
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA "${PROJECT_BINARY_DIR}/debian/runtime/shlibs")
+set(CPACK_DEBIAN_DEV_PACKAGE_CONTROL_EXTRA "${PROJECT_BINARY_DIR}/debian/dev/shlibs")
 set(lintra_exact "liblintra0 (= ${PROJECT_VERSION}-1)")
 
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME liblintra0)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
 # The offscreen and X11 platform plugins of Qt.
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS "qt6-qpa-plugins")
+# The image viewer reads SVG, WebP, TIFF and others through Qt's image plugins.
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_RECOMMENDS "qt6-image-formats-plugins, libqt6svg6")
 set(CPACK_DEBIAN_RUNTIME_DESCRIPTION "Embeddable document parts for Qt 6 applications - libraries
 Shells embed parts that show and edit documents. This package has the
 libraries liblintra and liblintrahost, their translations and four sample
@@ -56,5 +62,14 @@ set(CPACK_DEBIAN_TOOLS_PACKAGE_DEPENDS "${lintra_exact}")
 set(CPACK_DEBIAN_TOOLS_DESCRIPTION "Embeddable document parts for Qt 6 applications - programs
 lintra-shell, an example shell that opens documents with the installed
 parts, and lintra-parts, which lists the parts for a MIME type or a file.")
+
+# Every package has its copyright file, where Debian looks for it.
+if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+    foreach(component runtime dev tools)
+        string(TOUPPER "${component}" upper)
+        install(FILES "${CMAKE_CURRENT_LIST_DIR}/debian/copyright"
+            DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/${CPACK_DEBIAN_${upper}_PACKAGE_NAME}" COMPONENT ${component})
+    endforeach()
+endif()
 
 include(CPack)

@@ -1,6 +1,7 @@
-// The reader of a server's WWW-Authenticate value and the answer built from
-// it: any bytes give a challenge or none, never a crash, and what goes back
-// to the server stays on its header line.
+// The reader of a server's WWW-Authenticate or Proxy-Authenticate value:
+// any bytes give a challenge or none, never a crash, and a challenge that
+// is picked has nothing in it that could break a header line or the
+// password question (libcurl builds the answer from the same value).
 #include "httpauth_p.h"
 
 #include "fuzzcommon.h"
@@ -21,16 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const Challenge challenge = pickChallenge(value);
     if (challenge.scheme == Challenge::None)
         return 0;
-    Authorization authorization;
-    // The first byte also makes the user name: plain or not.
-    const QString user = size && (data[0] & 1) ? QStringLiteral("user\r\nname\u00e9") : QStringLiteral("user");
-    authorization.set(challenge, user, QStringLiteral("pass\"word"));
-    for (int request = 0; request < 2; ++request) {
-        const QByteArray header = authorization.value("PUT", "/a%20b?c=d");
-        for (const char c : header) {
-            if (uchar(c) < 0x20 || uchar(c) == 0x7f)
-                Fuzz::fail("a control character in the Authorization value", header.left(200));
-        }
+    for (const QChar c : challenge.realm) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            Fuzz::fail("a control character in the realm", challenge.realm.toUtf8().left(200));
     }
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "mimetypeprobe.h"
 #include "partsreport.h"
 
+#include <LintraHost/listjob.h>
 #include <LintraHost/localizedstring.h>
 #include <LintraHost/protocolinfo.h>
 
@@ -74,6 +75,26 @@ TypeLookup mimeTypeOf(const QUrl &url)
         if (byName.isDefault())
             return {QString(), QStringLiteral("-")};
         return {byName.name(), QString()};
+    }
+    const QString scheme = url.scheme();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("webdav")
+        || scheme == QLatin1String("webdavs")) {
+        // A WebDAV server's listing gives the type it keeps for the entry.
+        QEventLoop loop;
+        FileItem item;
+        bool listed = false;
+        Fetch::ListJob *job = Fetch::davStat(url);
+        QObject::connect(job, &Fetch::Job::result, &loop, [&](Fetch::Job *done) {
+            listed = done->error() == 0;
+            item = static_cast<Fetch::ListJob *>(done)->folderItem();
+            loop.quit();
+        });
+        loop.exec();
+        if (listed && item.isDir())
+            return {QStringLiteral("inode/directory"), QString()};
+        const QMimeType listedType = db.mimeTypeForName(item.mimeType());
+        if (listed && listedType.isValid() && !listedType.isDefault())
+            return {listedType.name(), QString()};
     }
     const QString name = url.fileName(QUrl::FullyDecoded);
     const QMimeType byName = db.mimeTypeForFile(name, QMimeDatabase::MatchExtension);

@@ -9,6 +9,7 @@
 #include <QtCore/QDataStream>
 #include <QtCore/QScopedValueRollback>
 #include <QtGui/QAccessible>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
@@ -233,4 +234,25 @@ HistoryEntry DocumentPane::currentEntry() const
         navigation->saveState(stream);
     }
     return entry;
+}
+
+bool DocumentPane::focusNextPrevChild(bool next)
+{
+    QWidget *current = QApplication::focusWidget();
+    if (!current || !isAncestorOf(current))
+        return QFrame::focusNextPrevChild(next);
+    // The focus chain runs through the whole window; the next widget of this
+    // pane that takes Tab is somewhere on it, or the focus stays.
+    QWidget *candidate = current;
+    for (int step = 0; step < 100000; ++step) {
+        candidate = next ? candidate->nextInFocusChain() : candidate->previousInFocusChain();
+        if (!candidate || candidate == current)
+            return true;
+        if (isAncestorOf(candidate) && candidate->window() == window() && !candidate->focusProxy()
+            && (candidate->focusPolicy() & Qt::TabFocus) && candidate->isVisible() && candidate->isEnabled()) {
+            candidate->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return true;
 }

@@ -90,6 +90,9 @@ Q_SIGNALS:
 
 protected:
     void changeEvent(QEvent *event) override;
+    // Tab and Shift+Tab go round the widgets of this pane; F6 and Ctrl+Tab
+    // go to the next pane.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void showActive();

@@ -228,6 +228,13 @@ int main(int argc, char **argv)
     if (!alone && SingleInstance::handOff(parser.positionalArguments(), QDir::currentPath()))
         return 0;
 
+    // Without documents named, the last run's come back, in tabs if they were.
+    const QStringList named = parser.positionalArguments();
+    const bool restoring = named.isEmpty() && options.rememberWindow && ShellWindow::isSessionRestoreEnabled();
+    const ShellWindow::Session session = restoring ? ShellWindow::lastSession() : ShellWindow::Session();
+    if (restoring && session.tabs && !session.urls.isEmpty())
+        options.mode = PaneArea::Tabs;
+
     ShellWindow window(options);
     SingleInstance instance;
     if (!alone)
@@ -256,7 +263,10 @@ int main(int argc, char **argv)
     const QStringList documents = parser.positionalArguments();
     if (screenshot)
         screenshot->setDocumentCount(int(documents.size()));
-    window.openAddresses(documents);
+    if (restoring)
+        window.restoreSession(session);
+    else
+        window.openAddresses(documents);
     if (screenshot && !window.isBusy())
         screenshot->schedule();
     // Asked once the window is up; a screenshot or a timing run asks nothing.

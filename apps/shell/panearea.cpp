@@ -8,6 +8,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QStackedLayout>
+#include <QtWidgets/QTabBar>
 #include <QtWidgets/QTabWidget>
 
 #include <algorithm>
@@ -31,7 +32,23 @@ PaneArea::PaneArea(Mode mode, QWidget *parent)
         m_tabs->setObjectName(QStringLiteral("paneTabs"));
         m_tabs->setDocumentMode(true);
         m_tabs->setTabsClosable(true);
+        // Dragged into another order, which the panes' order follows
+        // (Ctrl+Tab, a session's next start).
+        m_tabs->setMovable(true);
         m_stack->addWidget(m_tabs);
+        connect(m_tabs->tabBar(), &QTabBar::tabMoved, this, [this] {
+            QList<DocumentPane *> ordered;
+            for (int i = 0; i < m_tabs->count(); ++i) {
+                if (auto *pane = qobject_cast<DocumentPane *>(m_tabs->widget(i)))
+                    ordered.append(pane);
+            }
+            // Panes not in a tab yet keep their places after those that are.
+            for (DocumentPane *pane : std::as_const(m_panes)) {
+                if (!ordered.contains(pane))
+                    ordered.append(pane);
+            }
+            m_panes = ordered;
+        });
         connect(m_tabs, &QTabWidget::tabCloseRequested, this, [this](int index) {
             if (auto *pane = qobject_cast<DocumentPane *>(m_tabs->widget(index)))
                 Q_EMIT paneCloseRequested(pane);

@@ -107,9 +107,10 @@ void ShellWindow::setupActions()
     connect(next, &QAction::triggered, this, [this] { activateNextPane(1); });
     QAction *previous =
         add("window_previous_pane", LocalizedString::translate("lintra6", "P&revious Pane"), nullptr, {});
-    // Shift+Tab arrives as Backtab from most keyboards, as Tab from some.
-    QList<QKeySequence> back{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
-                             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), QKeySequence(Qt::SHIFT | Qt::Key_F6)};
+    // Shift+Tab arrives as Backtab from most keyboards, as Tab from some;
+    // the menu shows the first, which is the one on the keys.
+    QList<QKeySequence> back{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
+                             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), QKeySequence(Qt::SHIFT | Qt::Key_F6)};
     for (const QKeySequence &key : QKeySequence::keyBindings(QKeySequence::PreviousChild)) {
         if (!back.contains(key))
             back.append(key);

@@ -2,12 +2,14 @@
 // and Save As, saving, closing, and error messages.
 #include "shellwindow.h"
 #include "shellwindow_p.h"
+#include "handbook.h"
 
 #include <Lintra/partmanager.h>
 #include <Lintra/readwritepart.h>
 #include <LintraHost/localizedstring.h>
 #include <LintraHost/messagebox.h>
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QStandardPaths>
@@ -103,10 +105,7 @@ void ShellWindow::fileClose()
 
 void ShellWindow::showHandbook()
 {
-    QString path = QStandardPaths::locate(QStandardPaths::GenericDataLocation,
-                                          QStringLiteral("help/lintra-shell/handbook.md"));
-    if (path.isEmpty() && QFileInfo::exists(QStringLiteral(LINTRA_SOURCE_HANDBOOK)))
-        path = QStringLiteral(LINTRA_SOURCE_HANDBOOK);
+    const QString path = locateHandbook(QCoreApplication::applicationDirPath());
     if (path.isEmpty()) {
         showError(LocalizedString::translate("lintra6", "No handbook is installed for Lintra Shell."));
         return;

@@ -22,6 +22,7 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QScopedValueRollback>
 #include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QStatusBar>
 
 #include <utility>
@@ -278,6 +279,9 @@ void ShellWindow::openWithType(Request request)
         }
         connectPart(newPart, pane);
         pane->setPart(newPart);
+        QWidget *focus = QApplication::focusWidget();
+        const bool hadFocus = part && part->widget() && focus
+            && (part->widget() == focus || part->widget()->isAncestorOf(focus));
         if (part) {
             m_manager->replacePart(part, newPart, true);
             retirePart(part);
@@ -286,6 +290,10 @@ void ShellWindow::openWithType(Request request)
             m_manager->addPart(newPart, !m_openingBatch);
         }
         part = newPart;
+        // What the user opens gets the keyboard, as a document shown in
+        // place of the one that had it does.
+        if (!m_openingBatch && (hadFocus || pane == m_activePane))
+            focusPane(pane);
     }
 
     pane->cancelledByUser = false;
@@ -602,6 +610,9 @@ void ShellWindow::flushPaneError(DocumentPane *pane)
                                  5000);
     } else if (!reason.isEmpty()) {
         showError(reason);
+    } else if (saveFailed) {
+        // Only the user's answer to a question stopped the save.
+        showStatusMessage(LocalizedString("lintra6", "%1 was not saved.").subs(pane->title()).toString(), 5000);
     } else {
         const QUrl url = pane->part() ? pane->part()->url() : QUrl();
         showError(LocalizedString("lintra6", "The document %1 could not be opened or saved.")

@@ -45,13 +45,13 @@ const StandardShortcut standardShortcuts[] = {
     {"go_forward", QKeySequence::Forward, QKeySequence(Qt::ALT | Qt::Key_Right)},
 };
 
-// An unmodified local file holds what the editor shows: saving it again
-// would only rewrite it. A remote copy may have changed on the server, and
-// a document without a file has nothing on disk yet.
+// An unmodified document holds what was loaded: saving it again would only
+// rewrite it, or upload it once more over what the server may hold by now.
+// A document without a file, or whose file is gone, has nothing on disk.
 bool isSaveNeeded(const Lintra::ReadWritePart *part)
 {
     const QUrl url = part->url();
-    return part->isModified() || url.isEmpty() || !url.isLocalFile() || !QFileInfo::exists(url.toLocalFile());
+    return part->isModified() || url.isEmpty() || (url.isLocalFile() && !QFileInfo::exists(url.toLocalFile()));
 }
 
 } // namespace
@@ -78,6 +78,10 @@ void ShellWindow::setupFileActions()
         keys.removeIf([](const QKeySequence &key) {
             return key.count() == 1 && key[0].key() == Qt::Key_Backspace;
         });
+        // Shift+Delete (Cut on some themes) deletes for good in a folder;
+        // a text editor cuts with it by itself.
+        if (qstrcmp(standard.action, "edit_cut") == 0)
+            keys.removeAll(QKeySequence(Qt::SHIFT | Qt::Key_Delete));
         if (!keys.contains(standard.fallback))
             keys.append(standard.fallback);
         action->setShortcuts(keys);
@@ -116,12 +120,13 @@ void ShellWindow::updateCaption()
     Lintra::MainWindow::setCaption(text, pane && pane->isModified());
 }
 
-DocumentPane *ShellWindow::addPartPane(Lintra::ReadOnlyPart *part)
+DocumentPane *ShellWindow::addPartPane(Lintra::ReadOnlyPart *part, DocumentPane *pane)
 {
-    DocumentPane *pane = createPane();
+    attachPane(pane);
     connectPart(part, pane);
     pane->setPart(part);
     m_manager->addPart(part, true);
+    focusPane(pane);
     return pane;
 }
 
@@ -131,9 +136,13 @@ void ShellWindow::fileNew()
     QString reason;
     const QList<PluginMetaData> parts = Lintra::PartLoader::partsForMimeType(QStringLiteral("text/plain"));
     for (const PluginMetaData &metaData : parts) {
+        // Made inside its pane, outside the window until its GUI is merged,
+        // as an opened document's part is.
+        auto *pane = new DocumentPane;
         const Lintra::PartLoader::PartResult<Lintra::ReadWritePart> created =
-            Lintra::PartLoader::instantiatePart<Lintra::ReadWritePart>(metaData, m_area, this);
+            Lintra::PartLoader::instantiatePart<Lintra::ReadWritePart>(metaData, pane, this);
         if (!created) {
+            delete pane;
             if (reason.isEmpty())
                 reason = created.errorText;
             continue;
@@ -141,7 +150,7 @@ void ShellWindow::fileNew()
         Lintra::OpenUrlArguments arguments;
         arguments.setMimeType(QStringLiteral("text/plain"));
         created.part->setArguments(arguments);
-        DocumentPane *pane = addPartPane(created.part);
+        addPartPane(created.part, pane);
         activatePane(pane);
         updateActions();
         return;

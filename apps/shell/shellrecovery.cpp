@@ -30,12 +30,15 @@ bool ShellWindow::recoverDocument(const Lintra::RecoveryCopy &copy)
     const PluginMetaData metaData = partById(copy.partId());
     if (!metaData.isValid())
         return false;
+    auto *pane = new DocumentPane;
     const Lintra::PartLoader::PartResult<Lintra::ReadWritePart> created =
-        Lintra::PartLoader::instantiatePart<Lintra::ReadWritePart>(metaData, m_area, this);
-    if (!created)
+        Lintra::PartLoader::instantiatePart<Lintra::ReadWritePart>(metaData, pane, this);
+    if (!created) {
+        delete pane;
         return false;
+    }
     Lintra::ReadWritePart *part = created.part;
-    DocumentPane *pane = addPartPane(part);
+    addPartPane(part, pane);
     if (!copy.recover(part)) {
         closePane(pane);
         return false;

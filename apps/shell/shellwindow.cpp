@@ -71,6 +71,7 @@ ShellWindow::ShellWindow(const Options &options, QWidget *parent)
 
     setupActions();
     setupStateActions();
+    setupSessionActions();
     setXMLFile(QStringLiteral(":/lintra/shell/lintrashellui.rc"));
 
     connect(m_manager, &Lintra::PartManager::activePartChanged, this, &ShellWindow::activePartChanged);
@@ -140,7 +141,12 @@ void ShellWindow::activatePane(DocumentPane *pane)
         return;
     }
     m_manager->setActivePart(pane->part());
-    QWidget *widget = pane->part()->widget();
+    focusPane(pane);
+}
+
+void ShellWindow::focusPane(DocumentPane *pane)
+{
+    QWidget *widget = pane && pane->part() ? pane->part()->widget() : nullptr;
     if (!widget)
         return;
     if (!m_area->isRelayoutPending()) {
@@ -149,12 +155,12 @@ void ShellWindow::activatePane(DocumentPane *pane)
     }
     // A pane not laid out yet is hidden and cannot take the focus; it can
     // once the layout queued before this is done.
-    QPointer<QWidget> guard(widget);
+    QPointer<DocumentPane> guard(pane);
     QMetaObject::invokeMethod(
         this,
-        [guard] {
-            if (guard)
-                guard->setFocus(Qt::OtherFocusReason);
+        [this, guard] {
+            if (guard && guard->part() && guard->part()->widget() && guard == m_activePane)
+                guard->part()->widget()->setFocus(Qt::OtherFocusReason);
         },
         Qt::QueuedConnection);
 }
@@ -248,6 +254,9 @@ bool ShellWindow::queryClose()
         if (!part->queryClose())
             return false;
     }
+    // What comes back at the next start; unattended runs leave it alone.
+    if (m_options.rememberWindow)
+        saveSession();
     return true;
 }
 

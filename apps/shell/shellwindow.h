@@ -58,6 +58,15 @@ public:
         bool recordRecent = false;
     };
 
+    // The documents of a window, for the next start.
+    struct Session
+    {
+        QList<QUrl> urls;
+        // Which of them was the active one.
+        int active = 0;
+        bool tabs = false;
+    };
+
     explicit ShellWindow(QWidget *parent = nullptr);
     explicit ShellWindow(const Options &options, QWidget *parent = nullptr);
     ~ShellWindow() override;
@@ -79,6 +88,8 @@ public:
     // Makes the pane's part the active one, as a click into it would.
     void activatePane(DocumentPane *pane);
     DocumentPane *activePane() const;
+    // Gives the keyboard to the pane's part (once the pane is laid out).
+    void focusPane(DocumentPane *pane);
     // Activates the pane step places after the active one, round the end.
     void activateNextPane(int step);
     Lintra::PartManager *partManager() const;
@@ -88,6 +99,16 @@ public:
     // The window's settings with the sizes of the pane area's splitters.
     void applyMainWindowSettings(const ConfigGroup &config) override;
     void saveMainWindowSettings(ConfigGroup &config) override;
+
+    // The documents shown now, and those the last window that remembered
+    // its window left (written when it closed).
+    Session session() const;
+    static Session lastSession();
+    // Whether the last session comes back at the next start (on unless the
+    // user turned it off).
+    static bool isSessionRestoreEnabled();
+    // Opens a session's documents, as documents named together.
+    void restoreSession(const Session &session);
 
     // True while a document is being found, loaded or saved.
     bool isBusy() const;
@@ -150,8 +171,9 @@ private:
     void setupFileActions();
     void updateFileActions();
     void updateCaption();
-    // Shows a part made for no document yet in a new pane, active.
-    DocumentPane *addPartPane(Lintra::ReadOnlyPart *part);
+    // Shows a part made for no document yet in its new pane (the part's
+    // parent widget), active.
+    DocumentPane *addPartPane(Lintra::ReadOnlyPart *part, DocumentPane *pane);
     void open(Request request);
     void openWithType(Request request);
     // The pane that shows the document at url already, if any.
@@ -167,6 +189,8 @@ private:
     void goInHistory(bool back);
     // File > Open Recent and File > Save a Copy.
     void setupStateActions();
+    void setupSessionActions();
+    void saveSession() const;
     void updateRecentMenu();
     void rememberDocument(const Lintra::ReadOnlyPart *part);
     bool saveCopy(DocumentPane *pane, const QString &path);

@@ -63,12 +63,18 @@ Times partListing(const PluginMetaData &metaData, const QString &folder, int cou
     part->widget()->show();
     QCoreApplication::processEvents();
     auto *view = part->widget()->findChild<QTreeView *>();
+    // The listing is complete when the part says so the last time: every
+    // entry is there and sorted.
+    int completions = 0;
+    QObject::connect(part, &Lintra::ReadOnlyPart::completed, part, [&completions] { ++completions; });
     QElapsedTimer timer;
     timer.start();
     part->openUrl(QUrl::fromLocalFile(folder));
     Times times;
     times.firstRows = waitFor(timer, [&] { return view->model()->rowCount() > 0; });
-    times.full = waitFor(timer, [&] { return view->model()->rowCount() >= count; });
+    // Folders of more than the first batch (512) complete a second time.
+    const int expected = count > 512 ? 2 : 1;
+    times.full = waitFor(timer, [&] { return view->model()->rowCount() >= count && completions >= expected; });
     delete part;
     return times;
 }

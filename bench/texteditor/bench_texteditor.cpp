@@ -1,6 +1,7 @@
 // Opening and typing into a document that is one long line without spaces
-// (minified code, base64): the text editor part with word wrap on, against
-// the same text in a bare QPlainTextEdit with wrapping off.
+// (minified code, base64): the text editor part with word wrap on (which
+// wraps such a line anywhere), against the same text in a bare QPlainTextEdit
+// in the same mode, and in one with wrapping off.
 
 #include <Lintra/partloader.h>
 #include <Lintra/readwritepart.h>
@@ -98,22 +99,28 @@ int main(int argc, char **argv)
         }
         file.close();
 
-        std::vector<double> referenceOpen, referenceKey, partOpen, partKey;
+        std::vector<double> referenceOpen, referenceKey, wrappedOpen, wrappedKey, partOpen, partKey;
+        // A bare editor with the text, wrapped anywhere (as the part wraps a
+        // line without spaces) or not wrapped.
+        auto bare = [&](bool wrapped, std::vector<double> &open, std::vector<double> &key) {
+            QPlainTextEdit editor;
+            const Times t = measure(
+                [&] {
+                    QFile in(path);
+                    in.open(QIODevice::ReadOnly);
+                    editor.setLineWrapMode(wrapped ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+                    if (wrapped)
+                        editor.setWordWrapMode(QTextOption::WrapAnywhere);
+                    editor.setPlainText(QString::fromUtf8(in.readAll()));
+                    return &editor;
+                },
+                keys);
+            open.push_back(t.openMs);
+            key.push_back(t.keyMs);
+        };
         for (int round = 0; round < rounds; ++round) {
-            {
-                QPlainTextEdit editor;
-                const Times t = measure(
-                    [&] {
-                        QFile in(path);
-                        in.open(QIODevice::ReadOnly);
-                        editor.setLineWrapMode(QPlainTextEdit::NoWrap);
-                        editor.setPlainText(QString::fromUtf8(in.readAll()));
-                        return &editor;
-                    },
-                    keys);
-                referenceOpen.push_back(t.openMs);
-                referenceKey.push_back(t.keyMs);
-            }
+            bare(false, referenceOpen, referenceKey);
+            bare(true, wrappedOpen, wrappedKey);
             {
                 auto result = Lintra::PartLoader::instantiatePart<Lintra::ReadWritePart>(found.first());
                 if (!result) {
@@ -134,10 +141,14 @@ int main(int argc, char **argv)
                 delete part;
             }
         }
-        const double ro = median(referenceOpen), po = median(partOpen);
-        const double rk = median(referenceKey), pk = median(partKey);
+        const double ro = median(referenceOpen), po = median(partOpen), wo = median(wrappedOpen);
+        const double rk = median(referenceKey), pk = median(partKey), wk = median(wrappedKey);
+        std::printf("texteditor.long_line_open_%dmib: %.0f ms (ratio %.2f vs QPlainTextEdit wrapping anywhere)\n",
+                    mib, po, po / wo);
         std::printf("texteditor.long_line_open_%dmib: %.0f ms (ratio %.2f vs QPlainTextEdit without wrapping)\n", mib,
                     po, po / ro);
+        std::printf("texteditor.long_line_keystroke_%dmib: %.1f ms (ratio %.2f vs QPlainTextEdit wrapping anywhere)\n",
+                    mib, pk, pk / wk);
         std::printf("texteditor.long_line_keystroke_%dmib: %.1f ms (ratio %.2f vs QPlainTextEdit without wrapping)\n",
                     mib, pk, pk / rk);
         std::fflush(stdout);

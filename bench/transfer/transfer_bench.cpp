@@ -4,6 +4,11 @@
 // so that it reuses its connection), and many jobs at once. The two sides
 // alternate which one runs first in each round; every transferred file is
 // checked; the peak memory growth of our process is printed per case.
+//
+// The small-file and concurrent cases run once more as whole processes on
+// both sides, as a user runs them: lintra-copy against curl, each started
+// fresh, with their peak memory and minor page faults from wait4() (as GNU
+// time reports them).
 #include "nginxfixture.h"
 
 #include <LintraHost/filecopyjob.h>
@@ -20,8 +25,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char **environ;
 
 namespace {
 
@@ -150,6 +159,56 @@ Sample curl(const QStringList &arguments)
     return s;
 }
 
+// A whole process: its time from start to end, and what wait4() tells of
+// it: the peak resident size, the minor page faults, the CPU time. GNU time
+// starts it and reports its rusage: a child forked by this process itself
+// would start with this process's peak (the kernel keeps the larger of the
+// old and the new address space's peak across exec).
+struct ProcessSample {
+    double seconds = 0;
+    qint64 peak = 0;
+    qint64 minorFaults = 0;
+    double cpu = 0;
+};
+
+ProcessSample runProcess(const QString &program, const QStringList &arguments, const QByteArrayList &extraEnvironment)
+{
+    QTemporaryFile report;
+    if (!report.open())
+        die(QStringLiteral("cannot create a temporary file"));
+    QByteArrayList strings{"/usr/bin/time", "-f", "%M %R %U %S", "-o", QFile::encodeName(report.fileName()),
+                           QFile::encodeName(program)};
+    for (const QString &argument : arguments)
+        strings.append(argument.toLocal8Bit());
+    std::vector<char *> argv;
+    for (QByteArray &string : strings)
+        argv.push_back(string.data());
+    argv.push_back(nullptr);
+    QByteArrayList environment = extraEnvironment;
+    std::vector<char *> envp;
+    for (QByteArray &entry : environment)
+        envp.push_back(entry.data());
+    for (char **e = environ; *e; ++e)
+        envp.push_back(*e);
+    envp.push_back(nullptr);
+
+    QElapsedTimer clock;
+    clock.start();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
+        die(QStringLiteral("cannot start ") + program);
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        die(QStringLiteral("%1 failed (status %2)").arg(program).arg(status));
+    ProcessSample s;
+    s.seconds = clock.nsecsElapsed() / 1e9;
+    const QList<QByteArray> figures = report.readAll().trimmed().split(' ');
+    s.peak = figures.value(0).toLongLong() * 1024;
+    s.minorFaults = figures.value(1).toLongLong();
+    s.cpu = figures.value(2).toDouble() + figures.value(3).toDouble();
+    return s;
+}
+
 double median(QList<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -228,6 +287,52 @@ void runCase(const Case &c, int rounds)
     }
     std::printf("transfer.%s_peak_rss_growth: %lld MiB (curl peak rss %lld MiB)\n", qPrintable(c.name), peak / MiB,
                 curlPeak / MiB);
+    std::fflush(stdout);
+}
+
+// A case as two whole processes: lintra-copy with ourArguments against curl.
+struct ProcessCase {
+    QString name;
+    QStringList ourArguments;
+    QStringList curlArguments;
+    std::function<void()> check;
+};
+
+void runProcessCase(const ProcessCase &c, int rounds)
+{
+    const QByteArrayList ourEnvironment{"LINTRA_CA_CERTIFICATES=" + QFile::encodeName(g_cacert)};
+    const QStringList curlOptions{QStringLiteral("-s"), QStringLiteral("-f"), QStringLiteral("--cacert"), g_cacert};
+    QList<double> oursTimes, curlTimes, oursFaults, curlFaults;
+    qint64 peak = 0, curlPeak = 0;
+    for (int round = 0; round < rounds; ++round) {
+        ProcessSample a, b;
+        for (int side = 0; side < 2; ++side) {
+            const bool curlSide = (side + round) % 2 == 1;
+            if (curlSide)
+                b = runProcess(QStringLiteral("curl"), curlOptions + c.curlArguments, {});
+            else
+                a = runProcess(QStringLiteral(LINTRA_COPY), c.ourArguments, ourEnvironment);
+            c.check();
+        }
+        oursTimes.append(a.seconds);
+        curlTimes.append(b.seconds);
+        oursFaults.append(double(a.minorFaults));
+        curlFaults.append(double(b.minorFaults));
+        peak = std::max(peak, a.peak);
+        curlPeak = std::max(curlPeak, b.peak);
+        std::fprintf(stderr, "%s round %d: %.3f s (cpu %.3f s, peak %lld MiB, %lld minor faults) vs curl %.3f s (cpu %.3f s, peak %lld MiB, %lld minor faults)\n",
+                     qPrintable(c.name), round + 1, a.seconds, a.cpu, a.peak / MiB, a.minorFaults, b.seconds, b.cpu,
+                     b.peak / MiB, b.minorFaults);
+    }
+    const double a = median(oursTimes);
+    const double b = median(curlTimes);
+    std::printf("transfer.%s: %.0f ms (ratio %.2f vs curl)\n", qPrintable(c.name), a * 1000, a / b);
+    std::printf("transfer.%s_peak_rss: %lld MiB (ratio %.2f vs curl)\n", qPrintable(c.name), peak / MiB,
+                double(peak) / double(std::max<qint64>(curlPeak, 1)));
+    const double faults = median(oursFaults);
+    const double reference = median(curlFaults);
+    std::printf("transfer.%s_minor_faults: %.0f faults (ratio %.2f vs curl)\n", qPrintable(c.name), faults,
+                faults / std::max(reference, 1.0));
     std::fflush(stdout);
 }
 
@@ -381,6 +486,41 @@ int main(int argc, char **argv)
         for (const Case &c : std::as_const(cases)) {
             if (only.isEmpty() || std::any_of(only.begin(), only.end(), [&](const QString &o) { return c.name.contains(o); }))
                 runCase(c, rounds);
+        }
+        // The same small-file cases as whole processes, start-up included.
+        QList<ProcessCase> processCases;
+        ProcessCase processDown;
+        processDown.name = manyDown.name + QStringLiteral("_process");
+        for (const QString &name : std::as_const(smallNames))
+            processDown.ourArguments.append(url(NginxFixture::Plain, name).toString());
+        processDown.ourArguments.append(work.filePath(QStringLiteral("small/")));
+        processDown.curlArguments = manyDown.curlArguments;
+        processDown.check = [&] { manyDown.check(false); };
+        processCases.append(processDown);
+
+        ProcessCase processUp;
+        processUp.name = manyUp.name + QStringLiteral("_process");
+        for (const QString &name : std::as_const(smallNames))
+            processUp.ourArguments.append(nginx.localPath(name));
+        processUp.ourArguments.append(url(NginxFixture::WebDav, QStringLiteral("up/small/")).toString());
+        processUp.curlArguments = manyUp.curlArguments;
+        processUp.check = [&] { manyUp.check(false); };
+        processCases.append(processUp);
+
+        ProcessCase processConcurrent;
+        processConcurrent.name = concurrent.name + QStringLiteral("_process");
+        processConcurrent.ourArguments = QStringList{QStringLiteral("--parallel"), QString::number(files)} + processDown.ourArguments;
+        processConcurrent.curlArguments = concurrent.curlArguments;
+        processConcurrent.check = processDown.check;
+        processCases.append(processConcurrent);
+
+        // Warm-up of the program's libraries.
+        runProcess(QStringLiteral(LINTRA_COPY), {url(NginxFixture::Plain, smallNames.first()).toString(), work.filePath(smallNames.first())},
+                   {"LINTRA_CA_CERTIFICATES=" + QFile::encodeName(g_cacert)});
+        remove(work.filePath(smallNames.first()));
+        for (const ProcessCase &c : std::as_const(processCases)) {
+            if (only.isEmpty() || std::any_of(only.begin(), only.end(), [&](const QString &o) { return c.name.contains(o); }))
+                runProcessCase(c, rounds);
         }
     }
     return 0;

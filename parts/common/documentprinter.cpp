@@ -38,6 +38,11 @@ DocumentPrinter::DocumentPrinter(Lintra::ReadOnlyPart *part, QWidget *view, Prin
     connect(actions->addAction(QStringLiteral("file_print"), printAction), &QAction::triggered, this,
             &DocumentPrinter::print);
 
+    auto *previewAction = new QAction(LocalizedString::translate("lintra6", "Print Pre&view…"), this);
+    previewAction->setIcon(themeIcon(QStringLiteral("document-print-preview")));
+    connect(actions->addAction(QStringLiteral("file_print_preview"), previewAction), &QAction::triggered, this,
+            &DocumentPrinter::printPreview);
+
     auto *pdfAction = new QAction(LocalizedString::translate("lintra6", "Print to P&DF…"), this);
     pdfAction->setIcon(themeIcon(QStringLiteral("application-pdf")));
     connect(actions->addAction(QStringLiteral("file_print_pdf"), pdfAction), &QAction::triggered, this,
@@ -52,30 +57,38 @@ QString DocumentPrinter::documentName() const
 
 namespace {
 
-// The print dialog module, from the folder "partsupport" beside the folder of
-// this part's plugin. Loaded once and kept: Qt's print support stays out of
-// the process until the first Print.
-PrintDialogModule::PrintWithDialog printWithDialog(QString *error)
+// An entry point of the print dialog module, from the folder "partsupport"
+// beside the folder of this part's plugin. Loaded once and kept: Qt's print
+// support stays out of the process until the first Print.
+QFunctionPointer printModuleFunction(const char *name, QString *error)
 {
-    static PrintDialogModule::PrintWithDialog function = nullptr;
+    static QString folder;
     static QString failure;
     static bool tried = false;
     if (!tried) {
         tried = true;
         Dl_info info;
-        if (dladdr(reinterpret_cast<void *>(&printWithDialog), &info) && info.dli_fname) {
-            QDir folder = QFileInfo(QFile::decodeName(info.dli_fname)).absoluteDir();
-            QLibrary library(folder.filePath(QStringLiteral("../partsupport/printdialog")));
-            library.setLoadHints(QLibrary::PreventUnloadHint);
-            function = reinterpret_cast<PrintDialogModule::PrintWithDialog>(library.resolve(PrintDialogModule::entryPoint));
-            if (!function)
-                failure = library.errorString();
-        } else {
+        if (dladdr(reinterpret_cast<void *>(&printModuleFunction), &info) && info.dli_fname)
+            folder = QFileInfo(QFile::decodeName(info.dli_fname)).absolutePath();
+        else
             failure = QString::fromLocal8Bit(dlerror());
-        }
     }
-    *error = failure;
+    if (folder.isEmpty()) {
+        *error = failure;
+        return nullptr;
+    }
+    QLibrary library(QDir(folder).filePath(QStringLiteral("../partsupport/printdialog")));
+    library.setLoadHints(QLibrary::PreventUnloadHint);
+    const QFunctionPointer function = library.resolve(name);
+    if (!function)
+        *error = library.errorString();
     return function;
+}
+
+PrintDialogModule::PrintWithDialog printWithDialog(QString *error)
+{
+    return reinterpret_cast<PrintDialogModule::PrintWithDialog>(
+        printModuleFunction(PrintDialogModule::entryPoint, error));
 }
 
 } // namespace
@@ -91,6 +104,19 @@ void DocumentPrinter::print()
     if (printIt(m_view, documentName(), m_print) == PrintDialogModule::PrinterError) {
         MessageBox::error(m_view, LocalizedString("lintra6", "Could not print %1.").subs(documentName()).toString());
     }
+}
+
+void DocumentPrinter::printPreview()
+{
+    QString error;
+    const auto preview = reinterpret_cast<PrintDialogModule::PrintPreview>(
+        printModuleFunction(PrintDialogModule::previewEntryPoint, &error));
+    if (!preview) {
+        MessageBox::error(m_view, LocalizedString("lintra6", "Printing is not available: %1").subs(error).toString());
+        return;
+    }
+    if (preview(m_view, documentName(), m_print) == PrintDialogModule::PrinterError)
+        MessageBox::error(m_view, LocalizedString("lintra6", "Could not print %1.").subs(documentName()).toString());
 }
 
 void DocumentPrinter::printToPdf()

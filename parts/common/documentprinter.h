@@ -13,9 +13,10 @@ namespace Lintra {
 class ReadOnlyPart;
 }
 
-// Print and Print to PDF of a part whose view lays out its document as
-// pages (a text view's print()): the actions "file_print" and
-// "file_print_pdf" of the part's collection, for the host's File menu.
+// Print, Print Preview and Print to PDF of a part whose view lays out its
+// document as pages (a text view's print()): the actions "file_print",
+// "file_print_preview" and "file_print_pdf" of the part's collection, for
+// the host's File menu.
 class DocumentPrinter : public QObject
 {
 public:
@@ -26,6 +27,8 @@ public:
 
     // Asks for the printer and its settings, then prints.
     void print();
+    // Shows the pages as they would be printed, with a way to print them.
+    void printPreview();
     // Asks for a file name and writes the document there as a PDF.
     void printToPdf();
 

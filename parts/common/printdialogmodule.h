@@ -20,6 +20,13 @@ using PrintWithDialog = int (*)(QWidget *parent, const QString &documentName,
 
 constexpr const char entryPoint[] = "lintra_print_with_dialog";
 
+// Shows the pages in a preview dialog named "printPreviewDialog", from
+// which the user may print them.
+using PrintPreview = int (*)(QWidget *parent, const QString &documentName,
+                             const std::function<void(QPagedPaintDevice *)> &print);
+
+constexpr const char previewEntryPoint[] = "lintra_print_preview";
+
 } // namespace PrintDialogModule
 
 #endif

@@ -1,5 +1,6 @@
 #include "folderextensions.h"
 #include "folderfilter.h"
+#include "folderpaste.h"
 #include "foldermodel.h"
 #include "folderviewpart.h"
 
@@ -13,6 +14,10 @@ FolderNavigation::FolderNavigation(FolderViewPart *part)
     : Lintra::NavigationExtension(part)
     , m_part(part)
 {
+    // Paste is offered without asking the clipboard, which on X11 is a
+    // round trip to its owner for each folder opened; one with nothing to
+    // paste does nothing.
+    Q_EMIT enableAction("paste", true);
 }
 
 int FolderNavigation::xOffset()
@@ -28,15 +33,20 @@ int FolderNavigation::yOffset()
 void FolderNavigation::copy()
 {
     const FileItemList items = m_part->selectedItems();
-    if (items.isEmpty())
-        return;
-    auto *data = new QMimeData;
-    data->setUrls(items.urlList());
-    QStringList paths;
-    for (const FileItem &item : items)
-        paths.append(item.isLocalFile() ? item.localPath() : item.url().toString());
-    data->setText(paths.join(QLatin1Char('\n')));
-    QGuiApplication::clipboard()->setMimeData(data);
+    if (!items.isEmpty())
+        QGuiApplication::clipboard()->setMimeData(FolderClipboard::mimeData(items.urlList(), false));
+}
+
+void FolderNavigation::cut()
+{
+    const FileItemList items = m_part->selectedItems();
+    if (!items.isEmpty())
+        QGuiApplication::clipboard()->setMimeData(FolderClipboard::mimeData(items.urlList(), true));
+}
+
+void FolderNavigation::paste()
+{
+    m_part->pasteFiles();
 }
 
 FolderInfoExtension::FolderInfoExtension(FolderViewPart *part)

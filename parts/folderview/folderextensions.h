@@ -8,7 +8,8 @@
 
 class FolderViewPart;
 
-// Scroll position as navigation state, and Edit > Copy of the selected entries.
+// Scroll position as navigation state, and Edit > Cut, Copy and Paste of
+// the entries, through the clipboard as desktop file managers use it.
 class FolderNavigation : public Lintra::NavigationExtension
 {
     Q_OBJECT
@@ -21,6 +22,8 @@ public:
 
 public Q_SLOTS:
     void copy();
+    void cut();
+    void paste();
 
 private:
     FolderViewPart *const m_part;

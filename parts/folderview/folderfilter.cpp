@@ -86,8 +86,8 @@ bool FolderFilter::lessThan(const QModelIndex &left, const QModelIndex &right) c
     const FolderEntry &a = model->entry(left.row());
     const FolderEntry &b = model->entry(right.row());
     const bool ascending = sortOrder() == Qt::AscendingOrder;
-    if (a.item.isDir() != b.item.isDir())
-        return ascending ? a.item.isDir() : b.item.isDir();
+    if (a.isDir != b.isDir)
+        return ascending ? a.isDir : b.isDir;
     int order = 0;
     switch (left.column()) {
     case FolderModel::SizeColumn:

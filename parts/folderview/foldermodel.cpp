@@ -1,4 +1,5 @@
 #include "foldermodel.h"
+#include "naturalorder.h"
 
 #include <LintraHost/localizedstring.h>
 
@@ -11,12 +12,18 @@
 #include <QtCore/QTimer>
 #include <QtWidgets/QFileIconProvider>
 
+#include <algorithm>
+#include <type_traits>
+
 namespace {
 
 // Read before the part returns: small folders whole, large ones their first
 // screens at once.
 constexpr int firstBatch = 512;
 constexpr int workerBatch = 4096;
+constexpr int largestBatch = 131072;
+
+static_assert(std::is_nothrow_move_constructible_v<FolderEntry>, "a growing listing would copy its entries");
 
 QFileIconProvider *iconProvider()
 {
@@ -78,8 +85,14 @@ void FolderModel::startWorker(std::shared_ptr<FolderReader> reader)
     auto stop = std::make_shared<std::atomic_bool>(false);
     m_stop = stop;
     m_worker = QThread::create([this, reader, stop, generation] {
+        // Each batch costs the model, its proxy and the view a pass over
+        // the rows there already: batches grow with the listing, so that a
+        // large folder takes few of them.
+        qsizetype done = firstBatch;
         while (!reader->atEnd() && !*stop) {
-            QList<FolderEntry> batch = reader->read(workerBatch);
+            const int size = int(std::clamp<qsizetype>(done / 4, workerBatch, largestBatch));
+            QList<FolderEntry> batch = reader->read(size);
+            done += batch.size();
             // Delivered in the model's thread; dropped when the model has
             // moved on to another folder or is gone.
             QMetaObject::invokeMethod(
@@ -126,7 +139,11 @@ void FolderModel::append(QList<FolderEntry> entries)
         return;
     const int first = int(m_entries.size());
     beginInsertRows(QModelIndex(), first, first + int(entries.size()) - 1);
-    m_entries.reserve(m_entries.size() + size_t(entries.size()));
+    // Grown geometrically: an exact reserve for every batch would move every
+    // earlier entry again each time.
+    const size_t needed = m_entries.size() + size_t(entries.size());
+    if (needed > m_entries.capacity())
+        m_entries.reserve(std::max(needed, m_entries.capacity() * 2));
     for (FolderEntry &entry : entries)
         m_entries.push_back(std::move(entry));
     endInsertRows();
@@ -148,11 +165,101 @@ void FolderModel::finishListing()
     }
 }
 
+void FolderModel::setRemoteFolder(const QUrl &url)
+{
+    stopWorker();
+    beginResetModel();
+    m_folder.clear();
+    m_remote = url;
+    m_entries.clear();
+    endResetModel();
+    delete m_watcher;
+    m_watcher = nullptr;
+    Q_EMIT listingStarted();
+}
+
+QUrl FolderModel::remoteFolder() const
+{
+    return m_remote;
+}
+
+void FolderModel::appendRemote(const FileItemList &items)
+{
+    if (m_remote.isEmpty())
+        return;
+    static const QCollator collator = naturalOrderCollator();
+    QList<FolderEntry> entries;
+    entries.reserve(items.size());
+    for (const FileItem &item : items) {
+        if (!m_showHidden && item.name().startsWith(QLatin1Char('.')))
+            continue;
+        entries.append(FolderEntry{item, collator.sortKey(item.name()), true});
+    }
+    append(std::move(entries));
+}
+
+void FolderModel::finishRemote()
+{
+    if (!m_remote.isEmpty())
+        Q_EMIT listingEnded();
+}
+
+int FolderModel::rowOf(const QUrl &url) const
+{
+    const QUrl wanted = url.adjusted(QUrl::StripTrailingSlash);
+    for (size_t row = 0; row < m_entries.size(); ++row) {
+        if (m_entries[row].item.url().adjusted(QUrl::StripTrailingSlash) == wanted)
+            return int(row);
+    }
+    return -1;
+}
+
+void FolderModel::applyRemoteRenamed(const QUrl &from, const FileItem &to)
+{
+    const int row = rowOf(from);
+    if (row < 0) {
+        applyRemoteAdded(to);
+        return;
+    }
+    static const QCollator collator = naturalOrderCollator();
+    const FileItem old = m_entries[size_t(row)].item;
+    m_entries[size_t(row)] = FolderEntry{to, collator.sortKey(to.name()), true};
+    Q_EMIT dataChanged(index(row, 0), index(row, ColumnCount - 1));
+    Q_EMIT itemsDeleted({old});
+    Q_EMIT itemsAdded({to});
+}
+
+void FolderModel::applyRemoteAdded(const FileItem &item)
+{
+    if (m_remote.isEmpty() || rowOf(item.url()) >= 0)
+        return;
+    static const QCollator collator = naturalOrderCollator();
+    const int row = int(m_entries.size());
+    beginInsertRows(QModelIndex(), row, row);
+    m_entries.push_back(FolderEntry{item, collator.sortKey(item.name()), true});
+    endInsertRows();
+    Q_EMIT itemsAdded({item});
+}
+
+void FolderModel::applyRemoteRemoved(const QList<QUrl> &urls)
+{
+    QSet<QUrl> gone;
+    for (const QUrl &url : urls)
+        gone.insert(url.adjusted(QUrl::StripTrailingSlash));
+    std::vector<bool> drop(m_entries.size(), false);
+    for (size_t row = 0; row < m_entries.size(); ++row)
+        drop[row] = gone.contains(m_entries[row].item.url().adjusted(QUrl::StripTrailingSlash));
+    const FileItemList deleted = removeRows(drop);
+    if (!deleted.isEmpty())
+        Q_EMIT itemsDeleted(deleted);
+}
+
 void FolderModel::clear()
 {
     stopWorker();
     beginResetModel();
     m_folder.clear();
+    m_remote.clear();
     m_entries.clear();
     endResetModel();
     delete m_watcher;
@@ -164,6 +271,7 @@ void FolderModel::setShowHidden(bool show)
     if (show == m_showHidden)
         return;
     m_showHidden = show;
+    // A folder on a server is listed again by the part.
     if (!m_folder.isEmpty())
         setFolder(m_folder);
 }
@@ -360,7 +468,11 @@ bool FolderModel::setData(const QModelIndex &index, const QVariant &value, int r
     if (!index.isValid() || index.column() != NameColumn || role != Qt::EditRole
         || index.row() >= int(m_entries.size()))
         return false;
-    Q_EMIT renameRequested(m_entries[size_t(index.row())].item.localPath(), value.toString());
+    const FileItem &item = m_entries[size_t(index.row())].item;
+    if (isRemote())
+        Q_EMIT remoteRenameRequested(item, value.toString());
+    else
+        Q_EMIT renameRequested(item.localPath(), value.toString());
     return false;
 }
 
@@ -445,8 +557,14 @@ QVariant FolderModel::data(const QModelIndex &index, int role) const
             return item.name();
         if (role == Qt::DecorationRole)
             return iconFor(index.row());
-        if (role == Qt::ToolTipRole)
-            return item.localPath();
+        if (role == Qt::ToolTipRole) {
+            if (item.isLocalFile())
+                return item.localPath();
+            // The server's title of the entry is shown, never used as its name.
+            const QString address = item.url().toDisplayString(QUrl::RemoveUserInfo);
+            return item.displayName().isEmpty() || item.displayName() == item.name()
+                ? address : item.displayName() + QLatin1Char('\n') + address;
+        }
         break;
     case SizeColumn:
         if (role == Qt::DisplayRole)

@@ -34,6 +34,19 @@ public:
 
     // Lists path; false when it is not a readable folder.
     bool setFolder(const QString &path);
+    // Starts an empty listing of a folder on a server; its entries come
+    // through appendRemote() and its end through finishRemote().
+    void setRemoteFolder(const QUrl &url);
+    void appendRemote(const FileItemList &items);
+    void finishRemote();
+    // The folder on a server being shown; empty for a local one.
+    QUrl remoteFolder() const;
+    bool isRemote() const { return !m_remote.isEmpty(); }
+    // Changes made on the server through the view.
+    void applyRemoteRenamed(const QUrl &from, const FileItem &to);
+    void applyRemoteAdded(const FileItem &item);
+    void applyRemoteRemoved(const QList<QUrl> &urls);
+    int rowOf(const QUrl &url) const;
     void clear();
     QString folder() const;
     // True while the rest of a large folder is still being read.
@@ -78,6 +91,8 @@ Q_SIGNALS:
     void itemsDeleted(const FileItemList &items);
     // The user gave the entry of path a new name.
     void renameRequested(const QString &path, const QString &name);
+    // The same for an entry on a server.
+    void remoteRenameRequested(const FileItem &item, const QString &name);
     // The rest of a large folder is read in the background from now on.
     void listingStarted();
     // The background reading ended: the whole folder is read, or the
@@ -97,6 +112,7 @@ private:
     void watch();
 
     QString m_folder;
+    QUrl m_remote;
     // Names the view created while the rest was being read: the reader may
     // come across them again.
     QSet<QString> m_localNames;

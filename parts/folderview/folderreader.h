@@ -16,9 +16,40 @@ class QMimeDatabase;
 // it sorts by, and whether only its content can tell its type.
 struct FolderEntry
 {
+    FolderEntry(FileItem item, QCollatorSortKey sortKey, bool typeFromName = true)
+        : item(std::move(item))
+        , sortKey(std::move(sortKey))
+        , typeFromName(typeFromName)
+    {
+        isDir = this->item.isDir();
+    }
+    FolderEntry(const FolderEntry &) = default;
+    FolderEntry &operator=(const FolderEntry &) = default;
+    // The sort key has no move constructor; its copy only counts a
+    // reference up. Without noexcept a growing vector would copy every entry.
+    FolderEntry(FolderEntry &&other) noexcept
+        : item(std::move(other.item))
+        , sortKey(other.sortKey)
+        , typeFromName(other.typeFromName)
+        , isDir(other.isDir)
+    {
+    }
+    FolderEntry &operator=(FolderEntry &&other) noexcept
+    {
+        item = std::move(other.item);
+        sortKey = std::move(other.sortKey);
+        typeFromName = other.typeFromName;
+        isDir = other.isDir;
+        return *this;
+    }
+    ~FolderEntry() = default;
+
     FileItem item;
     QCollatorSortKey sortKey;
     bool typeFromName = true;
+    // The item's own, beside the key: sorting a large folder compares it
+    // for every pair, without going through the item's data.
+    bool isDir = false;
 };
 
 // Reads a local folder's entries in batches, with one stat for each entry

@@ -29,7 +29,12 @@ public:
     static constexpr qreal minimumZoom = 1.0 / 16;
     static constexpr qreal maximumZoom = 16;
 
+    // Zooms so that the image point under pos (in viewport coordinates)
+    // stays under it, as far as the scroll range allows.
+    void zoomAt(qreal zoom, const QPointF &pos);
+
 public Q_SLOTS:
+    // Around the middle of the view.
     void zoomIn();
     void zoomOut();
     void setZoom(qreal zoom);

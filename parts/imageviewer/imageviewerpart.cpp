@@ -1,4 +1,7 @@
 #include "imageviewerpart.h"
+#include "fullscreenswitch.h"
+#include "imageproperties.h"
+#include "imagepropertiesdialog.h"
 #include "imageview.h"
 #include "imageviewernavigation.h"
 #include "naturalorder.h"
@@ -8,6 +11,8 @@
 #include <Lintra/navigationextension.h>
 #include <Lintra/statusbarextension.h>
 #include <LintraHost/actioncollection.h>
+#include <LintraHost/configgroup.h>
+#include <LintraHost/sharedconfig.h>
 #include <LintraHost/localizedstring.h>
 #include <LintraHost/pluginfactory.h>
 
@@ -15,6 +20,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QMimeDatabase>
+#include <QtCore/QTimer>
 #include <QtGui/QAction>
 #include <QtGui/QIcon>
 #include <QtGui/QGuiApplication>
@@ -22,7 +28,9 @@
 #include <QtGui/QMovie>
 #include <QtGui/QTransform>
 #include <QtGui/QScreen>
+#include <QtGui/QActionGroup>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QScrollBar>
 
 #include <algorithm>
@@ -51,6 +59,7 @@ ImageViewerPart::ImageViewerPart(QWidget *parentWidget, QObject *parent, const P
     connect(m_view, &ImageView::zoomChanged, this, &ImageViewerPart::updateStatus);
 
     setupActions();
+    setupPresentationActions();
     setXMLFile(QStringLiteral(":/lintra/parts/imageviewer/imageviewerui.rc"));
     updateStatus();
 }
@@ -105,6 +114,145 @@ void ImageViewerPart::setupActions()
     next->setShortcut(QKeySequence(Qt::Key_Space));
     next->setEnabled(false);
     connect(next, &QAction::triggered, this, [this] { showSibling(1); });
+}
+
+namespace {
+
+// The slideshow's interval, for every viewer after this one.
+ConfigGroup slideshowSettings()
+{
+    return ConfigGroup(SharedConfig::openConfig(QStringLiteral("lintraimageviewerrc")), QStringLiteral("Slideshow"));
+}
+
+constexpr int slideshowIntervals[] = {2, 3, 5, 10, 20, 60};
+constexpr int defaultSlideshowInterval = 5;
+
+} // namespace
+
+void ImageViewerPart::setupPresentationActions()
+{
+    ActionCollection *actions = actionCollection();
+
+    m_fullScreen = new FullScreenSwitch(m_view);
+    QAction *fullScreen = actions->addAction(QStringLiteral("view_full_screen"),
+                                             new QAction(LocalizedString::translate("lintra6", "F&ull Screen"), this));
+    fullScreen->setIcon(QIcon::fromTheme(QStringLiteral("view-fullscreen")));
+    fullScreen->setCheckable(true);
+    fullScreen->setShortcut(QKeySequence(Qt::Key_F11));
+    // On the view and for it alone, also when its window hides the menus:
+    // the keys of another pane are that pane's. Esc leaves full screen only
+    // while it is on.
+    fullScreen->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    m_view->addAction(fullScreen);
+    connect(fullScreen, &QAction::triggered, m_fullScreen, &FullScreenSwitch::setFullScreen);
+    connect(m_fullScreen, &FullScreenSwitch::fullScreenChanged, fullScreen, [fullScreen](bool on) {
+        fullScreen->setChecked(on);
+        if (on)
+            fullScreen->setShortcuts({QKeySequence(Qt::Key_F11), QKeySequence(Qt::Key_Escape)});
+        else
+            fullScreen->setShortcut(QKeySequence(Qt::Key_F11));
+    });
+
+    m_slideshowTimer = new QTimer(this);
+    m_slideshowTimer->setObjectName(QStringLiteral("slideshowTimer"));
+    m_slideshowTimer->setSingleShot(true);
+    connect(m_slideshowTimer, &QTimer::timeout, this, &ImageViewerPart::advanceSlideshow);
+    QAction *slideshow = actions->addAction(QStringLiteral("view_slideshow"),
+                                            new QAction(LocalizedString::translate("lintra6", "&Slideshow"), this));
+    slideshow->setIcon(QIcon::fromTheme(QStringLiteral("media-playback-start")));
+    slideshow->setCheckable(true);
+    // F5 reloads in the shell.
+    slideshow->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F5));
+    slideshow->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    m_view->addAction(slideshow);
+    connect(slideshow, &QAction::toggled, this, &ImageViewerPart::setSlideshowRunning);
+    // Each image gets the whole interval, however long it took to open.
+    auto restart = [this] {
+        if (actionCollection()->action(QStringLiteral("view_slideshow"))->isChecked())
+            m_slideshowTimer->start();
+    };
+    connect(this, &ReadOnlyPart::completed, this, restart);
+    connect(this, &ReadOnlyPart::canceled, this, restart);
+
+    QAction *interval = actions->addAction(
+        QStringLiteral("view_slideshow_interval"),
+        new QAction(LocalizedString::translate("lintra6", "Slideshow Inter&val"), this));
+    auto *menu = new QMenu(m_view);
+    interval->setMenu(menu);
+    auto *intervals = new QActionGroup(this);
+    intervals->setExclusive(true);
+    int seconds = slideshowSettings().readEntry(QStringLiteral("Interval"), defaultSlideshowInterval);
+    if (std::find(std::begin(slideshowIntervals), std::end(slideshowIntervals), seconds) == std::end(slideshowIntervals))
+        seconds = defaultSlideshowInterval;
+    for (const int each : slideshowIntervals) {
+        QAction *choice = menu->addAction(LocalizedString("lintra6", "%1 Seconds").subs(each).toString());
+        choice->setObjectName(QStringLiteral("slideshow_interval_%1").arg(each));
+        choice->setData(each);
+        choice->setCheckable(true);
+        choice->setChecked(each == seconds);
+        intervals->addAction(choice);
+    }
+    m_slideshowTimer->setInterval(seconds * 1000);
+    connect(intervals, &QActionGroup::triggered, this,
+            [this](QAction *choice) { setSlideshowInterval(choice->data().toInt()); });
+
+    QAction *properties = actions->addAction(
+        QStringLiteral("image_properties"), new QAction(LocalizedString::translate("lintra6", "Image &Properties…"), this));
+    properties->setIcon(QIcon::fromTheme(QStringLiteral("document-properties")));
+    properties->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Return));
+    properties->setEnabled(false);
+    connect(properties, &QAction::triggered, this, &ImageViewerPart::showProperties);
+    connect(this, &ReadOnlyPart::completed, properties, [this, properties] {
+        properties->setEnabled(!m_view->image().isNull());
+    });
+    connect(this, &ReadOnlyPart::canceled, properties, [properties] { properties->setEnabled(false); });
+}
+
+void ImageViewerPart::setSlideshowRunning(bool run)
+{
+    if (run)
+        m_slideshowTimer->start();
+    else
+        m_slideshowTimer->stop();
+}
+
+void ImageViewerPart::setSlideshowInterval(int seconds)
+{
+    m_slideshowTimer->setInterval(seconds * 1000);
+    // The image shown now waits the new interval.
+    if (m_slideshowTimer->isActive())
+        m_slideshowTimer->start();
+    ConfigGroup settings = slideshowSettings();
+    settings.writeEntry(QStringLiteral("Interval"), seconds);
+    settings.sync();
+}
+
+void ImageViewerPart::advanceSlideshow()
+{
+    const QList<QUrl> all = siblings();
+    const qsizetype at = all.indexOf(QUrl::fromLocalFile(QFileInfo(url().toLocalFile()).absoluteFilePath()));
+    if (at < 0 || all.size() < 2) {
+        // Nothing else to show yet: look again after the next interval.
+        m_slideshowTimer->start();
+        return;
+    }
+    // Opened here, not through the host: a slideshow leaves no trail in the
+    // history.
+    openUrl(all.at((at + 1) % all.size()));
+}
+
+void ImageViewerPart::showProperties()
+{
+    if (m_view->image().isNull() || localFilePath().isEmpty())
+        return;
+    ImageProperties properties = ImageProperties::read(localFilePath());
+    // As shown, when the file no longer says (a reload failed, a remote copy
+    // went away).
+    if (!properties.pixelSize.isValid())
+        properties.pixelSize = m_fullSize.isValid() ? m_fullSize : m_view->image().size();
+    auto *dialog = new ImagePropertiesDialog(url().fileName(), properties, m_view);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
 }
 
 QList<QUrl> ImageViewerPart::siblings() const

@@ -7,9 +7,11 @@
 #include <QtCore/QUrl>
 #include <QtCore/QVariantList>
 
+class FullScreenSwitch;
 class ImageView;
 class QLabel;
 class QMovie;
+class QTimer;
 
 namespace Lintra {
 class StatusBarExtension;
@@ -41,6 +43,13 @@ private:
     QList<QUrl> siblings() const;
     void updateSiblingActions();
     void stopAnimation();
+    // Full screen, the slideshow and the properties dialog.
+    void setupPresentationActions();
+    void setSlideshowRunning(bool run);
+    void setSlideshowInterval(int seconds);
+    // The next image of the folder in its order, round to the first.
+    void advanceSlideshow();
+    void showProperties();
 
     ImageView *m_view = nullptr;
     QLabel *m_size = nullptr;
@@ -52,6 +61,9 @@ private:
     int m_rotation = 0;
     // The document whose image the view shows, for a reload to keep the view.
     QUrl m_shown;
+    FullScreenSwitch *m_fullScreen = nullptr;
+    // Single shot, started anew once each image of the slideshow is shown.
+    QTimer *m_slideshowTimer = nullptr;
 };
 
 #endif

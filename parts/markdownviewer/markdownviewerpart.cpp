@@ -13,6 +13,7 @@
 #include <QtCore/QMimeDatabase>
 #include <QtCore/QStringDecoder>
 #include <QtGui/QAction>
+#include <QtGui/QDesktopServices>
 #include <QtGui/QIcon>
 #include <QtWidgets/QScrollBar>
 
@@ -142,7 +143,30 @@ void MarkdownViewerPart::linkClicked(const QUrl &link)
     const QUrl target = url().resolved(link);
     if (scrollToFragment(target))
         return;
+    if (isExternal(target)) {
+        // Another site, or mail: the desktop's browser or mail program.
+        QDesktopServices::openUrl(target);
+        return;
+    }
     Q_EMIT m_navigation->openUrlRequest(target);
+}
+
+bool MarkdownViewerPart::isExternal(const QUrl &target) const
+{
+    auto isWeb = [](const QString &scheme) {
+        return scheme == QLatin1String("http") || scheme == QLatin1String("https")
+            || scheme == QLatin1String("webdav") || scheme == QLatin1String("webdavs");
+    };
+    auto defaultPort = [](const QString &scheme) { return scheme.endsWith(QLatin1Char('s')) ? 443 : 80; };
+    const QString scheme = target.scheme();
+    if (scheme == QLatin1String("file") || scheme.isEmpty())
+        return false;
+    if (!isWeb(scheme))
+        return true;
+    // A page links to its own site's pages, which open here.
+    const QUrl page = url();
+    return !isWeb(page.scheme()) || page.host().compare(target.host(), Qt::CaseInsensitive) != 0
+        || page.port(defaultPort(page.scheme())) != target.port(defaultPort(scheme));
 }
 
 void MarkdownViewerPart::linkHovered(const QUrl &link)

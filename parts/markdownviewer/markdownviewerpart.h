@@ -31,6 +31,8 @@ private:
     void linkHovered(const QUrl &link);
     void clearHoveredLink();
     bool scrollToFragment(const QUrl &target);
+    // A link to another site, or to something other than a page (mail).
+    bool isExternal(const QUrl &target) const;
 
     MarkdownView *m_view = nullptr;
     MarkdownNavigation *m_navigation = nullptr;

@@ -1,9 +1,13 @@
 #include "texteditorfind.h"
+#include "dialogtitle.h"
+#include "texteditorview.h"
 #include "themeicon.h"
 
 #include <Lintra/part.h>
 #include <LintraHost/actioncollection.h>
+#include <LintraHost/configgroup.h>
 #include <LintraHost/localizedstring.h>
+#include <LintraHost/sharedconfig.h>
 
 #include <QtGui/QAction>
 #include <QtGui/QIcon>
@@ -14,9 +18,17 @@
 #include <QtWidgets/QInputDialog>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QPlainTextEdit>
 
-TextEditorFind::TextEditorFind(Lintra::Part *part, QPlainTextEdit *editor, ActionCollection *actions)
+namespace {
+
+ConfigGroup findSettings()
+{
+    return ConfigGroup(SharedConfig::openConfig(), QStringLiteral("Text Editor Find"));
+}
+
+} // namespace
+
+TextEditorFind::TextEditorFind(Lintra::Part *part, TextEditorView *editor, ActionCollection *actions)
     : QObject(part)
     , m_part(part)
     , m_editor(editor)
@@ -35,9 +47,21 @@ TextEditorFind::TextEditorFind(Lintra::Part *part, QPlainTextEdit *editor, Actio
     connect(add("edit_find_prev", LocalizedString::translate("lintra6", "Find Pre&vious"), "go-up-search",
                 QKeySequence::FindPrevious),
             &QAction::triggered, this, [this] { findNext(true); });
-    connect(add("edit_replace", LocalizedString::translate("lintra6", "&Replace…"), "edit-find-replace",
-                QKeySequence::Replace),
-            &QAction::triggered, this, &TextEditorFind::replace);
+    QAction *replaceAction = add("edit_replace", LocalizedString::translate("lintra6", "&Replace…"),
+                                 "edit-find-replace", QKeySequence::Replace);
+    // Ctrl+H as most editors have it, whatever the platform's binding.
+    QList<QKeySequence> replaceKeys = replaceAction->shortcuts();
+    if (!replaceKeys.contains(QKeySequence(Qt::CTRL | Qt::Key_H)))
+        replaceKeys.prepend(QKeySequence(Qt::CTRL | Qt::Key_H));
+    replaceAction->setShortcuts(replaceKeys);
+    connect(replaceAction, &QAction::triggered, this, &TextEditorFind::replace);
+    m_matchCase = addOption(actions, "edit_find_match_case", LocalizedString::translate("lintra6", "Match Cas&e"),
+                            QStringLiteral("Match Case"));
+    m_wholeWords = addOption(actions, "edit_find_whole_words",
+                             LocalizedString::translate("lintra6", "W&hole Words"), QStringLiteral("Whole Words"));
+    m_regularExpression =
+        addOption(actions, "edit_find_regular_expression",
+                  LocalizedString::translate("lintra6", "Regular E&xpression"), QStringLiteral("Regular Expression"));
     QAction *goTo = actions->addAction(QStringLiteral("go_goto_line"),
                                        new QAction(LocalizedString::translate("lintra6", "&Go to Line…"), this));
     goTo->setIcon(themeIcon(QStringLiteral("go-jump")));
@@ -45,16 +69,49 @@ TextEditorFind::TextEditorFind(Lintra::Part *part, QPlainTextEdit *editor, Actio
     connect(goTo, &QAction::triggered, this, &TextEditorFind::goToLine);
 }
 
+QAction *TextEditorFind::addOption(ActionCollection *actions, const char *name, const QString &text,
+                                   const QString &key)
+{
+    auto *action = actions->addAction(QLatin1String(name), new QAction(text, this));
+    action->setCheckable(true);
+    action->setChecked(findSettings().readEntry(key, false));
+    connect(action, &QAction::triggered, this, [this, key](bool on) {
+        ConfigGroup settings = findSettings();
+        settings.writeEntry(key, on);
+        settings.sync();
+        // The marks follow the options.
+        if (!m_text.isEmpty())
+            m_editor->setHighlightedMatches(expression());
+    });
+    return action;
+}
+
+QRegularExpression TextEditorFind::expression() const
+{
+    QString pattern = m_regularExpression->isChecked() ? m_text : QRegularExpression::escape(m_text);
+    if (m_wholeWords->isChecked())
+        pattern = QStringLiteral("\\b(?:") + pattern + QStringLiteral(")\\b");
+    QRegularExpression::PatternOptions options = QRegularExpression::UseUnicodePropertiesOption;
+    if (!m_matchCase->isChecked())
+        options |= QRegularExpression::CaseInsensitiveOption;
+    return QRegularExpression(pattern, options);
+}
+
 void TextEditorFind::find()
 {
     QString start = m_editor->textCursor().selectedText();
     if (start.isEmpty() || start.contains(QChar::ParagraphSeparator))
         start = m_text;
-    bool ok = false;
-    const QString text =
-        QInputDialog::getText(m_editor, LocalizedString::translate("lintra6", "Find"),
-                              LocalizedString::translate("lintra6", "Text to find:"), QLineEdit::Normal, start, &ok);
-    if (!ok || text.isEmpty())
+    QInputDialog dialog(m_editor);
+    dialog.setObjectName(QStringLiteral("findDialog"));
+    dialog.setWindowTitle(LocalizedString::translate("lintra6", "Find"));
+    dialog.setLabelText(LocalizedString::translate("lintra6", "Text to find:"));
+    dialog.setTextValue(start);
+    fitDialogToTitle(&dialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const QString text = dialog.textValue();
+    if (text.isEmpty())
         return;
     m_text = text;
     // The selection is where the search starts, so that it is found too.
@@ -70,13 +127,29 @@ bool TextEditorFind::findNext(bool backward)
         find();
         return m_editor->textCursor().hasSelection();
     }
-    const QTextDocument::FindFlags flags = backward ? QTextDocument::FindBackward : QTextDocument::FindFlags();
-    if (m_editor->find(m_text, flags))
+    const QRegularExpression pattern = expression();
+    if (!pattern.isValid()) {
+        m_editor->setHighlightedMatches(QRegularExpression());
+        Q_EMIT m_part->setStatusBarText(
+            LocalizedString("lintra6", "The regular expression is not valid: %1").subs(pattern.errorString()).toString());
+        return false;
+    }
+    m_editor->setHighlightedMatches(pattern);
+    QTextDocument::FindFlags flags = backward ? QTextDocument::FindBackward : QTextDocument::FindFlags();
+    // The document's search sets the expression's case option from this flag.
+    if (m_matchCase->isChecked())
+        flags |= QTextDocument::FindCaseSensitively;
+    // A found match takes back what an earlier search said in the status bar.
+    if (m_editor->find(pattern, flags)) {
+        Q_EMIT m_part->setStatusBarText(QString());
         return true;
+    }
     const QTextCursor before = m_editor->textCursor();
     m_editor->moveCursor(backward ? QTextCursor::End : QTextCursor::Start);
-    if (m_editor->find(m_text, flags))
+    if (m_editor->find(pattern, flags)) {
+        Q_EMIT m_part->setStatusBarText(QString());
         return true;
+    }
     m_editor->setTextCursor(before);
     Q_EMIT m_part->setStatusBarText(LocalizedString("lintra6", "\"%1\" was not found.").subs(m_text).toString());
     return false;
@@ -85,13 +158,18 @@ bool TextEditorFind::findNext(bool backward)
 void TextEditorFind::goToLine()
 {
     const QTextDocument *document = m_editor->document();
-    bool ok = false;
-    const int line = QInputDialog::getInt(m_editor, LocalizedString::translate("lintra6", "Go to Line"),
-                                          LocalizedString::translate("lintra6", "Line:"),
-                                          m_editor->textCursor().blockNumber() + 1, 1, document->blockCount(), 1,
-                                          &ok);
-    if (!ok)
+    QInputDialog dialog(m_editor);
+    dialog.setObjectName(QStringLiteral("goToLineDialog"));
+    dialog.setWindowTitle(LocalizedString::translate("lintra6", "Go to Line"));
+    dialog.setLabelText(LocalizedString::translate("lintra6", "Line:"));
+    dialog.setInputMode(QInputDialog::IntInput);
+    dialog.setIntRange(1, document->blockCount());
+    dialog.setIntStep(1);
+    dialog.setIntValue(m_editor->textCursor().blockNumber() + 1);
+    fitDialogToTitle(&dialog);
+    if (dialog.exec() != QDialog::Accepted)
         return;
+    const int line = dialog.intValue();
     m_editor->setTextCursor(QTextCursor(document->findBlockByNumber(line - 1)));
     m_editor->centerCursor();
 }
@@ -120,16 +198,28 @@ void TextEditorFind::replace()
     connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     form->addRow(buttons);
+    fitDialogToTitle(&dialog);
     if (dialog.exec() != QDialog::Accepted || find->text().isEmpty())
         return;
 
     m_text = find->text();
+    const QRegularExpression pattern = expression();
+    if (!pattern.isValid()) {
+        Q_EMIT m_part->setStatusBarText(
+            LocalizedString("lintra6", "The regular expression is not valid: %1").subs(pattern.errorString()).toString());
+        return;
+    }
     // Everything in one step, which one undo takes back.
     QTextCursor edit(m_editor->document());
     edit.beginEditBlock();
     int count = 0;
-    for (QTextCursor found = m_editor->document()->find(m_text); !found.isNull();
-         found = m_editor->document()->find(m_text, found)) {
+    const QTextDocument::FindFlags flags =
+        m_matchCase->isChecked() ? QTextDocument::FindCaseSensitively : QTextDocument::FindFlags();
+    for (QTextCursor found = m_editor->document()->find(pattern, 0, flags); !found.isNull();
+         found = m_editor->document()->find(pattern, found, flags)) {
+        // An empty match would be found again at the same place.
+        if (found.selectionStart() == found.selectionEnd())
+            break;
         found.insertText(replacement->text());
         ++count;
     }

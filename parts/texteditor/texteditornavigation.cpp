@@ -1,8 +1,6 @@
 #include "texteditornavigation.h"
+#include "clipboardtext.h"
 
-#include <QtGui/QClipboard>
-#include <QtGui/QGuiApplication>
-#include <QtCore/QMimeData>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QScrollBar>
 
@@ -11,7 +9,7 @@ TextEditorNavigation::TextEditorNavigation(Lintra::ReadOnlyPart *part, QPlainTex
     , m_editor(editor)
 {
     connect(editor, &QPlainTextEdit::copyAvailable, this, &TextEditorNavigation::updateActions);
-    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &TextEditorNavigation::updateActions);
+    connect(ClipboardText::instance(), &ClipboardText::changed, this, &TextEditorNavigation::updateActions);
     updateActions();
 }
 
@@ -29,10 +27,10 @@ void TextEditorNavigation::updateActions()
 {
     const bool selection = m_editor->textCursor().hasSelection();
     const bool writable = !m_editor->isReadOnly();
-    const QMimeData *clipboard = QGuiApplication::clipboard()->mimeData();
     Q_EMIT enableAction("cut", selection && writable);
     Q_EMIT enableAction("copy", selection);
-    Q_EMIT enableAction("paste", writable && clipboard && clipboard->hasText());
+    // Asked only when it matters.
+    Q_EMIT enableAction("paste", writable && ClipboardText::instance()->hasText());
 }
 
 void TextEditorNavigation::cut()

@@ -193,10 +193,25 @@ void TextEditorPart::setupActions()
         settings.sync();
     });
 
+    QAction *lineNumbers = actions->addAction(QStringLiteral("view_line_numbers"),
+                                              new QAction(LocalizedString::translate("lintra6", "Line N&umbers"), this));
+    lineNumbers->setCheckable(true);
+    connect(lineNumbers, &QAction::toggled, m_editor, &TextEditorView::setLineNumbersShown);
+    lineNumbers->setChecked(viewSettings().readEntry(QStringLiteral("Line Numbers"), false));
+    connect(lineNumbers, &QAction::triggered, this, [](bool shown) {
+        ConfigGroup settings = viewSettings();
+        settings.writeEntry(QStringLiteral("Line Numbers"), shown);
+        settings.sync();
+    });
+
     QAction *larger = actions->addAction(QStringLiteral("view_font_larger"),
                                          new QAction(LocalizedString::translate("lintra6", "&Larger Font"), this));
     larger->setIcon(themeIcon(QStringLiteral("zoom-in")));
-    larger->setShortcut(QKeySequence::ZoomIn);
+    // Ctrl+= too: the plus sign needs Shift on most keyboards.
+    QList<QKeySequence> largerKeys = QKeySequence::keyBindings(QKeySequence::ZoomIn);
+    if (!largerKeys.contains(QKeySequence(Qt::CTRL | Qt::Key_Equal)))
+        largerKeys.append(QKeySequence(Qt::CTRL | Qt::Key_Equal));
+    larger->setShortcuts(largerKeys);
     connect(larger, &QAction::triggered, this, [this] { setFontSize(m_editor->font().pointSize() + 1); });
 
     QAction *smaller = actions->addAction(QStringLiteral("view_font_smaller"),
@@ -209,6 +224,8 @@ void TextEditorPart::setupActions()
                                         new QAction(LocalizedString::translate("lintra6", "&Normal Font Size"), this));
     reset->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
     connect(reset, &QAction::triggered, this, [this] { setFontSize(m_defaultFontSize); });
+    connect(m_editor, &TextEditorView::zoomRequested, this,
+            [this](int steps) { setFontSize(m_editor->font().pointSize() + steps); });
 }
 
 void TextEditorPart::setFontSize(int pointSize)
@@ -389,8 +406,9 @@ bool TextEditorPart::saveToLocalFile()
 
     const QString text = m_lineEnds->text();
     TextFileFormat format = m_format;
+    // The user said no: nothing failed that needs telling.
     if (!confirmEncoding(text, &format))
-        return fail(LocalizedString("lintra6", "%1 was not saved.").subs(path).toString());
+        return false;
     const QByteArray data = format.encode(text);
 
     // The old file stays whole until the new content is on disk; a link's

@@ -162,6 +162,12 @@ void ReadWritePartPrivate::wakeWaiter()
 
 void ReadWritePartPrivate::documentClosed()
 {
+    // Closed or discarded: the server's lock goes back at once.
+    if (lock) {
+        lock->release();
+        lock->deleteLater();
+        lock = nullptr;
+    }
     // A running upload goes on, but its outcome belongs to the closed
     // document and is no longer applied to the part.
     if (currentUpload) {
@@ -205,13 +211,102 @@ Fetch::RequestConditions ReadWritePartPrivate::knownVersion(const QUrl &target) 
         conditions.ifMatch = strongTag(remoteEtag);
     else if (remoteLastModified.isValid())
         conditions.ifUnmodifiedSince = remoteLastModified;
+    if (lock && lock->url() == target)
+        conditions.lockToken = lock->token();
     return conditions;
 }
 
-void ReadWritePartPrivate::failSave(const QString &errorText)
+namespace {
+
+bool isWebUrl(const QUrl &url)
+{
+    const QString scheme = url.scheme();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("webdav")
+        || scheme == QLatin1String("webdavs");
+}
+
+} // namespace
+
+void ReadWritePartPrivate::makeLock()
+{
+    Q_Q(ReadWritePart);
+    if (lock)
+        return;
+    lock = new Fetch::DocumentLock(url, q);
+    lock->setWindow(q->widget());
+    QObject::connect(lock, &Fetch::DocumentLock::stateChanged, q,
+                     [this](Fetch::DocumentLock::State state) { lockStateChanged(state); });
+}
+
+void ReadWritePartPrivate::lockForEditing()
+{
+    if (!Fetch::DocumentLock::editingLocksEnabled() || !isWebUrl(url))
+        return;
+    if (lock && lock->url() != url) {
+        lock->release();
+        lock->deleteLater();
+        lock = nullptr;
+    }
+    makeLock();
+    // Taken once; someone else's lock is told once.
+    if (lock->state() == Fetch::DocumentLock::Unlocked)
+        lock->acquire();
+}
+
+void ReadWritePartPrivate::lockStateChanged(Fetch::DocumentLock::State state)
+{
+    Q_Q(ReadWritePart);
+    QWidget *parent = q->widget() ? q->widget() : QApplication::activeWindow();
+    const QString name = url.fileName(QUrl::FullyDecoded);
+    if (state == Fetch::DocumentLock::LockedByOther) {
+        const QString owner = lock->otherOwner().isEmpty()
+            ? LocalizedString::translate("lintra6", "someone whose name the server does not tell")
+            : lock->otherOwner();
+        QPointer<ReadWritePart> guard(q);
+        const int answer = MessageBox::questionTwoActions(
+            parent,
+            LocalizedString("lintra6", "“%1” is locked on the server by %2, who is editing it.\n"
+                                       "Open it read-only, or edit it anyway? Your save will then be refused "
+                                       "while their lock holds.")
+                .subs(name)
+                .subs(owner)
+                .toString(),
+            LocalizedString::translate("lintra6", "Document Locked"),
+            GuiItem(LocalizedString::translate("lintra6", "Open &Read-Only"), QStringLiteral("document-open")),
+            GuiItem(LocalizedString::translate("lintra6", "&Edit Anyway"), QStringLiteral("document-edit")));
+        if (!guard || answer != MessageBox::PrimaryAction)
+            return;
+        // The edit so far is dropped with the rest: the document is shown
+        // again as the server has it.
+        const QUrl shown = url;
+        q->setModified(false);
+        q->setReadWrite(false);
+        QTimer::singleShot(0, q, [q, shown] { q->openUrl(shown); });
+    } else if (state == Fetch::DocumentLock::Lost) {
+        MessageBox::error(parent, lock->errorText());
+    }
+}
+
+void ReadWritePartPrivate::adoptLock(const QByteArray &token)
+{
+    if (token.isEmpty() || !isWebUrl(url))
+        return;
+    makeLock();
+    lock->adopt(token);
+}
+
+void ReadWritePartPrivate::failSave(const QString &text)
 {
     Q_Q(ReadWritePart);
     QPointer<ReadWritePart> guard(q);
+    // Someone else's lock refused it: say whose, not only the status.
+    QString errorText = text;
+    if (lock && lock->state() == Fetch::DocumentLock::LockedByOther)
+        errorText = LocalizedString("lintra6", "“%1” was not saved: %2 holds a lock on it on the server. Save it "
+                                               "under another name, or again once the lock is gone.")
+                        .subs(url.fileName(QUrl::FullyDecoded))
+                        .subs(lock->otherOwner())
+                        .toString();
     currentUpload = 0;
     uploadJob = nullptr;
     // Rolled back before anyone hears of it: a slot may start the next save.
@@ -396,6 +491,8 @@ void ReadWritePart::setModified(bool modified)
     // Told again while modified: the part reports every edit.
     if (modified && d->modified)
         d->reportsEdits = true;
+    if (modified && !d->modified)
+        d->lockForEditing();
     d->modified = modified;
     if (modified)
         d->noteEdit();
@@ -644,6 +741,10 @@ bool ReadWritePart::saveToUrl()
         return true;
     }
 
+    // A lock that is gone on the server is told now, not only at its next
+    // refresh.
+    if (d->lock && d->lock->url() == d->url)
+        d->lock->refresh();
     // A document the server already has is replaced only in the version the
     // part holds; a new URL only when nothing is there yet.
     Fetch::RequestConditions conditions;

@@ -5,6 +5,7 @@
 #include "readwritepart.h"
 #include "uploadqueue_p.h"
 
+#include <LintraHost/documentlock.h>
 #include <LintraHost/statjob.h>
 
 #include <QtCore/QElapsedTimer>
@@ -57,6 +58,13 @@ public:
     void endSaveAs(bool succeeded);
     void wakeWaiter();
     void documentClosed() override;
+    // The user edits a remote document: its server is asked for a lock.
+    void lockForEditing();
+    // The lock object for url, made on first use.
+    void makeLock();
+    void lockStateChanged(Fetch::DocumentLock::State state);
+    // A lock token left by a crashed process, taken over by a recovery.
+    void adoptLock(const QByteArray &token);
 
     bool modified = false;
     bool readWrite = true;
@@ -109,6 +117,8 @@ public:
     int resends = 0;
     // saveCopyTo() is writing through saveToLocalFile().
     bool writingCopy = false;
+    // The server's lock on the remote document while it is edited.
+    QPointer<Fetch::DocumentLock> lock;
 
     ReadWritePart *q_func() { return static_cast<ReadWritePart *>(owner); }
     const ReadWritePart *q_func() const { return static_cast<const ReadWritePart *>(owner); }

@@ -31,6 +31,8 @@ public:
     // The server's version the copy is based on; empty in older records.
     QByteArray etag;
     QDateTime lastModified;
+    // The lock the crashed process held on the server, if any.
+    QByteArray lockToken;
     // The local file's version the copy is based on; not there in older records.
     FileStamp version;
 };
@@ -143,6 +145,7 @@ QList<RecoveryCopy> RecoveryCopy::orphaned()
         d->partId = record.value(QStringLiteral("partId")).toString();
         d->time = QDateTime::fromString(record.value(QStringLiteral("time")).toString(), Qt::ISODateWithMs);
         d->etag = record.value(QStringLiteral("etag")).toString().toLatin1();
+        d->lockToken = record.value(QStringLiteral("lockToken")).toString().toLatin1();
         d->lastModified =
             QDateTime::fromString(record.value(QStringLiteral("lastModified")).toString(), Qt::ISODateWithMs);
         if (record.contains(QStringLiteral("size")) && record.contains(QStringLiteral("modifiedNs"))
@@ -224,6 +227,10 @@ bool RecoveryCopy::recover(ReadWritePart *part) const
     Q_EMIT part->setWindowCaption(d->url.toDisplayString(QUrl::PreferLocalFile));
     if (!guard)
         return false;
+    // The crashed process's lock is the recovered document's now: refreshed
+    // while it is edited, given back when it is closed.
+    if (!d->url.isLocalFile())
+        pd->adoptLock(d->lockToken);
     part->setModified(true);
     if (!guard)
         return false;

@@ -470,6 +470,9 @@ QByteArray RecoveryStore::record() const
             record.insert(QStringLiteral("etag"), QString::fromLatin1(m_d->remoteEtag));
         else if (m_d->remoteLastModified.isValid())
             record.insert(QStringLiteral("lastModified"), m_d->remoteLastModified.toUTC().toString(Qt::ISODateWithMs));
+        // A crash leaves the server's lock behind; a recovery gives it back.
+        if (m_d->lock && !m_d->lock->token().isEmpty())
+            record.insert(QStringLiteral("lockToken"), QString::fromLatin1(m_d->lock->token()));
     }
     const qint64 pid = QCoreApplication::applicationPid();
     record.insert(QStringLiteral("pid"), pid);

@@ -36,7 +36,9 @@
 //             the access rules, the others as a plain answer)
 //
 // The https server uses a self-signed certificate for IP 127.0.0.1 only
-// (certificatePath()), so "localhost" does not match it.
+// (certificatePath()), so "localhost" does not match it, and offers HTTP/2.
+// accessLog() has a line per request: the request line, the status, the
+// connection's number and whether its TLS session was resumed ("r").
 //
 //     NginxFixture nginx;
 //     QVERIFY2(nginx.start(), qPrintable(nginx.errorString()));
@@ -111,6 +113,12 @@ public:
     QString user() const { return QStringLiteral("lintra"); }
     // The password of the /auth/ location.
     QString password() const { return QStringLiteral("s3cret:p@ss/word"); }
+    // The requests nginx logged so far, one a line (see above).
+    QString accessLog() const
+    {
+        QFile f(m_dir ? m_dir->filePath(QStringLiteral("access.log")) : QString());
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
     // What nginx wrote to its error log so far.
     QString errorLog() const
     {
@@ -264,7 +272,8 @@ private:
         conf += QStringLiteral("pid %1/nginx.pid;\nerror_log %1/error.log warn;\n").arg(d);
         conf += QStringLiteral("events { worker_connections 256; }\n");
         conf += QStringLiteral("http {\n");
-        conf += QStringLiteral("access_log %1/access.log;\n").arg(d);
+        conf += QStringLiteral("log_format lintra '\"$request\" $status connection=$connection reused=$ssl_session_reused';\n");
+        conf += QStringLiteral("access_log %1/access.log lintra;\n").arg(d);
         for (const char *temp : {"client_body", "proxy", "fastcgi", "uwsgi", "scgi"}) {
             const QString name = QString::fromLatin1(temp);
             conf += QStringLiteral("%1_temp_path %2/%3;\n").arg(name, d, name == QLatin1String("client_body") ? QStringLiteral("body") : name);
@@ -273,8 +282,9 @@ private:
                                "default_type application/octet-stream;\n"
                                "client_max_body_size 0;\nsendfile on;\ntcp_nopush on;\nkeepalive_timeout 30;\n");
         conf += QStringLiteral("server { listen 127.0.0.1:%1; server_name localhost;\n%2}\n").arg(m_port).arg(locations);
-        conf += QStringLiteral("server { listen 127.0.0.1:%1 ssl; server_name localhost;\n"
-                               "ssl_certificate %2/cert.pem; ssl_certificate_key %2/key.pem;\n%3}\n")
+        conf += QStringLiteral("server { listen 127.0.0.1:%1 ssl http2; server_name localhost;\n"
+                               "ssl_certificate %2/cert.pem; ssl_certificate_key %2/key.pem;\n"
+                               "ssl_protocols TLSv1.2 TLSv1.3; ssl_session_cache shared:lintra:1m;\n%3}\n")
                     .arg(m_httpsPort).arg(d, locations);
         conf += QStringLiteral("}\n");
 

@@ -2,6 +2,7 @@
 #define LINTRATEST_SERVERPROCESS_H
 
 #include <QtCore/QDeadlineTimer>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QList>
 #include <QtCore/QProcess>
@@ -99,6 +100,26 @@ inline bool launchOnFreePorts(int count, const std::function<bool(const QList<in
             return false;
     }
     return false;
+}
+
+// Writes "user:HASH" to path, the hash made by openssl passwd -apr1 (the
+// format Apache's and Squid's password files take). On failure, error says why.
+inline bool writePasswordFile(const QString &path, const QString &user, const QString &password, QString *error)
+{
+    QProcess openssl;
+    openssl.start(findProgram(QStringLiteral("openssl")), {QStringLiteral("passwd"), QStringLiteral("-apr1"), QStringLiteral("-stdin")});
+    openssl.write(password.toUtf8() + '\n');
+    openssl.closeWriteChannel();
+    if (!openssl.waitForFinished(30000) || openssl.exitStatus() != QProcess::NormalExit || openssl.exitCode() != 0) {
+        *error = QStringLiteral("openssl passwd failed: ") + QString::fromLocal8Bit(openssl.readAllStandardError());
+        return false;
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(user.toUtf8() + ':' + openssl.readAllStandardOutput().trimmed() + '\n') < 0) {
+        *error = QStringLiteral("cannot write ") + path;
+        return false;
+    }
+    return true;
 }
 
 // Terminates the server (killing it after 10 s) and forgets the process.

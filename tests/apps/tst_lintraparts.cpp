@@ -1,3 +1,4 @@
+#include "apachefixture.h"
 #include "nginxfixture.h"
 
 #include <QtCore/QDir>
@@ -45,6 +46,7 @@ private Q_SLOTS:
     void typeFromFileOrUrl();
     void typeFromTheServer_data();
     void typeFromTheServer();
+    void typeFromAWebDavListing();
     void textListing();
     void userAssociationsNamed();
 
@@ -206,6 +208,17 @@ void tst_LintraParts::typeFromTheServer()
     } else {
         QVERIFY2(result.err.contains(path), qPrintable(result.err));
     }
+}
+
+// A WebDAV server's listing tells a folder from a document without its page.
+void tst_LintraParts::typeFromAWebDavListing()
+{
+    ApacheFixture apache;
+    QVERIFY2(apache.start(), qPrintable(apache.errorString()));
+    QVERIFY(apache.writeFile(QStringLiteral("share/notes.txt"), "notes"));
+    const Run result = run({QStringLiteral("--json"), apache.url(QStringLiteral("share/")).toString()});
+    const QJsonObject listing = QJsonDocument::fromJson(result.out.toUtf8()).object();
+    QCOMPARE(listing.value(QLatin1String("mimeType")).toString(), QStringLiteral("inode/directory"));
 }
 
 void tst_LintraParts::textListing()

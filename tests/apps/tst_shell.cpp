@@ -1,3 +1,4 @@
+#include "handbook.h"
 #include "icontheme.h"
 #include "loadfailureview.h"
 #include "shelltestutil.h"
@@ -97,6 +98,8 @@ private Q_SLOTS:
     void windowComesBackAsLeft();
     void longStatusMessageKeepsClearOfItems();
     void handbookOpensInAPane();
+    void handbookIsFoundFromTheProgram_data();
+    void handbookIsFoundFromTheProgram();
     void failedSaveShowsMessage();
     void folderContextMenuOpensEntries_data();
     void folderContextMenuOpensEntries();
@@ -110,6 +113,7 @@ private Q_SLOTS:
     void forcedPartOpensEveryDocument();
     void openAndSaveAsThroughDialogs();
     void tabsFollowTheActivePart();
+    void tabsAreReorderedByDragging();
     void toolBarActionsHaveIcons_data();
     void toolBarActionsHaveIcons();
     void textsOpenedTogetherAreLaidOutOnce_data();
@@ -871,6 +875,34 @@ void ShellTest_::tabsFollowTheActivePart()
     QVERIFY(menuTexts(&window, QStringLiteral("View")).contains(QStringLiteral("Word Wrap")));
 }
 
+void ShellTest_::tabsAreReorderedByDragging()
+{
+    const std::unique_ptr<ShellWindow> shown = showWindow(true);
+    QVERIFY(shown);
+    ShellWindow &window = *shown;
+    window.openAddresses({sample(QStringLiteral("notes.txt")), sample(QStringLiteral("sunset.png")),
+                          sample(QStringLiteral("index.md"))});
+    QVERIFY(waitIdle(&window));
+    auto *tabs = window.findChild<QTabWidget *>(QStringLiteral("paneTabs"));
+    QTabBar *bar = tabs->tabBar();
+    QCOMPARE(bar->count(), 3);
+    DocumentPane *first = window.panes().first();
+    // The first tab dragged past the last one.
+    const QPoint from = bar->tabRect(0).center();
+    const QPoint to = bar->tabRect(2).center() + QPoint(bar->tabRect(2).width() / 3, 0);
+    QTest::mousePress(bar, Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 10; ++step)
+        QTest::mouseMove(bar, from + (to - from) * step / 10);
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, to);
+    QTRY_COMPARE(bar->tabText(2), QStringLiteral("notes.txt"));
+    QCOMPARE(tabs->widget(2), first);
+    // The panes' order is the tabs' order: Ctrl+Tab goes along it.
+    QCOMPARE(window.panes().last(), first);
+    window.activatePane(window.panes().first());
+    QTest::keySequence(QApplication::focusWidget(), QKeySequence(Qt::CTRL | Qt::Key_Tab));
+    QTRY_COMPARE(tabs->currentIndex(), 1);
+}
+
 void ShellTest_::firstOfSeveralStaysActive()
 {
     // As the command line opens them: all at once, then the first activated.
@@ -1128,6 +1160,31 @@ void ShellTest_::handbookOpensInAPane()
     QVERIFY(waitIdle(m_window));
     QCOMPARE(m_window->panes().size(), 2);
     QCOMPARE(m_window->activePane(), pane);
+}
+
+void ShellTest_::handbookIsFoundFromTheProgram_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("expected");
+    const QString source = QStringLiteral(LINTRA_SOURCE_DIR "/docs/handbook.md");
+    const QString prefix = m_dir.filePath(QStringLiteral("opt"));
+    QTest::newRow("installed in a prefix of its own")
+        << prefix + QStringLiteral("/bin") << prefix + QStringLiteral("/share/help/lintra-shell/handbook.md");
+    // The source tree may still be there: an installed program does not look.
+    QTest::newRow("installed without it") << m_dir.filePath(QStringLiteral("bare/bin")) << QString();
+    QTest::newRow("build tree") << QCoreApplication::applicationDirPath() << source;
+}
+
+void ShellTest_::handbookIsFoundFromTheProgram()
+{
+    QFETCH(QString, program);
+    QFETCH(QString, expected);
+    QVERIFY(QDir().mkpath(program));
+    if (!expected.isEmpty() && expected.startsWith(m_dir.path())) {
+        QVERIFY(QDir().mkpath(QFileInfo(expected).path()));
+        QVERIFY(writeFile(expected, "# Handbook\n"));
+    }
+    QCOMPARE(locateHandbook(program), expected);
 }
 
 void ShellTest_::textsOpenedTogetherAreLaidOutOnce_data()

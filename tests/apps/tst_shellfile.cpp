@@ -6,7 +6,9 @@
 
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QKeyEvent>
 #include <QtPrintSupport/QPrintDialog>
+#include <QtPrintSupport/QPrintPreviewWidget>
 #include <QtPrintSupport/QPrinter>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractItemView>
@@ -32,6 +34,7 @@ private Q_SLOTS:
 
     void shortcuts_data();
     void shortcuts();
+    void menusShowKeysOfTheKeyboard();
     void noShortcutIsAmbiguous_data();
     void noShortcutIsAmbiguous();
     void modifiedMarker_data();
@@ -39,6 +42,7 @@ private Q_SLOTS:
     void saveOnlyWhenNeeded_data();
     void saveOnlyWhenNeeded();
     void newDocument();
+    void declinedSaveIsNoError();
     void unsavedNewDocumentIsAskedAbout();
     void declinedOverwriteWhileClosing();
     void reload_data();
@@ -47,6 +51,8 @@ private Q_SLOTS:
     void printToPdf();
     void printDialog_data();
     void printDialog();
+    void printPreview_data();
+    void printPreview();
 
 private:
     DocumentPane *open(const QString &path)
@@ -155,6 +161,22 @@ void tst_ShellFile::shortcuts()
     QVERIFY2(found->shortcuts().contains(key), qPrintable(QKeySequence::listToString(found->shortcuts())));
 }
 
+void tst_ShellFile::menusShowKeysOfTheKeyboard()
+{
+    QVERIFY(open(sample(QStringLiteral("notes.txt"))));
+    const QList<QAction *> tops = m_window->menuBar()->actions();
+    for (QAction *top : tops) {
+        if (!top->menu())
+            continue;
+        const QList<QAction *> entries = top->menu()->actions();
+        for (QAction *entry : entries) {
+            // A menu shows the first key; Backtab is no key a user finds.
+            const QString shown = entry->shortcut().toString(QKeySequence::NativeText);
+            QVERIFY2(!shown.contains(QLatin1String("Backtab")), qPrintable(entry->objectName() + u' ' + shown));
+        }
+    }
+}
+
 void tst_ShellFile::noShortcutIsAmbiguous_data()
 {
     QTest::addColumn<QString>("name");
@@ -238,8 +260,8 @@ void tst_ShellFile::saveOnlyWhenNeeded_data()
     QTest::addColumn<QString>("document");
     QTest::addColumn<bool>("savedUnmodified");
     QTest::newRow("local") << QStringLiteral("local") << false;
-    // Nothing tells whether the server still has that version.
-    QTest::newRow("remote") << QStringLiteral("remote") << true;
+    // Uploading it again could only replace what the server holds by now.
+    QTest::newRow("remote") << QStringLiteral("remote") << false;
     // Save asks for its name.
     QTest::newRow("new") << QStringLiteral("new") << true;
 }
@@ -275,6 +297,37 @@ void tst_ShellFile::saveOnlyWhenNeeded()
     m_nginx.reset();
 }
 
+void tst_ShellFile::declinedSaveIsNoError()
+{
+    const QString path = sample(QStringLiteral("latin1.txt"));
+    QVERIFY(writeFile(path, "caf\xE9\n"));
+    DocumentPane *pane = open(path);
+    QVERIFY(pane);
+    type(pane, "");
+    // A key whose text is the euro sign, as a keyboard layout with one sends it.
+    QKeyEvent euro(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(QChar(0x20ac)));
+    QApplication::sendEvent(editorOf(pane), &euro);
+    QVERIFY(writable(pane)->isModified());
+    QStringList asked;
+    QPointer<ModalDriver> driver = ModalDriver::whenShown<QDialog>(
+        [&asked](QDialog *box) {
+            if (auto *text = box->findChild<QLabel *>(QStringLiteral("text")))
+                asked.append(text->text());
+            ModalDriver::click(box, "secondaryAction");
+        },
+        true);
+    QTest::keyClick(editorOf(pane), Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(waitIdle(m_window));
+    QTest::qWait(50);
+    delete driver.data();
+    // The question about UTF-8, and no box telling of a failure after it.
+    QCOMPARE(asked.size(), 1);
+    QVERIFY2(asked.first().contains(QLatin1String("UTF-8")), qPrintable(asked.first()));
+    QVERIFY(m_window->statusBar()->currentMessage().contains(QLatin1String("latin1.txt was not saved.")));
+    QVERIFY(writable(pane)->isModified());
+    QCOMPARE(readFile(path), QByteArray("caf\xE9\n"));
+}
+
 void tst_ShellFile::newDocument()
 {
     QVERIFY(open(sample(QStringLiteral("sunset.png"))));
@@ -288,6 +341,11 @@ void tst_ShellFile::newDocument()
     QVERIFY(editorOf(pane)->toPlainText().isEmpty());
     QVERIFY(header(pane).contains(QLatin1String("Untitled")));
     QVERIFY(editorOf(pane)->hasFocus());
+    // Where the cursor is shows at once, as for an opened document.
+    auto *position = m_window->statusBar()->findChild<QLabel *>(QStringLiteral("cursorPosition"));
+    QVERIFY(position);
+    QVERIFY(position->isVisible());
+    QCOMPARE(position->text(), QStringLiteral("Line 1, Column 1"));
 
     // Save asks for the name; the document is then the file.
     QTest::keyClicks(editorOf(pane), "first line");
@@ -490,6 +548,32 @@ void tst_ShellFile::printDialog()
     QCOMPARE(QFile::exists(target), accept);
     if (accept)
         QVERIFY(readFile(target).startsWith("%PDF-"));
+}
+
+void tst_ShellFile::printPreview_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::newRow("text") << QStringLiteral("notes.txt");
+    QTest::newRow("markdown") << QStringLiteral("index.md");
+}
+
+void tst_ShellFile::printPreview()
+{
+    QFETCH(QString, document);
+    QVERIFY(open(sample(document)));
+    int pages = -1;
+    QPointer<ModalDriver> driver = ModalDriver::whenShown<QDialog>([&](QDialog *dialog) {
+        if (dialog->objectName() == QLatin1String("printPreviewDialog")) {
+            // The pages laid out for the preview.
+            if (auto *preview = dialog->findChild<QPrintPreviewWidget *>())
+                pages = preview->pageCount();
+        }
+        dialog->reject();
+    });
+    QVERIFY(clickMenu(m_window, {QStringLiteral("File"), QStringLiteral("Print Preview…")}));
+    QVERIFY(QTest::qWaitFor([&] { return driver->count() == 1; }));
+    delete driver.data();
+    QVERIFY2(pages >= 1, qPrintable(QString::number(pages)));
 }
 
 QTEST_MAIN(tst_ShellFile)

@@ -275,6 +275,10 @@ void ShellRemoteTest::failedDownloadShowsRetry()
         QVERIFY(!pane->failureView());
         QCOMPARE(pane->loadState(), DocumentPane::LoadState::Loaded);
         QCOMPARE(editorOf(pane)->toPlainText(), QStringLiteral("here now\n"));
+        // Loaded now: it can be saved under a name, and again once edited.
+        QVERIFY(m_window->actionCollection()->action(QStringLiteral("file_save_as"))->isEnabled());
+        QVERIFY(!m_window->actionCollection()->action(QStringLiteral("file_save"))->isEnabled());
+        QTest::keyClicks(editorOf(pane), "x");
         QVERIFY(m_window->actionCollection()->action(QStringLiteral("file_save"))->isEnabled());
     }
 }

@@ -7,6 +7,7 @@
 #include <Lintra/readwritepart.h>
 #include <LintraHost/configgroup.h>
 #include <LintraHost/sharedconfig.h>
+#include <LintraHost/actioncollection.h>
 
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QSignalSpy>
@@ -31,6 +32,7 @@ private Q_SLOTS:
     void saveCopyWritesTheDocumentAsItIs();
     void settingsComeBackInTheNextWindow();
     void settingsFailureToldOnce();
+    void sessionComesBackAtTheNextStart();
 
 private:
     QString sample(const QString &name) const { return m_dir.filePath(name); }
@@ -281,6 +283,62 @@ void ShellStateTest::settingsFailureToldOnce()
     config.reset();
     QTest::qWait(50);
     QCOMPARE(reported.size(), 1);
+}
+
+void ShellStateTest::sessionComesBackAtTheNextStart()
+{
+    ShellWindow::Options options;
+    options.rememberWindow = true;
+    options.mode = PaneArea::Tabs;
+    QUrl remote = m_nginx.url(NginxFixture::Plain, QStringLiteral("session.txt"));
+    QVERIFY(m_nginx.writeFile(QStringLiteral("session.txt"), "served\n"));
+    QUrl withPassword = remote;
+    withPassword.setUserName(QStringLiteral("reader"));
+    withPassword.setPassword(QStringLiteral("secret"));
+    const QList<QUrl> documents{QUrl::fromLocalFile(sample(QStringLiteral("notes.txt"))),
+                                QUrl::fromLocalFile(sample(QStringLiteral("sunset.png"))), withPassword};
+    QVERIFY(ShellWindow::isSessionRestoreEnabled());
+    {
+        const std::unique_ptr<ShellWindow> window = showWindow(options);
+        QVERIFY(window);
+        window->openAddresses({documents.at(0).toLocalFile(), documents.at(1).toLocalFile()});
+        window->openUrl(documents.at(2));
+        QVERIFY(waitIdle(window.get()));
+        // A new document without a name is not part of it.
+        window->fileNew();
+        window->activatePane(window->panes().at(1));
+        QVERIFY(window->close());
+    }
+    const ShellWindow::Session last = ShellWindow::lastSession();
+    QVERIFY(last.tabs);
+    QCOMPARE(last.active, 1);
+    QCOMPARE(last.urls.size(), 3);
+    QCOMPARE(last.urls.at(0), documents.at(0));
+    QCOMPARE(last.urls.at(1), documents.at(1));
+    // The password stays out of the settings.
+    QCOMPARE(last.urls.at(2).password(), QString());
+    QCOMPARE(last.urls.at(2).userName(), QStringLiteral("reader"));
+
+    {
+        const std::unique_ptr<ShellWindow> window = showWindow(options);
+        QVERIFY(window);
+        window->restoreSession(last);
+        QVERIFY(waitIdle(window.get()));
+        QCOMPARE(window->panes().size(), 3);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(window->panes().at(i)->url().adjusted(QUrl::RemoveUserInfo),
+                     documents.at(i).adjusted(QUrl::RemoveUserInfo));
+        QCOMPARE(window->activePane(), window->panes().at(1));
+        // Turned off in the Settings menu, and remembered.
+        QVERIFY(clickMenu(window.get(), {QStringLiteral("Settings"), QStringLiteral("Reopen Documents at Start")}));
+        QVERIFY(!ShellWindow::isSessionRestoreEnabled());
+        QVERIFY(window->close());
+    }
+    const std::unique_ptr<ShellWindow> window = showWindow(options);
+    QAction *restore = window->actionCollection()->action(QStringLiteral("options_restore_session"));
+    QVERIFY(restore && !restore->isChecked());
+    restore->trigger();
+    QVERIFY(ShellWindow::isSessionRestoreEnabled());
 }
 
 QTEST_MAIN(ShellStateTest)

@@ -28,6 +28,9 @@
 //     QVERIFY2(apache.start(), qPrintable(apache.errorString()));
 //     apache.writeFile("a.txt", "hello");
 //     QUrl url = apache.url("a.txt");        // WebDAV at /dav/
+//     QUrl secret = apache.secretUrl("a.txt"); // the same files behind Basic
+//                                              // authentication at /secret/,
+//                                              // user() in the URL
 class ApacheFixture
 {
 public:
@@ -51,7 +54,8 @@ public:
             if (!QDir(m_dir->path()).mkpath(QLatin1String(sub)))
                 return fail(QStringLiteral("cannot create folders in ") + m_dir->path());
         }
-        if (!handOver())
+        const QString passwords = m_dir->filePath(QStringLiteral("htpasswd"));
+        if (!ServerProcess::writePasswordFile(passwords, user(), password(), &m_error) || !handOver())
             return false;
         return ServerProcess::launchOnFreePorts(
             1,
@@ -91,6 +95,19 @@ public:
         u.setHost(QStringLiteral("127.0.0.1"));
         u.setPort(m_port);
         u.setPath(QStringLiteral("/dav/") + path);
+        return u;
+    }
+
+    // The user and password of /secret/.
+    QString user() const { return QStringLiteral("alice"); }
+    QString password() const { return QStringLiteral("w0nder:l@nd/pw"); }
+    // The URL of path under /secret/, with user() but no password, as a
+    // recovered document's record keeps it.
+    QUrl secretUrl(const QString &path = QString()) const
+    {
+        QUrl u = url();
+        u.setUserName(user());
+        u.setPath(QStringLiteral("/secret/") + path);
         return u;
     }
 
@@ -167,7 +184,8 @@ private:
         QString conf;
         conf += QStringLiteral("ServerRoot %1\nPidFile %1/run/httpd.pid\nMutex file:%1/run default\n").arg(d);
         conf += QStringLiteral("Listen 127.0.0.1:%1\nServerName 127.0.0.1\n").arg(m_port);
-        for (const char *module : {"mpm_event", "authz_core", "alias", "mime", "dav", "dav_fs"})
+        for (const char *module : {"mpm_event", "authz_core", "authn_core", "authn_file", "authz_user", "auth_basic", "alias",
+                                   "mime", "dav", "dav_fs"})
             conf += QStringLiteral("LoadModule %1_module %2\n").arg(QLatin1String(module), modulePath(QLatin1String(module)));
         if (m_uid >= 0)
             conf += QStringLiteral("User www-data\nGroup www-data\n");
@@ -177,6 +195,8 @@ private:
         conf += QStringLiteral("KeepAliveTimeout 30\n");
         conf += QStringLiteral("Alias /dav/ %1/www/\n<Directory %1/www>\n  Dav On\n  Require all granted\n"
                                "  Options None\n  AllowOverride None\n</Directory>\n").arg(d);
+        conf += QStringLiteral("Alias /secret/ %1/www/\n<Location /secret/>\n  AuthType Basic\n  AuthName \"Lintra secret\"\n"
+                               "  AuthBasicProvider file\n  AuthUserFile %1/htpasswd\n  Require valid-user\n</Location>\n").arg(d);
 
         QFile f(d + QStringLiteral("/httpd.conf"));
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(conf.toUtf8()) < 0)

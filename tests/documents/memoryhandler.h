@@ -55,7 +55,7 @@ public:
             return operation;
         }
         if (holdPuts) {
-            held.append({operation, url.path(), data});
+            held.append({operation, url.path(), data, nullptr});
             return operation;
         }
         stored.insert(url.path(), data);

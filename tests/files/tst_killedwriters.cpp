@@ -62,8 +62,8 @@ class tst_KilledWriters : public QObject
 private Q_SLOTS:
     void killed_data();
     void killed();
-    void killedWhileWritingInPlace_data();
-    void killedWhileWritingInPlace();
+    void killedAtAByte_data();
+    void killedAtAByte();
 };
 
 void tst_KilledWriters::killed_data()
@@ -137,24 +137,30 @@ void tst_KilledWriters::killed()
         QCOMPARE(SaveFaults::readAll(target), QByteArray("after the kill\n"));
         QCOMPARE(leftovers(dir.path()), QStringList());
     }
+    // How many kills came during a write depends on the machine's speed;
+    // killedAtAByte() makes sure of each case.
     qInfo("%d kills: %d left files beside the target, %d left it torn", trials, leftBehind, torn);
-    // Otherwise no kill came during a write, and nothing was shown.
-    QVERIFY(leftBehind > 0);
 }
 
-void tst_KilledWriters::killedWhileWritingInPlace_data()
+void tst_KilledWriters::killedAtAByte_data()
 {
     QTest::addColumn<QString>("mode");
-    QTest::newRow("save") << QStringLiteral("save");
-    QTest::newRow("copy") << QStringLiteral("copy");
+    QTest::addColumn<bool>("inPlace");
+    QTest::newRow("save") << QStringLiteral("save") << false;
+    QTest::newRow("copy") << QStringLiteral("copy") << false;
+    QTest::newRow("save in place") << QStringLiteral("save") << true;
+    QTest::newRow("copy in place") << QStringLiteral("copy") << true;
 }
 
-// The kill comes at a chosen byte of the write into the file itself (the
-// fault shim kills the writer there): the file is torn for certain, and the
-// next reader must find the old content under both names.
-void tst_KilledWriters::killedWhileWritingInPlace()
+// The kill comes at a chosen byte (the fault shim kills the writer there):
+// of the new file beside the target, which is left behind for certain, or of
+// the write into the target itself, which is torn for certain. The next
+// reader finds the old content whole under every name, and the next writer
+// leaves nothing of the killed one's.
+void tst_KilledWriters::killedAtAByte()
 {
     QFETCH(QString, mode);
+    QFETCH(bool, inPlace);
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/torn-XXXXXX"));
     QVERIFY(dir.isValid());
     const QString target = dir.filePath(QStringLiteral("target"));
@@ -163,31 +169,43 @@ void tst_KilledWriters::killedWhileWritingInPlace()
     if (mode == QLatin1String("copy"))
         QVERIFY(SaveFaults::writeAll(source, newContent()));
     QVERIFY(SaveFaults::writeAll(target, oldContent()));
-    QVERIFY(::link(QFile::encodeName(target).constData(), QFile::encodeName(second).constData()) == 0);
+    if (inPlace)
+        QVERIFY(::link(QFile::encodeName(target).constData(), QFile::encodeName(second).constData()) == 0);
 
     QProcess writer;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(LINTRA_FAULT_PRELOAD));
     env.insert(QStringLiteral("LINTRA_FAULT_CALL"), QStringLiteral("write"));
-    env.insert(QStringLiteral("LINTRA_FAULT_PATH"), QStringLiteral("/target"));
+    env.insert(QStringLiteral("LINTRA_FAULT_PATH"), inPlace ? QStringLiteral("/target") : QStringLiteral("/.target."));
     env.insert(QStringLiteral("LINTRA_FAULT_AFTER"), QString::number(1024 * 1024));
     env.insert(QStringLiteral("LINTRA_FAULT_ERRNO"), QStringLiteral("kill"));
     writer.setProcessEnvironment(env);
     writer.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--writer"), mode, target, source});
     QVERIFY(writer.waitForFinished(60000));
     QCOMPARE(writer.exitStatus(), QProcess::CrashExit);
-    const QByteArray torn = SaveFaults::readAll(target);
-    QVERIFY2(torn != oldContent() && torn != newContent(), "the kill did not come during the write in place");
+    if (inPlace) {
+        const QByteArray torn = SaveFaults::readAll(target);
+        QVERIFY2(torn != oldContent() && torn != newContent(), "the kill did not come during the write in place");
+    } else {
+        QVERIFY2(!leftovers(dir.path()).isEmpty(), "the killed writer left nothing");
+    }
 
     FileReader reader(target);
     QVERIFY2(reader.read(), qPrintable(reader.errorString()));
     QVERIFY(reader.data() == oldContent());
-    QVERIFY(SaveFaults::readAll(second) == oldContent());
-    // The safety copy went back into the file; the copy's partial file is
-    // its next writer's to remove.
-    QStringList left = leftovers(dir.path());
-    left.removeIf([](const QString &name) { return name.endsWith(QLatin1String(".part")); });
-    QCOMPARE(left, QStringList());
+    if (inPlace)
+        QVERIFY(SaveFaults::readAll(second) == oldContent());
+
+    if (mode == QLatin1String("save")) {
+        QVERIFY(SafeSaveFile::writeFile(target, "after the kill\n"));
+    } else {
+        QVERIFY(SaveFaults::writeAll(source, "after the kill\n"));
+        const Outcome outcome = runJob(Fetch::file_copy(QUrl::fromLocalFile(source), QUrl::fromLocalFile(target), -1,
+                                                        Fetch::Overwrite | Fetch::HideProgressInfo));
+        QCOMPARE(outcome.error, 0);
+    }
+    QCOMPARE(SaveFaults::readAll(target), QByteArray("after the kill\n"));
+    QCOMPARE(leftovers(dir.path()), QStringList());
 }
 
 int main(int argc, char **argv)

@@ -5,6 +5,7 @@
 
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QAction>
+#include <QtGui/QFontMetrics>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
@@ -157,6 +158,12 @@ void tst_HelpMenu::aboutDialogs()
     QVERIFY(labelsText(about).contains(QLatin1String("Picture Viewer 2.1")));
     QVERIFY(labelsText(about).contains(QLatin1String("Shows pictures.")));
     QVERIFY(labelsText(about).contains(QLatin1String("GPL v3")));
+    {
+        // Room for the whole title beside a window manager's buttons.
+        QFont bold = about->font();
+        bold.setBold(true);
+        QVERIFY(about->width() >= QFontMetrics(bold).horizontalAdvance(about->windowTitle()) + 100);
+    }
     auto *authors = about->findChild<QTextBrowser *>(QStringLiteral("authorsView"));
     QVERIFY(authors);
     QVERIFY(authors->toPlainText().contains(QLatin1String("Ada Example")));

@@ -38,6 +38,11 @@ cmake --build "$work/build" --parallel "$jobs" >"$work/build.log" 2>&1 \
     || { tail -50 "$work/build.log"; fail "building failed"; }
 (cd "$work/build" && cpack -G DEB >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; fail "cpack failed"; }
 
+# CPack warns about shared objects it cannot name in a shlibs file.
+if grep -i "warning" "$work/cpack.log"; then
+    fail "cpack warned"
+fi
+
 debs=("$work"/build/liblintra0_*.deb "$work"/build/liblintra-dev_*.deb "$work"/build/lintra-tools_*.deb)
 for deb in "${debs[@]}"; do
     [ -f "$deb" ] || fail "cpack made no $deb"
@@ -69,10 +74,20 @@ contains "${debs[1]}" usr/include/Lintra/part.h usr/include/LintraHost/guiclient
     usr/include/LintraTest/nginxfixture.h usr/include/LintraTest/serverprocess.h "$lib/liblintra.so" "$lib/liblintratest.so.0" \
     "$lib/cmake/Lintra/LintraConfig.cmake" "$lib/cmake/Lintra/LintraTestTargets.cmake" \
     "$lib/pkgconfig/lintra.pc" "$lib/pkgconfig/lintrahost.pc" usr/bin/lintra-parttest
-contains "${debs[2]}" usr/bin/lintra-shell usr/bin/lintra-parts
+contains "${debs[2]}" usr/bin/lintra-shell usr/bin/lintra-parts usr/bin/lintra-copy
 if dpkg-deb -c "${debs[0]}" | grep -Eq '/include/|/lib[^/]*\.so$'; then
     fail "the runtime package holds development files"
 fi
+for i in 0 1 2; do
+    name=$(dpkg-deb -f "${debs[$i]}" Package)
+    contains "${debs[$i]}" "usr/share/doc/$name/copyright"
+done
+recommends=$(dpkg-deb -f "${debs[0]}" Recommends)
+for package in qt6-image-formats-plugins libqt6svg6; do
+    grep -Eq "(^|, )$package( |,|$)" <<<"$recommends" || fail "liblintra0 does not recommend $package: $recommends"
+done
+dpkg-deb --ctrl-tarfile "${debs[0]}" | tar -xO ./shlibs | grep -q "^liblintra 0 liblintra0" \
+    || fail "liblintra0 has no shlibs entry for liblintra"
 depends "${debs[0]}" libqt6core6 libqt6widgets6 libqt6xml6 libqt6network6 libc6
 depends "${debs[1]}" liblintra0 qt6-base-dev libqt6test6
 depends "${debs[2]}" liblintra0 libqt6widgets6
@@ -84,6 +99,7 @@ cp "${debs[@]}" "$work/"
 mkdir -p "$work/example"
 cp -r "$src/docs/example-part/." "$work/example/"
 cp "$src/tests/install/consumer/main.cpp" "$work/consumer.cpp"
+cp "$src/tests/parts/data/squares.svg" "$src/tests/packages/tile.webp" "$work/"
 
 cat >"$work/inside.sh" <<'INSIDE'
 #!/usr/bin/env bash
@@ -103,6 +119,12 @@ dpkg -s liblintra0 >/dev/null 2>&1 && fail "liblintra0 is installed already"
 apt-get install -y -q "$work"/liblintra0_*.deb "$work"/liblintra-dev_*.deb "$work"/lintra-tools_*.deb \
     >"$work/apt.log" 2>&1 || { cat "$work/apt.log"; fail "apt-get install failed"; }
 dpkg -s liblintra0 liblintra-dev lintra-tools | grep -q '^Status: install ok installed' || fail "not installed"
+
+# The image formats the image viewer shows come with the packages' recommendations.
+for image in squares.svg tile.webp; do
+    lintra-shell --screenshot "$work/$image.png" "$work/$image" >"$work/image.log" 2>&1 \
+        || { cat "$work/image.log"; fail "lintra-shell could not show $image"; }
+done
 
 # CMake: find_package(Lintra) from the standard prefix, installed into the packages' plugin folder.
 cmake -S "$work/example" -B "$work/example-build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \

@@ -5,12 +5,17 @@
 #include <Lintra/listingfilterextension.h>
 #include <Lintra/listingnotificationextension.h>
 #include <Lintra/navigationextension.h>
+#include <Lintra/statusbarextension.h>
 #include <LintraHost/actioncollection.h>
 
+#include <QtCore/QLocale>
+#include <QtCore/QMimeData>
 #include <QtCore/QPointer>
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QClipboard>
 #include <QtGui/QContextMenuEvent>
+#include <QtGui/QGuiApplication>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -18,6 +23,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
+#include <QtWidgets/QStatusBar>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QTreeView>
 
@@ -54,6 +60,14 @@ private Q_SLOTS:
     void narrowListKeepsNamesReadable_data();
     void narrowListKeepsNamesReadable();
     void largeFolderListsInTheBackground();
+    void statusBarCountsAndSizesTheSelection();
+    void copyAndCutAsFileManagersDo();
+    void pastesFiles_data();
+    void pastesFiles();
+    void pasteAsksBeforeReplacing_data();
+    void pasteAsksBeforeReplacing();
+    void propertiesOfAnEntry_data();
+    void propertiesOfAnEntry();
     void renamesInPlace_data();
     void renamesInPlace();
     void outsideChangesKeepTheNameBeingEdited();
@@ -465,12 +479,22 @@ void FolderViewPartTest::largeFolderListsInTheBackground()
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
     QSignalSpy completed(m_part, &Lintra::ReadOnlyPart::completed);
+    QSignalSpy started(m_part, &Lintra::ReadOnlyPart::started);
+    // What the view shows each time the part says it has completed.
+    QList<int> rowsAtCompletion;
+    connect(m_part, &Lintra::ReadOnlyPart::completed, this,
+            [&] { rowsAtCompletion.append(view()->model()->rowCount()); });
     QVERIFY(m_part->openUrl(QUrl::fromLocalFile(dir.path())));
     QCOMPARE(completed.size(), 1);
     // The first rows are there at once; the rest follow without blocking.
     const int first = view()->model()->rowCount();
     QVERIFY2(first > 0 && first < count, qPrintable(QString::number(first)));
-    QTRY_COMPARE(view()->model()->rowCount(), count);
+    // The rest of the listing is a load of its own, done once all is there.
+    QTRY_COMPARE(completed.size(), 2);
+    QVERIFY(started.size() >= 2);
+    QCOMPARE(rowsAtCompletion.last(), count);
+    QCOMPARE(view()->model()->rowCount(), count);
+    disconnect(m_part, &Lintra::ReadOnlyPart::completed, this, nullptr);
     const QAbstractItemModel *model = view()->model();
     QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("entry0.txt"));
     QCOMPARE(model->index(2, 0).data().toString(), QStringLiteral("entry2.txt"));
@@ -480,6 +504,187 @@ void FolderViewPartTest::largeFolderListsInTheBackground()
     QVERIFY(m_part->openUrl(QUrl::fromLocalFile(m_dir->path())));
     QTest::qWait(50);
     QCOMPARE(listed(), (QStringList{"sub", "notes.txt", "Photo.png", "readme.md"}));
+}
+
+void FolderViewPartTest::statusBarCountsAndSizesTheSelection()
+{
+    auto *extension = Lintra::StatusBarExtension::childObject(m_part);
+    QVERIFY(extension);
+    HostWindow window;
+    window.host(m_part);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *label = window.statusBar()->findChild<QLabel *>(QStringLiteral("folderSummary"));
+    QVERIFY(label);
+    QTRY_COMPARE(label->text(), QStringLiteral("Items: 4"));
+    // notes.txt (5 bytes) and readme.md (10), by mouse with Ctrl.
+    QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, rowCenter(QStringLiteral("notes.txt")));
+    QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::ControlModifier, rowCenter(QStringLiteral("readme.md")));
+    QTRY_COMPARE(label->text(), QStringLiteral("Selected: 2 of 4 (%1)").arg(QLocale().formattedDataSize(15)));
+    // With the folder: folders add no size.
+    QTest::keyClick(view(), Qt::Key_A, Qt::ControlModifier);
+    const qint64 all = 5 + 10 + QFileInfo(m_dir->filePath(QStringLiteral("Photo.png"))).size();
+    QTRY_COMPARE(label->text(), QStringLiteral("Selected: 4 of 4 (%1)").arg(QLocale().formattedDataSize(all)));
+    // A new file is counted.
+    touch(QStringLiteral("new.txt"));
+    QTRY_COMPARE(view()->model()->rowCount(), 5);
+    view()->clearSelection();
+    QTRY_COMPARE(label->text(), QStringLiteral("Items: 5"));
+    window.createGUI(nullptr);
+    window.takeCentralWidget();
+}
+
+static QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+void FolderViewPartTest::copyAndCutAsFileManagersDo()
+{
+    select({QStringLiteral("notes.txt"), QStringLiteral("readme.md")});
+    auto *navigation = NavigationExtension::childObject(m_part);
+    const QByteArray urls = QUrl::fromLocalFile(m_dir->filePath(QStringLiteral("notes.txt"))).toEncoded() + '\n'
+        + QUrl::fromLocalFile(m_dir->filePath(QStringLiteral("readme.md"))).toEncoded();
+    for (const char *verb : {"copy", "cut"}) {
+        QVERIFY(navigation->isActionEnabled(verb));
+        QVERIFY(QMetaObject::invokeMethod(navigation, verb));
+        const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+        QVERIFY(data);
+        QCOMPARE(data->data(QStringLiteral("x-special/gnome-copied-files")), QByteArray(verb) + '\n' + urls);
+        QCOMPARE(data->urls().size(), 2);
+        QCOMPARE(data->text(), m_dir->filePath(QStringLiteral("notes.txt")) + u'\n' + m_dir->filePath(QStringLiteral("readme.md")));
+    }
+}
+
+void FolderViewPartTest::pastesFiles_data()
+{
+    QTest::addColumn<QString>("form"); // of the clipboard: "copy", "cut", "uris"
+    QTest::addColumn<QString>("source"); // %1: another folder, %2: the folder shown
+    QTest::addColumn<QString>("pasted"); // the entry it becomes in the folder shown
+    QTest::addColumn<bool>("sourceStays");
+    QTest::newRow("copied in a file manager") << "copy" << "%1/a.txt" << "a.txt" << true;
+    QTest::newRow("cut in a file manager") << "cut" << "%1/a.txt" << "a.txt" << false;
+    QTest::newRow("a list of addresses") << "uris" << "%1/a.txt" << "a.txt" << true;
+    QTest::newRow("a folder with what it holds") << "copy" << "%1/dir" << "dir/inner.txt" << true;
+    QTest::newRow("into its own folder") << "copy" << "%2/notes.txt" << "notes (2).txt" << true;
+    QTest::newRow("cut and pasted where it is") << "cut" << "%2/notes.txt" << "notes.txt" << true;
+}
+
+void FolderViewPartTest::pastesFiles()
+{
+    QFETCH(QString, form);
+    QFETCH(QString, source);
+    QFETCH(QString, pasted);
+    QFETCH(bool, sourceStays);
+    QTemporaryDir other;
+    {
+        QFile file(other.filePath(QStringLiteral("a.txt")));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("from elsewhere\n") > 0);
+        QVERIFY(QDir(other.path()).mkdir(QStringLiteral("dir")));
+        QFile inner(other.filePath(QStringLiteral("dir/inner.txt")));
+        QVERIFY(inner.open(QIODevice::WriteOnly) && inner.write("inside\n") > 0);
+    }
+    const QString path = QString(source).replace(QLatin1String("%1"), other.path()).replace(QLatin1String("%2"), m_dir->path());
+    const QByteArray before = QFileInfo(path).isFile() ? readAll(path) : QByteArray();
+    auto *data = new QMimeData;
+    const QUrl url = QUrl::fromLocalFile(path);
+    if (form == QLatin1String("uris"))
+        data->setUrls({url});
+    else
+        data->setData(QStringLiteral("x-special/gnome-copied-files"), form.toLatin1() + '\n' + url.toEncoded());
+    QGuiApplication::clipboard()->setMimeData(data);
+
+    QSignalSpy finished(m_part, SIGNAL(pasteFinished()));
+    Boxes none("ok");
+    QVERIFY(QMetaObject::invokeMethod(NavigationExtension::childObject(m_part), "paste"));
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(none.texts, QStringList());
+    const QString target = m_dir->filePath(pasted);
+    QVERIFY2(QFileInfo(target).isFile(), qPrintable(target));
+    if (!before.isEmpty())
+        QCOMPARE(readAll(target), before);
+    QCOMPARE(QFileInfo::exists(path), sourceStays);
+    // It shows in the listing.
+    const QString shown = pasted.section(QLatin1Char('/'), 0, 0);
+    QTRY_VERIFY2(listed().contains(shown), qPrintable(listed().join(u' ')));
+}
+
+void FolderViewPartTest::pasteAsksBeforeReplacing_data()
+{
+    QTest::addColumn<QByteArray>("button");
+    QTest::addColumn<QByteArray>("expected"); // what notes.txt holds then
+    QTest::addColumn<bool>("bPasted"); // the entry after it
+    QTest::newRow("replace") << QByteArray("primaryAction") << QByteArray("new notes\n") << true;
+    QTest::newRow("skip") << QByteArray("secondaryAction") << QByteArray("text\n") << true;
+    QTest::newRow("cancel") << QByteArray("cancel") << QByteArray("text\n") << false;
+}
+
+void FolderViewPartTest::pasteAsksBeforeReplacing()
+{
+    QFETCH(QByteArray, button);
+    QFETCH(QByteArray, expected);
+    QFETCH(bool, bPasted);
+    QTemporaryDir other;
+    for (const auto &[name, content] : {std::pair<const char *, QByteArray>{"notes.txt", "new notes\n"},
+                                        std::pair<const char *, QByteArray>{"b.txt", "bee\n"}}) {
+        QFile file(other.filePath(QLatin1String(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(content) > 0);
+    }
+    auto *data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(other.filePath(QStringLiteral("notes.txt"))),
+                   QUrl::fromLocalFile(other.filePath(QStringLiteral("b.txt")))});
+    QGuiApplication::clipboard()->setMimeData(data);
+    QSignalSpy finished(m_part, SIGNAL(pasteFinished()));
+    Boxes answer(button.constData());
+    QVERIFY(QMetaObject::invokeMethod(NavigationExtension::childObject(m_part), "paste"));
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(answer.texts.size(), 1);
+    QVERIFY2(answer.texts.first().contains(QLatin1String("notes.txt")), qPrintable(answer.texts.first()));
+    QCOMPARE(readAll(m_dir->filePath(QStringLiteral("notes.txt"))), expected);
+    QCOMPARE(QFileInfo::exists(m_dir->filePath(QStringLiteral("b.txt"))), bPasted);
+}
+
+void FolderViewPartTest::propertiesOfAnEntry_data()
+{
+    QTest::addColumn<QString>("entry"); // empty: nothing selected, the folder itself
+    QTest::addColumn<QString>("size");
+    QTest::newRow("file") << QStringLiteral("readme.md")
+                          << QStringLiteral("%1 (10 bytes)").arg(QLocale().formattedDataSize(10));
+    QTest::newRow("folder") << QStringLiteral("sub") << QStringLiteral("0 entries");
+    QTest::newRow("the folder shown") << QString() << QStringLiteral("4 entries");
+}
+
+void FolderViewPartTest::propertiesOfAnEntry()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, size);
+    QVERIFY(QFile::setPermissions(m_dir->filePath(QStringLiteral("readme.md")),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    if (!entry.isEmpty())
+        select({entry});
+    else
+        view()->clearSelection();
+    focusView();
+    // Alt+Return, as in file managers.
+    QAction *properties = m_part->actionCollection()->action(QStringLiteral("file_properties"));
+    QVERIFY(properties);
+    QVERIFY(properties->shortcuts().contains(QKeySequence(Qt::ALT | Qt::Key_Return)));
+    properties->trigger();
+    QDialog *dialog = nullptr;
+    QTRY_VERIFY((dialog = m_part->widget()->findChild<QDialog *>(QStringLiteral("propertiesDialog"))));
+    auto value = [dialog](const char *name) {
+        auto *label = dialog->findChild<QLabel *>(QLatin1String(name));
+        return label ? label->text() : QStringLiteral("<none>");
+    };
+    const QString name = entry.isEmpty() ? QFileInfo(m_dir->path()).fileName() : entry;
+    QCOMPARE(value("name"), name);
+    QCOMPARE(value("size"), size);
+    if (entry == QLatin1String("readme.md")) {
+        QCOMPARE(value("permissions"), QStringLiteral("rw-r-----"));
+        QCOMPARE(value("location"), m_dir->path());
+    }
+    dialog->close();
 }
 
 FolderViewPartTest::Boxes::Boxes(const char *button)

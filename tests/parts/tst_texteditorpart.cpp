@@ -18,6 +18,8 @@
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QTextBlock>
+#include <QtGui/QWheelEvent>
+#include <QtGui/QFontMetrics>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
@@ -71,9 +73,18 @@ private Q_SLOTS:
     void findWrapsAround();
     void replaceAllIsOneStep();
     void goToLine();
+    void dialogsHaveRoomForTheirTitles_data();
+    void dialogsHaveRoomForTheirTitles();
     void statusBarShowsCursor();
     void navigationActionsFollowSelectionAndClipboard();
     void viewActions();
+    void lineNumbersAreRemembered();
+    void findOptionsAndMarkedMatches_data();
+    void findOptionsAndMarkedMatches();
+    void cursorLineIsMarked();
+    void zoomByWheelAndKeys();
+    void newLineKeepsIndentation_data();
+    void newLineKeepsIndentation();
 
 private:
     QString writeFile(const QString &name, const QByteArray &data);
@@ -358,6 +369,9 @@ void TextEditorPartTest::unrepresentableTextAsksFirst()
         QCOMPARE(readFile(path), original);
         QVERIFY(m_part->isModified());
         QVERIFY(!canceled.isEmpty());
+        // The user's own answer is no error to show.
+        for (const QList<QVariant> &arguments : std::as_const(canceled))
+            QCOMPARE(arguments.value(0).toString(), QString());
         return;
     }
     QCOMPARE(readFile(path), saved);
@@ -761,6 +775,17 @@ void TextEditorPartTest::findWrapsAround()
         QVERIFY(!status.isEmpty());
         QVERIFY(status.last().first().toString().contains(search));
     }
+    // A later search that finds its text takes the "not found" back.
+    if (found.last() < 0) {
+        const std::unique_ptr<ModalDriver> again(ModalDriver::whenShown<QInputDialog>([](QInputDialog *dialog) {
+            dialog->setTextValue(QStringLiteral("two"));
+            dialog->accept();
+        }));
+        find->trigger();
+        QCOMPARE(again->count(), 1);
+        QCOMPARE(editor()->textCursor().selectedText(), QStringLiteral("two"));
+        QCOMPARE(status.last().first().toString(), QString());
+    }
 }
 
 void TextEditorPartTest::replaceAllIsOneStep()
@@ -784,6 +809,33 @@ void TextEditorPartTest::replaceAllIsOneStep()
     editor()->undo();
     QCOMPARE(editor()->toPlainText(), QStringLiteral("cat dog cat\ncat"));
     QVERIFY(!m_part->isModified());
+}
+
+void TextEditorPartTest::dialogsHaveRoomForTheirTitles_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("find") << QStringLiteral("edit_find");
+    QTest::newRow("replace") << QStringLiteral("edit_replace");
+    QTest::newRow("go to line") << QStringLiteral("go_goto_line");
+}
+
+void TextEditorPartTest::dialogsHaveRoomForTheirTitles()
+{
+    QFETCH(QString, action);
+    QVERIFY(open(writeFile(QStringLiteral("lines.txt"), "1\n2\n")));
+    int width = 0;
+    int needed = 0;
+    const std::unique_ptr<ModalDriver> driver(ModalDriver::whenShown<QDialog>([&](QDialog *dialog) {
+        // A window manager draws the title bold beside its buttons.
+        QFont bold = dialog->font();
+        bold.setBold(true);
+        needed = QFontMetrics(bold).horizontalAdvance(dialog->windowTitle()) + 100;
+        width = dialog->width();
+        dialog->reject();
+    }));
+    m_part->actionCollection()->action(action)->trigger();
+    QCOMPARE(driver->count(), 1);
+    QVERIFY2(width >= needed, qPrintable(QStringLiteral("%1 < %2").arg(width).arg(needed)));
 }
 
 void TextEditorPartTest::goToLine()
@@ -875,6 +927,162 @@ void TextEditorPartTest::viewActions()
     QCOMPARE(editor()->font().pointSize(), size - 1);
     actions->action(QStringLiteral("view_font_reset"))->trigger();
     QCOMPARE(editor()->font().pointSize(), size);
+}
+
+
+void TextEditorPartTest::lineNumbersAreRemembered()
+{
+    QVERIFY(open(writeFile(QStringLiteral("numbers.txt"), "a\nb\nc\n")));
+    editor()->resize(400, 300);
+    editor()->show();
+    QAction *numbers = m_part->actionCollection()->action(QStringLiteral("view_line_numbers"));
+    QVERIFY(numbers && numbers->isCheckable());
+    QVERIFY(!numbers->isChecked());
+    const int left = editor()->viewport()->geometry().left();
+    numbers->trigger();
+    auto *margin = editor()->findChild<QWidget *>(QStringLiteral("lineNumbers"));
+    QVERIFY(margin && margin->isVisible());
+    QVERIFY(editor()->viewport()->geometry().left() >= left + margin->width());
+    // The next editor shows them too, until they are turned off.
+    delete m_part;
+    m_part = createSamplePart<ReadWritePart>(QStringLiteral("texteditor"));
+    QVERIFY(m_part->actionCollection()->action(QStringLiteral("view_line_numbers"))->isChecked());
+    QVERIFY(editor()->findChild<QWidget *>(QStringLiteral("lineNumbers")));
+    m_part->actionCollection()->action(QStringLiteral("view_line_numbers"))->trigger();
+    QVERIFY(!editor()->findChild<QWidget *>(QStringLiteral("lineNumbers")));
+    delete m_part;
+    m_part = createSamplePart<ReadWritePart>(QStringLiteral("texteditor"));
+    QVERIFY(!m_part->actionCollection()->action(QStringLiteral("view_line_numbers"))->isChecked());
+}
+
+void TextEditorPartTest::findOptionsAndMarkedMatches_data()
+{
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QList<int>>("starts"); // of every match marked; the first is selected
+    // "Cat cat concat cat.\nCAT\n"
+    QTest::newRow("any case") << QStringLiteral("cat") << QStringList() << QList<int>{0, 4, 11, 15, 20};
+    QTest::newRow("match case") << QStringLiteral("cat") << QStringList{"edit_find_match_case"}
+                                << QList<int>{4, 11, 15};
+    QTest::newRow("whole words") << QStringLiteral("cat") << QStringList{"edit_find_whole_words"}
+                                 << QList<int>{0, 4, 15, 20};
+    QTest::newRow("regular expression") << QStringLiteral("^c.t") << QStringList{"edit_find_regular_expression"}
+                                        << QList<int>{0, 20};
+    QTest::newRow("characters of expressions, plainly") << QStringLiteral("t.") << QStringList() << QList<int>{17};
+    QTest::newRow("invalid expression") << QStringLiteral("(") << QStringList{"edit_find_regular_expression"}
+                                        << QList<int>();
+}
+
+void TextEditorPartTest::findOptionsAndMarkedMatches()
+{
+    QFETCH(QString, search);
+    QFETCH(QStringList, options);
+    QFETCH(QList<int>, starts);
+    QVERIFY(open(writeFile(QStringLiteral("cats.txt"), "Cat cat concat cat.\nCAT\n")));
+    editor()->resize(500, 300);
+    editor()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(editor()));
+    ActionCollection *actions = m_part->actionCollection();
+    for (const QString &option : options)
+        actions->action(option)->trigger();
+    QSignalSpy status(m_part, &Lintra::Part::setStatusBarText);
+    const std::unique_ptr<ModalDriver> driver(ModalDriver::whenShown<QInputDialog>([&](QInputDialog *dialog) {
+        dialog->setTextValue(search);
+        dialog->accept();
+    }));
+    actions->action(QStringLiteral("edit_find"))->trigger();
+    QCOMPARE(driver->count(), 1);
+    // The marks besides the cursor's line, which comes first.
+    auto marked = [this] {
+        QList<int> found;
+        const QList<QTextEdit::ExtraSelection> marks = editor()->extraSelections();
+        for (qsizetype i = 1; i < marks.size(); ++i)
+            found.append(marks.at(i).cursor.selectionStart());
+        return found;
+    };
+    QCOMPARE(marked(), starts);
+    if (starts.isEmpty()) {
+        QVERIFY(!editor()->textCursor().hasSelection());
+        QVERIFY(!status.isEmpty() && status.last().first().toString().contains(QLatin1String("not valid")));
+    } else {
+        QCOMPARE(editor()->textCursor().selectionStart(), starts.first());
+        // Escape ends the marking.
+        QTest::keyClick(editor(), Qt::Key_Escape);
+        QVERIFY(marked().isEmpty());
+    }
+    // The options stay as set for the next editor; set back for the next rows.
+    for (const QString &option : options) {
+        delete m_part;
+        m_part = createSamplePart<ReadWritePart>(QStringLiteral("texteditor"));
+        QVERIFY2(m_part->actionCollection()->action(option)->isChecked(), qPrintable(option));
+        m_part->actionCollection()->action(option)->trigger();
+    }
+}
+
+void TextEditorPartTest::cursorLineIsMarked()
+{
+    QVERIFY(open(writeFile(QStringLiteral("lines.txt"), "one\ntwo\nthree\n")));
+    typeAt(1, 1, QString());
+    const QList<QTextEdit::ExtraSelection> marks = editor()->extraSelections();
+    QVERIFY(!marks.isEmpty());
+    QVERIFY(marks.first().format.property(QTextFormat::FullWidthSelection).toBool());
+    QCOMPARE(marks.first().cursor.blockNumber(), 1);
+    QTest::keyClick(editor(), Qt::Key_Down);
+    QCOMPARE(editor()->extraSelections().first().cursor.blockNumber(), 2);
+}
+
+void TextEditorPartTest::zoomByWheelAndKeys()
+{
+    QVERIFY(open(writeFile(QStringLiteral("zoom.txt"), "text\n")));
+    ActionCollection *actions = m_part->actionCollection();
+    actions->action(QStringLiteral("view_font_reset"))->trigger();
+    const int size = editor()->font().pointSize();
+    // Ctrl+= as well as Ctrl++ (which wants Shift on most keyboards).
+    QVERIFY(actions->action(QStringLiteral("view_font_larger"))->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Equal)));
+    QVERIFY(actions->action(QStringLiteral("edit_replace"))->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_H)));
+    auto wheel = [this](int delta, Qt::KeyboardModifiers modifiers) {
+        const QPointF at(20, 10);
+        QWheelEvent event(at, editor()->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          modifiers, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(editor()->viewport(), &event);
+    };
+    wheel(120, Qt::ControlModifier);
+    QCOMPARE(editor()->font().pointSize(), size + 1);
+    wheel(-240, Qt::ControlModifier);
+    QCOMPARE(editor()->font().pointSize(), size - 1);
+    // Without Ctrl the wheel scrolls.
+    wheel(120, Qt::NoModifier);
+    QCOMPARE(editor()->font().pointSize(), size - 1);
+    actions->action(QStringLiteral("view_font_reset"))->trigger();
+}
+
+void TextEditorPartTest::newLineKeepsIndentation_data()
+{
+    QTest::addColumn<QByteArray>("original");
+    QTest::addColumn<int>("column"); // where Return is pressed in the first line
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("spaces") << QByteArray("    code\n") << 8 << QStringLiteral("    code\n    x\n");
+    QTest::newRow("tabs") << QByteArray("\t\tcode\n") << 6 << QStringLiteral("\t\tcode\n\t\tx\n");
+    QTest::newRow("none") << QByteArray("code\n") << 4 << QStringLiteral("code\nx\n");
+    QTest::newRow("inside the indentation") << QByteArray("    code\n") << 2 << QStringLiteral("  \n  x  code\n");
+}
+
+void TextEditorPartTest::newLineKeepsIndentation()
+{
+    QFETCH(QByteArray, original);
+    QFETCH(int, column);
+    QFETCH(QString, expected);
+    QVERIFY(open(writeFile(QStringLiteral("indent.txt"), original)));
+    QTextCursor cursor(editor()->document()->firstBlock());
+    cursor.setPosition(column);
+    editor()->setTextCursor(cursor);
+    QTest::keyClick(editor(), Qt::Key_Return);
+    QTest::keyClicks(editor(), QStringLiteral("x"));
+    QCOMPARE(editor()->toPlainText(), expected);
+    // One undo takes the new line back whole.
+    editor()->undo();
+    editor()->undo();
+    QCOMPARE(editor()->toPlainText(), QString::fromUtf8(original));
 }
 
 QTEST_MAIN(TextEditorPartTest)

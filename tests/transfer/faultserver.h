@@ -22,7 +22,7 @@ public:
         RefuseExpect,  // answers 417 to "Expect: 100-continue", stores other PUT bodies
         KeepAlive,     // answers every request and keeps the connection open
         DropSecond,    // like KeepAlive, but closes a connection at its second request, unanswered
-        CutSecond      // like KeepAlive, but answers a connection's second request with half a status line
+        CutSecond      // like KeepAlive, but answers a connection's second request with half a head
     };
 
     explicit FaultServer(Mode mode)
@@ -77,7 +77,7 @@ private:
                 return;
             }
             if (served == 1 && m_mode == CutSecond) {
-                socket->write("HTTP/1.1 20");
+                socket->write("HTTP/1.1 201 Created\r\nContent-Le");
                 socket->disconnectFromHost();
                 buffer.clear();
                 return;

@@ -1,5 +1,6 @@
 #include "modaldriver.h"
 #include "nginxfixture.h"
+#include "scriptedserver.h"
 #include "transfertest.h"
 
 #include <LintraHost/jobuidelegate.h>
@@ -47,37 +48,16 @@ struct Shown {
 // Answers each request with what reply() makes of its head, then closes.
 // For what nginx does not do: a redirect to another server after the
 // credentials were accepted.
-class ReplyServer : public QTcpServer
+class ReplyServer : public ScriptedServer
 {
 public:
-    explicit ReplyServer(std::function<QByteArray(const QByteArray &head)> reply)
-        : m_reply(std::move(reply))
+    explicit ReplyServer(const std::function<QByteArray(const QByteArray &head)> &reply)
+        : ScriptedServer([reply](QTcpSocket *socket, const QByteArray &head) {
+            socket->write(reply(head));
+            socket->disconnectFromHost();
+        })
     {
-        listen(QHostAddress::LocalHost, 0);
-        connect(this, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *socket = nextPendingConnection()) {
-                socket->setParent(this);
-                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                    QByteArray &buffer = m_pending[socket];
-                    buffer += socket->readAll();
-                    const qsizetype end = buffer.indexOf("\r\n\r\n");
-                    if (end < 0)
-                        return;
-                    heads.append(buffer.left(end));
-                    socket->write(m_reply(buffer.left(end)));
-                    socket->disconnectFromHost();
-                });
-            }
-        });
     }
-
-    QUrl url(const QString &path) const { return QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(serverPort()).arg(path)); }
-
-    QList<QByteArray> heads;
-
-private:
-    std::function<QByteArray(const QByteArray &)> m_reply;
-    QHash<QTcpSocket *, QByteArray> m_pending;
 };
 
 // Digest authentication as a server checks it: every request must carry a
@@ -596,7 +576,7 @@ void tst_HttpAuth::challengeAmongOthers()
 void tst_HttpAuth::digest_data()
 {
     QTest::addColumn<bool>("upload");
-    QTest::addColumn<QByteArray>("algorithms"); // offered, blank-separated; the server wants the last
+    QTest::addColumn<QByteArray>("algorithms"); // offered, blank-separated; libcurl answers the first
     QTest::addColumn<bool>("asked");            // else the URL has the password
     QTest::addColumn<bool>("stale");
 
@@ -604,7 +584,7 @@ void tst_HttpAuth::digest_data()
         const QByteArray kind = upload ? "upload, " : "download, ";
         QTest::newRow(kind + "MD5") << upload << QByteArray("MD5") << false << false;
         QTest::newRow(kind + "SHA-256") << upload << QByteArray("SHA-256") << false << false;
-        QTest::newRow(kind + "SHA-256 over MD5") << upload << QByteArray("MD5 SHA-256") << false << false;
+        QTest::newRow(kind + "MD5 and SHA-256") << upload << QByteArray("MD5 SHA-256") << false << false;
         QTest::newRow(kind + "asked") << upload << QByteArray("SHA-256") << true << false;
         QTest::newRow(kind + "stale nonce") << upload << QByteArray("SHA-256") << true << true;
     }
@@ -632,7 +612,8 @@ void tst_HttpAuth::digest()
     QCOMPARE(m_shown.size(), asked ? 1 : 0);
     QCOMPARE(server.accepted, 1);
     QCOMPARE(server.challenged, 1);
-    QVERIFY(server.authorizations.last().contains(", algorithm=" + algorithms.split(' ').last() + ','));
+    const QByteArray sent = server.authorizations.last() + ',';
+    QVERIFY2(sent.contains(" algorithm=" + algorithms.split(' ').first() + ','), sent.constData());
     if (upload)
         QCOMPARE(server.stored, QByteArray("upload me"));
     else
@@ -661,9 +642,9 @@ void tst_HttpAuth::digestUserNameStaysInItsHeader()
     url.setUserName(QStringLiteral("lin\r\nX-Injected: tra"));
     url.setPassword(QStringLiteral("pw"));
     QCOMPARE(runJob(startJob(false, url)).error, int(ErrorAccessDenied));
-    QCOMPARE(server.authorizations.size(), 2);
-    QVERIFY2(server.authorizations.last().startsWith("Digest username*=UTF-8''lin%0D%0AX-Injected%3A%20tra, "),
-             server.authorizations.last().constData());
+    // Such a name is never sent: only the first request, without credentials, went out.
+    QCOMPARE(server.authorizations.size(), 1);
+    QCOMPARE(server.authorizations.first(), QByteArray());
 }
 
 void tst_HttpAuth::redirectDropsCredentials_data()

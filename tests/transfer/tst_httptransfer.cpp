@@ -2,9 +2,12 @@
 #include "nginxfixture.h"
 #include "transfertest.h"
 
+#include <LintraHost/statjob.h>
 #include <LintraHost/transfersettings.h>
 
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
 #include <QtNetwork/QSslCertificate>
 
 #include <cstdio>
@@ -70,6 +73,9 @@ private Q_SLOTS:
     void uploadToServerWithoutExpect();
     void keptConnections_data();
     void keptConnections();
+    void sharedConnections_data();
+    void sharedConnections();
+    void tlsSessionResumedOnAnotherThread();
     void remoteToRemote_data();
     void remoteToRemote();
     void abandonedDownload_data();
@@ -339,6 +345,67 @@ void tst_HttpTransfer::keptConnections()
             QCOMPARE(readFile(local), QByteArray("hello"));
     }
     QCOMPARE(server.connections(), connections);
+}
+
+void tst_HttpTransfer::sharedConnections_data()
+{
+    QTest::addColumn<bool>("https");
+    QTest::newRow("http") << false;
+    QTest::newRow("https") << true;
+}
+
+void tst_HttpTransfer::sharedConnections()
+{
+    // Downloads and a save (its PUT and the HEAD for the new tag) of one
+    // process go over one connection; over https as HTTP/2.
+    QFETCH(bool, https);
+    const qsizetype from = m_nginx.accessLog().size();
+    const QString local = m_dir->filePath(QStringLiteral("local.txt"));
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(writeFile(local, QByteArray()));
+        QCOMPARE(runJob(file_copy(m_nginx.url(NginxFixture::Plain, "a.txt", https), QUrl::fromLocalFile(local), -1,
+                                  Overwrite | HideProgressInfo)).text, QString());
+    }
+    QVERIFY(writeFile(local, "saved"));
+    const QUrl saved = m_nginx.url(NginxFixture::WebDav, "shared.txt", https);
+    QCOMPARE(runJob(file_copy(QUrl::fromLocalFile(local), saved, -1, Overwrite | HideProgressInfo)).text, QString());
+    QCOMPARE(runJob(Fetch::stat(saved, HideProgressInfo)).text, QString());
+
+    const QStringList lines = m_nginx.accessLog().mid(from).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 5);
+    QSet<QString> connections;
+    const QRegularExpression connection(QStringLiteral("connection=(\\d+)"));
+    for (const QString &line : lines) {
+        QVERIFY2(line.contains(https ? QLatin1String(" HTTP/2.0\"") : QLatin1String(" HTTP/1.1\"")), qPrintable(line));
+        connections.insert(connection.match(line).captured(1));
+    }
+    QCOMPARE(connections.size(), 1);
+}
+
+void tst_HttpTransfer::tlsSessionResumedOnAnotherThread()
+{
+    // Each thread has its own connections, but the TLS session is the process's.
+    const QUrl url = m_nginx.url(NginxFixture::Plain, "a.txt", true);
+    const QString local = m_dir->filePath(QStringLiteral("local.txt"));
+    QVERIFY(writeFile(local, QByteArray()));
+    QCOMPARE(runJob(file_copy(url, QUrl::fromLocalFile(local), -1, Overwrite | HideProgressInfo)).text, QString());
+    const qsizetype from = m_nginx.accessLog().size();
+
+    QThread thread;
+    QObject context;
+    context.moveToThread(&thread);
+    thread.start();
+    std::atomic<int> error{-1};
+    QMetaObject::invokeMethod(&context, [&] {
+        FileCopyJob *job = file_copy(url, QUrl::fromLocalFile(local), -1, Overwrite | HideProgressInfo);
+        QObject::connect(job, &Job::result, [&error](Job *j) { error = j->error(); });
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(error != -1, 30000);
+    thread.quit();
+    QVERIFY(thread.wait());
+    QCOMPARE(int(error), 0);
+    const QString line = m_nginx.accessLog().mid(from).trimmed();
+    QVERIFY2(line.endsWith(QLatin1String(" reused=r")), qPrintable(line));
 }
 
 void tst_HttpTransfer::remoteToRemote_data()

@@ -75,6 +75,8 @@ FileItem::FileItem(const QUrl &url, const QString &mimeType, mode_t mode)
 
 FileItem::FileItem(const FileItem &other) = default;
 FileItem &FileItem::operator=(const FileItem &other) = default;
+FileItem::FileItem(FileItem &&other) noexcept = default;
+FileItem &FileItem::operator=(FileItem &&other) noexcept = default;
 FileItem::~FileItem() = default;
 
 FileItem FileItem::fromLocalPath(const QString &path)
@@ -110,6 +112,16 @@ QString FileItem::name() const
 void FileItem::setName(const QString &name)
 {
     d->name = name;
+}
+
+QString FileItem::displayName() const
+{
+    return d->displayName;
+}
+
+void FileItem::setDisplayName(const QString &displayName)
+{
+    d->displayName = displayName;
 }
 
 QString FileItem::mimeType() const
@@ -158,6 +170,16 @@ void FileItem::setModificationTime(const QDateTime &time)
     d->modificationTime = time;
 }
 
+QByteArray FileItem::entityTag() const
+{
+    return d->entityTag;
+}
+
+void FileItem::setEntityTag(const QByteArray &tag)
+{
+    d->entityTag = tag;
+}
+
 bool FileItem::isDir() const
 {
     return S_ISDIR(d->mode);
@@ -184,7 +206,8 @@ bool FileItem::operator==(const FileItem &other) const
         return true;
     return d->url == other.d->url && d->name == other.d->name && d->mimeType == other.d->mimeType
         && d->size == other.d->size && d->mode == other.d->mode && d->modificationTime == other.d->modificationTime
-        && d->isLink == other.d->isLink && d->exists == other.d->exists;
+        && d->isLink == other.d->isLink && d->exists == other.d->exists && d->displayName == other.d->displayName
+        && d->entityTag == other.d->entityTag;
 }
 
 QDebug operator<<(QDebug debug, const FileItem &item)

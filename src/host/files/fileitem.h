@@ -36,6 +36,12 @@ public:
     FileItem(const FileItem &other);
     // Makes this a copy of other.
     FileItem &operator=(const FileItem &other);
+    // Takes other's description; other is left without one and may only be
+    // assigned to or destroyed. Cannot throw, so containers that grow move
+    // their items instead of copying them.
+    FileItem(FileItem &&other) noexcept;
+    // Takes other's description, as the move constructor does.
+    FileItem &operator=(FileItem &&other) noexcept;
     ~FileItem();
 
     // An item for the local file path, filled from the file system.
@@ -55,6 +61,11 @@ public:
     QString name() const;
     // Sets the name shown for the file.
     void setName(const QString &name);
+    // A title the server gives the file (a WebDAV displayname), for display
+    // only: it never names the file in a request. Empty when there is none.
+    QString displayName() const;
+    // Sets the server's title of the file.
+    void setDisplayName(const QString &displayName);
 
     // The file's MIME type, or empty when unknown.
     QString mimeType() const;
@@ -77,6 +88,12 @@ public:
     QDateTime modificationTime() const;
     // Sets the time of the last modification.
     void setModificationTime(const QDateTime &time);
+
+    // The entity tag a server gave the file, as sent (weak prefix included);
+    // empty when unknown.
+    QByteArray entityTag() const;
+    // Sets the entity tag.
+    void setEntityTag(const QByteArray &tag);
 
     // Whether the item is a folder.
     bool isDir() const;

@@ -10,7 +10,9 @@ class FileItemPrivate : public QSharedData
 public:
     QUrl url;
     QString name;
+    QString displayName;
     QString mimeType;
+    QByteArray entityTag;
     qint64 size = -1;
     mode_t mode = 0;
     QDateTime modificationTime;

@@ -11,10 +11,12 @@
 #include <QtCore/QStandardPaths>
 #include <QtCore/QUrl>
 #include <QtGui/QDesktopServices>
+#include <QtGui/QFontMetrics>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTextBrowser>
 #include <QtWidgets/QVBoxLayout>
@@ -125,6 +127,14 @@ AboutDialog::AboutDialog(const AboutData &data, QWidget *parent)
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
+
+    // Window managers draw the title bold beside the window's buttons and
+    // cut off what does not fit in a narrow dialog.
+    QFont titleFont = font();
+    titleFont.setBold(true);
+    const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(windowTitle())
+        + 4 * style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this) + 48;
+    setMinimumWidth(qMax(minimumWidth(), titleWidth));
 }
 
 BugReportDialog::BugReportDialog(const AboutData &data, QWidget *parent)

@@ -1,8 +1,6 @@
 #include "httpauth_p.h"
 
-#include <QtCore/QCryptographicHash>
 #include <QtCore/QHash>
-#include <QtCore/QRandomGenerator>
 #include <QtCore/QMutex>
 
 #include <algorithm>
@@ -143,8 +141,8 @@ Challenge pickChallenge(const QByteArray &value)
     Challenge best;
     int bestRank = 0;
     for (const Offer &offer : std::as_const(offers)) {
-        // Parameters go back into a request header and into the dialog: a
-        // control character could break the header's lines.
+        // Parameters go back into a request header (libcurl builds it) and
+        // into the dialog: a control character could break the header's lines.
         const bool clean = std::none_of(offer.params.cbegin(), offer.params.cend(), [](const QByteArray &v) {
             return std::any_of(v.cbegin(), v.cend(), [](char ch) { return uchar(ch) < 0x20 || uchar(ch) == 0x7f; });
         });
@@ -156,23 +154,21 @@ Challenge pickChallenge(const QByteArray &value)
         if (offer.scheme == "basic") {
             c.scheme = Challenge::Basic;
             rank = 1;
+        } else if (offer.scheme == "ntlm") {
+            c.scheme = Challenge::Ntlm;
+            rank = 2;
         } else if (offer.scheme == "digest" && offer.params.contains("nonce")) {
             c.scheme = Challenge::Digest;
-            c.nonce = offer.params.value("nonce");
-            c.opaque = offer.params.value("opaque");
-            c.algorithm = offer.params.value("algorithm", "MD5");
-            c.stale = offer.params.value("stale").toLower() == "true";
-            c.userhash = offer.params.value("userhash").toLower() == "true";
+            bool qopAuth = false;
             const QList<QByteArray> qops = offer.params.value("qop").split(',');
             for (const QByteArray &qop : qops)
-                c.qopAuth = c.qopAuth || qop.trimmed().toLower() == "auth";
-            // Without "auth" a qop list asks for what is not done here (auth-int).
-            const bool qopOk = c.qopAuth || !offer.params.contains("qop");
-            const QByteArray algorithm = c.algorithm.toUpper();
-            if (qopOk && (algorithm == "SHA-256" || algorithm == "SHA-256-SESS"))
+                qopAuth = qopAuth || qop.trimmed().toLower() == "auth";
+            // Without "auth" a qop list asks for what libcurl does not do (auth-int).
+            const bool qopOk = qopAuth || !offer.params.contains("qop");
+            const QByteArray algorithm = offer.params.value("algorithm", "MD5").toUpper();
+            if (qopOk && (algorithm == "SHA-256" || algorithm == "SHA-256-SESS" || algorithm == "SHA-512-256"
+                          || algorithm == "SHA-512-256-SESS" || algorithm == "MD5" || algorithm == "MD5-SESS"))
                 rank = 3;
-            else if (qopOk && (algorithm == "MD5" || algorithm == "MD5-SESS"))
-                rank = 2;
         }
         if (rank > bestRank) {
             best = c;
@@ -180,79 +176,6 @@ Challenge pickChallenge(const QByteArray &value)
         }
     }
     return best;
-}
-
-namespace {
-
-QByteArray hashHex(const QByteArray &algorithm, const QByteArray &data)
-{
-    const auto kind = algorithm.toUpper().startsWith("SHA-256") ? QCryptographicHash::Sha256 : QCryptographicHash::Md5;
-    return QCryptographicHash::hash(data, kind).toHex();
-}
-
-QByteArray quoted(const QByteArray &value)
-{
-    QByteArray out = "\"";
-    for (const char c : value) {
-        if (c == '"' || c == '\\')
-            out += '\\';
-        out += c;
-    }
-    return out + '"';
-}
-
-} // namespace
-
-void Authorization::set(const Challenge &challenge, const QString &user, const QString &password)
-{
-    m_challenge = challenge;
-    m_user = user;
-    m_password = password;
-    m_count = 0;
-}
-
-void Authorization::renew(const Challenge &challenge)
-{
-    m_challenge = challenge;
-    m_count = 0;
-}
-
-QByteArray Authorization::value(const QByteArray &method, const QByteArray &target)
-{
-    if (m_challenge.scheme == Challenge::Basic)
-        return "Basic " + (m_user + QLatin1Char(':') + m_password).toUtf8().toBase64();
-
-    const Challenge &c = m_challenge;
-    const QByteArray user = m_user.toUtf8();
-    const QByteArray realm = c.realm.toUtf8();
-    const QByteArray cnonce = QByteArray::number(QRandomGenerator::system()->generate64(), 16)
-        + QByteArray::number(QRandomGenerator::system()->generate64(), 16);
-    const QByteArray count = QByteArray::number(++m_count, 16).rightJustified(8, '0');
-    QByteArray ha1 = hashHex(c.algorithm, user + ':' + realm + ':' + m_password.toUtf8());
-    if (c.algorithm.toUpper().endsWith("-SESS"))
-        ha1 = hashHex(c.algorithm, ha1 + ':' + c.nonce + ':' + cnonce);
-    const QByteArray ha2 = hashHex(c.algorithm, method + ':' + target);
-    const QByteArray response = c.qopAuth
-        ? hashHex(c.algorithm, ha1 + ':' + c.nonce + ':' + count + ':' + cnonce + ":auth:" + ha2)
-        : hashHex(c.algorithm, ha1 + ':' + c.nonce + ':' + ha2);
-
-    QByteArray out = "Digest ";
-    const bool plainUser = std::all_of(user.cbegin(), user.cend(), [](char ch) { return ch >= 0x20 && ch < 0x7f; });
-    if (c.userhash)
-        out += "username=" + quoted(hashHex(c.algorithm, user + ':' + realm));
-    else if (plainUser)
-        out += "username=" + quoted(user);
-    else // never raw: a line break in a name from a URL would end the header
-        out += "username*=UTF-8''" + user.toPercentEncoding();
-    out += ", realm=" + quoted(realm) + ", nonce=" + quoted(c.nonce) + ", uri=" + quoted(target);
-    out += ", algorithm=" + c.algorithm + ", response=" + quoted(response);
-    if (!c.opaque.isEmpty())
-        out += ", opaque=" + quoted(c.opaque);
-    if (c.qopAuth)
-        out += ", qop=auth, nc=" + count + ", cnonce=" + quoted(cnonce);
-    if (c.userhash)
-        out += ", userhash=true";
-    return out;
 }
 
 namespace CredentialCache {

@@ -5,7 +5,7 @@
 
 namespace Fetch::Detail {
 
-// "http" and "https" through QNetworkAccessManager; uploads are WebDAV PUTs.
+// "http" and "https" on the libcurl stack (HttpTransfer); uploads are WebDAV PUTs.
 class HttpHandler : public ProtocolHandler
 {
 public:

@@ -6,7 +6,6 @@
 #include "localizedstring.h"
 #include "transfersettings.h"
 
-#include <QtNetwork/QSslConfiguration>
 
 namespace Fetch::Detail::Http {
 
@@ -23,14 +22,6 @@ bool sameOrigin(const QUrl &a, const QUrl &b)
         && a.port(defaultPortA) == b.port(defaultPortB);
 }
 
-QSslConfiguration tlsConfiguration()
-{
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    const QList<QSslCertificate> extra = TransferSettings::additionalCaCertificates();
-    if (!extra.isEmpty())
-        tls.addCaCertificates(extra);
-    return tls;
-}
 
 static const char *standardReason(int status)
 {
@@ -45,6 +36,7 @@ static const char *standardReason(int status)
     case 403: return "Forbidden";
     case 404: return "Not Found";
     case 405: return "Method Not Allowed";
+    case 407: return "Proxy Authentication Required";
     case 408: return "Request Timeout";
     case 409: return "Conflict";
     case 410: return "Gone";
@@ -78,7 +70,7 @@ LocalError statusError(const QUrl &url, int status, const QString &reason)
     int code = ErrorHttpStatus;
     if (status == 404 || status == 410)
         code = ErrorDoesNotExist;
-    else if (status == 401 || status == 403)
+    else if (status == 401 || status == 403 || status == 407)
         code = ErrorAccessDenied;
     else if (status == 412)
         return {ErrorPreconditionFailed, preconditionFailedText(url)};
@@ -115,16 +107,20 @@ QByteArray formatHttpDate(const QDateTime &time)
     return QLocale::c().toString(time.toUTC(), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'")).toLatin1();
 }
 
-QByteArray conditionLines(const RequestConditions &conditions)
+QList<QPair<QByteArray, QByteArray>> conditionHeaders(const RequestConditions &conditions)
 {
-    QByteArray lines;
+    QList<QPair<QByteArray, QByteArray>> headers;
     if (!conditions.ifMatch.isEmpty())
-        lines += "If-Match: " + conditions.ifMatch + "\r\n";
+        headers.append(qMakePair(QByteArray("If-Match"), conditions.ifMatch));
     if (conditions.ifNoneMatchAny)
-        lines += "If-None-Match: *\r\n";
+        headers.append(qMakePair(QByteArray("If-None-Match"), QByteArray("*")));
     if (conditions.ifUnmodifiedSince.isValid())
-        lines += "If-Unmodified-Since: " + formatHttpDate(conditions.ifUnmodifiedSince) + "\r\n";
-    return lines;
+        headers.append(qMakePair(QByteArray("If-Unmodified-Since"), formatHttpDate(conditions.ifUnmodifiedSince)));
+    // The document's lock on a WebDAV server: without it the server refuses
+    // the lock holder's own save.
+    if (!conditions.lockToken.isEmpty())
+        headers.append(qMakePair(QByteArray("If"), "(<" + conditions.lockToken + ">)"));
+    return headers;
 }
 
 QString connectionRefusedText(const QUrl &url)
@@ -185,6 +181,49 @@ QString brokeOffText(const QUrl &url, qint64 received, qint64 expected)
     }
     return LocalizedString("lintra6", "The download of %1 broke off after %2 of %3 bytes.")
         .subs(displayUrl(url)).subs(received).subs(expected).toString();
+}
+
+QString interimLimitText(const QUrl &url, int heads)
+{
+    return LocalizedString("lintra6", "The server of %1 sent more than %2 interim answers; the transfer was stopped.")
+        .subs(displayUrl(url)).subs(heads).toString();
+}
+
+QString headLimitText(const QUrl &url, qint64 bytes)
+{
+    return LocalizedString("lintra6", "The server of %1 sent a head of more than %2 bytes; the transfer was stopped.")
+        .subs(displayUrl(url)).subs(bytes).toString();
+}
+
+QString trailerLimitText(const QUrl &url, qint64 bytes)
+{
+    return LocalizedString("lintra6", "The server of %1 sent more than %2 bytes of trailers; the transfer was stopped.")
+        .subs(displayUrl(url)).subs(bytes).toString();
+}
+
+QString memoryLimitText(const QUrl &url, qint64 bytes)
+{
+    return LocalizedString("lintra6", "The answer of the server of %1 is larger than %2 bytes; the transfer was stopped.")
+        .subs(displayUrl(url)).subs(bytes).toString();
+}
+
+QString lowSpeedText(const QUrl &url, long bytesPerSecond, int msecs)
+{
+    return LocalizedString("lintra6", "The server of %1 sent less than %2 bytes a second for %3 seconds; the transfer was stopped.")
+        .subs(displayUrl(url)).subs(qint64(bytesPerSecond)).subs(QString::number(msecs / 1000.0, 'g', 3)).toString();
+}
+
+QString requestTimeoutText(const QUrl &url, int msecs)
+{
+    return LocalizedString("lintra6", "The transfer of %1 took longer than %2 seconds and was stopped.")
+        .subs(displayUrl(url)).subs(QString::number(msecs / 1000.0, 'g', 3)).toString();
+}
+
+QString unsafeHeaderText(const QUrl &url, const QByteArray &name)
+{
+    return LocalizedString("lintra6", "The server of %1 sent a value for %2 that holds a line break or a control character; "
+                                      "it is not sent back, and nothing was changed.")
+        .subs(displayUrl(url)).subs(QString::fromLatin1(name)).toString();
 }
 
 QString uploadRedirectText(const QUrl &url, const QString &status, const QUrl &target)

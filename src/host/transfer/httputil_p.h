@@ -9,20 +9,19 @@
 #include <QtCore/QString>
 #include <QtCore/QUrl>
 
-class QSslConfiguration;
 
 namespace Fetch::Detail::Http {
 
-// Bounded memory: unread data Qt may hold, and the chunk size moved at once.
-constexpr qint64 readBufferSize = 2 * 1024 * 1024;
-constexpr qint64 chunkSize = 1024 * 1024;
 constexpr int maxRedirects = 10;
+// Bytes per second below which a transfer counts as stalled, over a window
+// a second longer than the stall time-out (whole seconds, libcurl's unit),
+// so that silence is told as silence.
+constexpr long minimumSpeed = 100;
+inline int lowSpeedWindowMsecs(int stallMsecs) { return ((stallMsecs + 999) / 1000 + 1) * 1000; }
 constexpr const char *userAgent = "Lintra-Fetch/1";
 
 bool isRedirect(int status);
 bool sameOrigin(const QUrl &a, const QUrl &b);
-// The system's trust plus the certificates added in TransferSettings.
-QSslConfiguration tlsConfiguration();
 
 // "404 Not Found"; the standard reason when the server sent none.
 QString statusLine(int status, const QString &reason);
@@ -45,8 +44,17 @@ QString preconditionFailedText(const QUrl &url);
 // empty for what is not one.
 QDateTime parseHttpDate(const QByteArray &value);
 QByteArray formatHttpDate(const QDateTime &time);
-// The request header lines for conditions, each ending in CRLF.
-QByteArray conditionLines(const RequestConditions &conditions);
+// The request headers for conditions, as name and value.
+QList<QPair<QByteArray, QByteArray>> conditionHeaders(const RequestConditions &conditions);
+// Limits that end a server's answer.
+QString interimLimitText(const QUrl &url, int heads);
+QString headLimitText(const QUrl &url, qint64 bytes);
+QString trailerLimitText(const QUrl &url, qint64 bytes);
+QString memoryLimitText(const QUrl &url, qint64 bytes);
+QString lowSpeedText(const QUrl &url, long bytesPerSecond, int msecs);
+QString requestTimeoutText(const QUrl &url, int msecs);
+// A value from the server (an entity tag) that cannot go into a request.
+QString unsafeHeaderText(const QUrl &url, const QByteArray &name);
 QString uploadRedirectText(const QUrl &url, const QString &status, const QUrl &target);
 
 } // namespace Fetch::Detail::Http

@@ -40,8 +40,8 @@ enum Error {
     ErrorCouldNotWrite = 10,      // other failure to write a local file
     ErrorConnectionRefused = 11,
     ErrorHostNotFound = 12,
-    ErrorTimeout = 13,            // no data for longer than the stall time-out
-    ErrorIncompleteData = 14,     // the body ended before its announced length
+    ErrorTimeout = 13,            // no data for the stall time-out, a trickle over it, or past the request time-out
+    ErrorIncompleteData = 14,     // the body was cut short: before its length or last chunk, or by a reset
     ErrorHttpStatus = 15,         // any other HTTP status that is not a success
     ErrorSsl = 16,                // TLS handshake or certificate verification failed
     ErrorRedirect = 17,           // a redirect that is refused (too many, to http, or of an upload)

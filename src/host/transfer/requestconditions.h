@@ -17,9 +17,15 @@ struct RequestConditions {
     bool ifNoneMatchAny = false;
     // Only when the document has not changed since then ("If-Unmodified-Since").
     QDateTime ifUnmodifiedSince;
+    // The token of a WebDAV lock the client holds on the document: a server
+    // lets the change through the lock only with it ("If: (<token>)").
+    QByteArray lockToken;
 
     // Whether no condition is set.
-    bool isEmpty() const { return ifMatch.isEmpty() && !ifNoneMatchAny && !ifUnmodifiedSince.isValid(); }
+    bool isEmpty() const
+    {
+        return ifMatch.isEmpty() && !ifNoneMatchAny && !ifUnmodifiedSince.isValid() && lockToken.isEmpty();
+    }
 };
 
 } // namespace Fetch

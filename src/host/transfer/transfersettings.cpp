@@ -16,6 +16,9 @@ struct Settings {
         const int seconds = qEnvironmentVariableIntValue("LINTRA_TRANSFER_STALL_TIMEOUT", &ok);
         if (ok && seconds > 0)
             stallTimeout = seconds * 1000;
+        const int total = qEnvironmentVariableIntValue("LINTRA_TRANSFER_REQUEST_TIMEOUT", &ok);
+        if (ok && total > 0)
+            requestTimeout = total * 1000;
         const QString files = qEnvironmentVariable("LINTRA_CA_CERTIFICATES");
         for (const QString &path : files.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
             const QList<QSslCertificate> certificates = QSslCertificate::fromPath(path, QSsl::Pem);
@@ -26,6 +29,7 @@ struct Settings {
     }
     QMutex mutex;
     int stallTimeout = 30000;
+    int requestTimeout = 0;
     QList<QSslCertificate> caCertificates;
 };
 
@@ -49,6 +53,20 @@ void TransferSettings::setStallTimeout(int msecs)
     Settings &s = settings();
     QMutexLocker locker(&s.mutex);
     s.stallTimeout = qMax(1, msecs);
+}
+
+int TransferSettings::requestTimeout()
+{
+    Settings &s = settings();
+    QMutexLocker locker(&s.mutex);
+    return s.requestTimeout;
+}
+
+void TransferSettings::setRequestTimeout(int msecs)
+{
+    Settings &s = settings();
+    QMutexLocker locker(&s.mutex);
+    s.requestTimeout = qMax(0, msecs);
 }
 
 QList<QSslCertificate> TransferSettings::additionalCaCertificates()

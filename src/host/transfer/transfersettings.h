@@ -13,6 +13,10 @@ namespace Fetch {
 // come from the environment:
 //   LINTRA_TRANSFER_STALL_TIMEOUT  seconds without data before a transfer
 //                                  fails with ErrorTimeout (default 30)
+//   LINTRA_TRANSFER_REQUEST_TIMEOUT seconds a single request may take in
+//                                  all before it fails with ErrorTimeout
+//                                  (default 0: no limit; the stall time-out
+//                                  and the minimum speed still apply)
 //   LINTRA_CA_CERTIFICATES         PEM files, separated by ':', whose
 //                                  certificates are trusted for TLS in
 //                                  addition to the system's
@@ -23,6 +27,11 @@ public:
     static int stallTimeout(); // milliseconds
     // Sets how long a transfer may go without data, in milliseconds.
     static void setStallTimeout(int msecs);
+
+    // How long one request may take in all, in milliseconds; 0: no limit.
+    static int requestTimeout();
+    // Sets how long one request may take in all, in milliseconds; 0: no limit.
+    static void setRequestTimeout(int msecs);
 
     // The certificates trusted in addition to the system's.
     static QList<QSslCertificate> additionalCaCertificates();
