@@ -192,6 +192,26 @@ void DocumentPane::clearFailure()
     updateTitle();
 }
 
+DocumentPane::LoadState DocumentPane::loadState() const
+{
+    if (hasFailure())
+        return LoadState::Failed;
+    if (!m_part)
+        return LoadState::Idle;
+    switch (m_part->loadState()) {
+    case Lintra::ReadOnlyPart::LoadState::None:
+        // Nothing to wait for: a new document, never loaded from anywhere.
+        return LoadState::Loaded;
+    case Lintra::ReadOnlyPart::LoadState::Loading:
+        return LoadState::Loading;
+    case Lintra::ReadOnlyPart::LoadState::Loaded:
+        return LoadState::Loaded;
+    case Lintra::ReadOnlyPart::LoadState::Failed:
+        break;
+    }
+    return LoadState::Failed;
+}
+
 bool DocumentPane::hasFailure() const
 {
     return m_failure && !m_failure->isHidden();

@@ -64,8 +64,13 @@ public:
     QList<HistoryEntry> back;
     QList<HistoryEntry> forward;
 
-    LoadState loadState = LoadState::Idle;
+    // How far the document shown is loaded: the part's own state, Failed
+    // while the pane shows a failure, Loaded for a part that holds a new
+    // document, Idle for a pane without a part.
+    LoadState loadState() const;
     bool saving = false;
+    // The part runs a save it began itself (closing, quitting).
+    bool partSaving = false;
     // Set when the user stopped the running transfer.
     bool cancelledByUser = false;
     // The first error text reported for the running operation, shown once.

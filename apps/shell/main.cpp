@@ -83,7 +83,7 @@ private:
     {
         const QList<DocumentPane *> panes = m_window->panes();
         return std::any_of(panes.cbegin(), panes.cend(), [](const DocumentPane *pane) {
-            return pane->loadState == DocumentPane::LoadState::Loaded && !pane->hasFailure();
+            return pane->loadState() == DocumentPane::LoadState::Loaded;
         });
     }
 

@@ -296,7 +296,6 @@ void ShellWindow::openWithType(Request request)
             focusPane(pane);
     }
 
-    pane->loadState = DocumentPane::LoadState::Loading;
     pane->cancelledByUser = false;
     pane->clearFailure();
     {
@@ -320,15 +319,13 @@ void ShellWindow::openWithType(Request request)
 
     if (part->url() != request.url) {
         // The part refused to close its document.
-        if (pane->loadState == DocumentPane::LoadState::Loading)
-            pane->loadState = DocumentPane::LoadState::Loaded;
         checkIdle();
         return;
     }
-    if (!opened && pane->loadState == DocumentPane::LoadState::Loading) {
-        pane->loadState = DocumentPane::LoadState::Failed;
+    // A part that failed without saying so; a told failure is reported already.
+    if (!opened && !pane->errorPending && !pane->hasFailure()
+        && pane->loadState() != DocumentPane::LoadState::Loaded)
         reportError(pane, QString());
-    }
     if (!previous.url.isEmpty())
         recordHistory(pane, request.history, previous);
     pane->updateTitle();
@@ -391,8 +388,8 @@ void ShellWindow::attachPane(DocumentPane *pane)
 void ShellWindow::failRequest(Request request, const QString &reason)
 {
     DocumentPane *pane = request.pane;
-    const bool showsDocument = pane && pane->part() && !pane->part()->url().isEmpty() && !pane->hasFailure()
-        && pane->loadState == DocumentPane::LoadState::Loaded;
+    const bool showsDocument = pane && pane->part() && !pane->part()->url().isEmpty()
+        && pane->loadState() == DocumentPane::LoadState::Loaded;
     if (showsDocument && request.history != History::Push) {
         // Open With or a step in the history: the document stays in view.
         showError(LocalizedString("lintra6", "Could not open %1:\n%2").subs(displayUrl(request.url)).subs(reason).toString());
@@ -407,7 +404,6 @@ void ShellWindow::failRequest(Request request, const QString &reason)
     }
     request.history = History::None;
     m_loads.insert(pane, request);
-    pane->loadState = DocumentPane::LoadState::Failed;
     showLoadFailure(pane, reason);
     checkIdle();
 }
@@ -485,7 +481,9 @@ void ShellWindow::connectPart(Lintra::ReadOnlyPart *part, DocumentPane *pane)
     connect(part, &Lintra::ReadOnlyPart::started, this, [this, guard](Fetch::Job *job) {
         if (!guard || guard->saving)
             return;
-        guard->loadState = DocumentPane::LoadState::Loading;
+        // A transfer that is no load: an upload of a save the part began itself.
+        if (guard->part() && guard->part()->loadState() != Lintra::ReadOnlyPart::LoadState::Loading)
+            guard->partSaving = true;
         guard->cancelledByUser = false;
         if (guard == m_activePane)
             updateActions();
@@ -499,11 +497,10 @@ void ShellWindow::connectPart(Lintra::ReadOnlyPart *part, DocumentPane *pane)
     connect(part, &Lintra::ReadOnlyPart::completed, this, [this, guard] {
         if (!guard)
             return;
+        guard->partSaving = false;
         if (guard->saving) {
             guard->saving = false;
             showStatusMessage(LocalizedString("lintra6", "Saved %1.").subs(guard->title()).toString(), 5000);
-        } else {
-            guard->loadState = DocumentPane::LoadState::Loaded;
         }
         rememberDocument(guard->part());
         loadFinished(guard);
@@ -520,11 +517,10 @@ void ShellWindow::connectPart(Lintra::ReadOnlyPart *part, DocumentPane *pane)
         // A save the part began itself (closing, quitting) ends the same
         // way as one of the shell's: only a part whose load failed lost its document.
         const Lintra::ReadOnlyPart *part = guard->part();
-        const Lintra::ReadOnlyPart::LoadState partState = part ? part->loadState() : Lintra::ReadOnlyPart::LoadState::None;
-        const bool loadFailed = !guard->saving
-            && (partState == Lintra::ReadOnlyPart::LoadState::Failed
-                || (partState != Lintra::ReadOnlyPart::LoadState::Loaded
-                    && guard->loadState == DocumentPane::LoadState::Loading));
+        guard->partSaving = false;
+        const DocumentPane::LoadState state = guard->loadState();
+        const bool loadFailed =
+            !guard->saving && (state == DocumentPane::LoadState::Failed || state == DocumentPane::LoadState::Loading);
         if (!loadFailed) {
             guard->saving = false;
             // The user called the save off; there is nothing to report.
@@ -533,8 +529,6 @@ void ShellWindow::connectPart(Lintra::ReadOnlyPart *part, DocumentPane *pane)
                 return;
             }
             guard->saveFailed = true;
-        } else {
-            guard->loadState = DocumentPane::LoadState::Failed;
         }
         reportError(guard, errorText);
         loadFinished(guard);
@@ -602,7 +596,7 @@ void ShellWindow::flushPaneError(DocumentPane *pane)
     pane->errorPending = false;
     pane->cancelledByUser = false;
     pane->saveFailed = false;
-    if (pane->loadState == DocumentPane::LoadState::Failed && !saveFailed) {
+    if (pane->loadState() == DocumentPane::LoadState::Failed && !saveFailed) {
         QString text = reason;
         if (cancelled) {
             text = LocalizedString("lintra6", "Stopped loading %1.").subs(pane->title()).toString();

@@ -151,7 +151,6 @@ void ShellWindow::fileNew()
         arguments.setMimeType(QStringLiteral("text/plain"));
         created.part->setArguments(arguments);
         addPartPane(created.part, pane);
-        pane->loadState = DocumentPane::LoadState::Loaded;
         activatePane(pane);
         updateActions();
         return;

@@ -21,7 +21,6 @@ bool ShellWindow::recoverDocument(const Lintra::RecoveryCopy &copy)
             if (existing && !existing->isModified() && existing->metaData().pluginId() == copy.partId()) {
                 if (!copy.recover(existing))
                     return false;
-                showing->loadState = DocumentPane::LoadState::Loaded;
                 showing->updateTitle();
                 activatePane(showing);
                 return true;
@@ -44,7 +43,6 @@ bool ShellWindow::recoverDocument(const Lintra::RecoveryCopy &copy)
         closePane(pane);
         return false;
     }
-    pane->loadState = DocumentPane::LoadState::Loaded;
     activatePane(pane);
     return true;
 }

@@ -21,7 +21,10 @@
 #include <QtCore/QSet>
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
+#include <QtGui/QContextMenuEvent>
 #include <QtGui/QDropEvent>
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QStatusBar>
 
@@ -217,7 +220,8 @@ bool ShellWindow::isBusy() const
         return true;
     const QList<DocumentPane *> all = m_area->panes();
     for (const DocumentPane *pane : all) {
-        if (pane->loadState == DocumentPane::LoadState::Loading || pane->saving || pane->errorPending)
+        if (pane->loadState() == DocumentPane::LoadState::Loading || pane->saving || pane->partSaving
+            || pane->errorPending)
             return true;
     }
     return false;
@@ -237,7 +241,7 @@ DocumentPane *ShellWindow::paneOf(const Lintra::Part *part) const
 
 bool ShellWindow::isSavable(const DocumentPane *pane)
 {
-    return pane->loadState == DocumentPane::LoadState::Loaded && !pane->hasFailure();
+    return pane->loadState() == DocumentPane::LoadState::Loaded && !pane->partSaving;
 }
 
 Lintra::ReadWritePart *ShellWindow::activeReadWritePart() const
@@ -261,6 +265,42 @@ bool ShellWindow::queryClose()
     if (m_options.rememberWindow)
         saveSession();
     return true;
+}
+
+namespace {
+
+// Where a context menu asked for from the keyboard opens, in widget's
+// coordinates: at the current item or the text cursor, else in the middle.
+QPoint keyboardMenuPosition(QWidget *widget)
+{
+    if (auto *view = qobject_cast<QAbstractItemView *>(widget)) {
+        const QRect item = view->visualRect(view->currentIndex());
+        if (item.isValid() && view->viewport()->rect().intersects(item))
+            return view->viewport()->mapTo(view, item.center());
+    }
+    const QRect cursor = widget->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    if (cursor.isValid() && widget->rect().contains(cursor.center()))
+        return cursor.center();
+    return widget->rect().center();
+}
+
+} // namespace
+
+void ShellWindow::keyPressEvent(QKeyEvent *event)
+{
+    // Shift+F10 opens the context menu of the widget with the focus (or of
+    // the nearest one above it that has one), as the Menu key does. It
+    // comes here when neither that widget nor a shortcut of its part took it.
+    QWidget *focus = QApplication::focusWidget();
+    if (event->key() == Qt::Key_F10 && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier && focus
+        && focus->window() == this) {
+        const QPoint at = keyboardMenuPosition(focus);
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, focus->mapToGlobal(at), event->modifiers());
+        QApplication::sendEvent(focus, &menu);
+        event->accept();
+        return;
+    }
+    Lintra::MainWindow::keyPressEvent(event);
 }
 
 bool ShellWindow::eventFilter(QObject *watched, QEvent *event)

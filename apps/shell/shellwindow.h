@@ -155,6 +155,7 @@ Q_SIGNALS:
 protected:
     bool queryClose() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     enum class History { None, Push, Back, Forward };

@@ -117,7 +117,7 @@ TextEditorPart::TextEditorPart(QWidget *parentWidget, QObject *parent, const Plu
     // file's bytes and writing them happens in a worker thread, so that
     // typing goes on.
     setRecoverySnapshot([this]() -> RecoveryWriter {
-        if (m_load == Load::Loading || m_load == Load::Failed)
+        if (loadState() == LoadState::Loading || loadState() == LoadState::Failed)
             return {};
         return [text = m_lineEnds->snapshot(), format = m_format](QIODevice *device) {
             const QByteArray data = recoveryCopy(format, text.text());
@@ -141,16 +141,8 @@ TextEditorPart::TextEditorPart(QWidget *parentWidget, QObject *parent, const Plu
     // than the offsets a reload brought back.
     connect(m_editor, &QPlainTextEdit::cursorPositionChanged, m_restorer, &ScrollRestorer::cancel);
     connect(m_editor, &QPlainTextEdit::selectionChanged, m_navigation, &TextEditorNavigation::updateActions);
-    // The part's own completed() and canceled() come from saves and from
-    // uploads of closed documents too; a download's result is its load's.
-    connect(this, &ReadOnlyPart::started, this, [this](Fetch::Job *job) {
-        if (!job || m_saveRunning || m_load != Load::Loading)
-            return;
-        connect(job, &Fetch::Job::result, this, [this](Fetch::Job *finished) {
-            if (finished->error() && m_load == Load::Loading)
-                setLoad(Load::Failed);
-        });
-    });
+    // Nothing is editable before the document is there.
+    connect(this, &ReadOnlyPart::loadStateChanged, this, &TextEditorPart::applyReadWrite);
     connect(this, &ReadOnlyPart::completed, this, [this] { m_saveRunning = false; });
     connect(this, &ReadOnlyPart::canceled, this, [this] { m_saveRunning = false; });
     updateCursorPosition();
@@ -272,15 +264,12 @@ void TextEditorPart::setReadWrite(bool readWrite)
     applyReadWrite();
 }
 
-void TextEditorPart::setLoad(Load load)
-{
-    m_load = load;
-    applyReadWrite();
-}
-
 void TextEditorPart::applyReadWrite()
 {
-    const bool writable = m_readWriteWanted && (m_load == Load::None || m_load == Load::Loaded);
+    // A document closed for the next one is not there yet either.
+    const LoadState state = loadState();
+    const bool writable =
+        m_readWriteWanted && (state == LoadState::Loaded || (state == LoadState::None && !m_opening));
     Lintra::ReadWritePart::setReadWrite(writable);
     m_editor->setReadOnly(!writable);
     updateEditActions();
@@ -345,8 +334,7 @@ bool TextEditorPart::closed(bool ok)
         m_readOnlyMarker->clear();
         m_restorer->cancel();
         m_saveRunning = false;
-        // Closed for the next document: nothing is editable before it is there.
-        setLoad(m_opening ? Load::Loading : Load::None);
+        applyReadWrite();
     }
     return ok;
 }
@@ -391,8 +379,6 @@ bool TextEditorPart::openFile()
 {
     const QString path = localFilePath();
     const QFileInfo info(path);
-    // Until its text is shown, the document is not there to be saved.
-    setLoad(Load::Failed);
     if (info.isDir())
         return fail(LocalizedString("lintra6", "%1 is a folder, not a text file.").subs(path).toString());
     // A read that stops part-way fails the load: shown, the cut text would
@@ -401,7 +387,6 @@ bool TextEditorPart::openFile()
     if (!reader.read())
         return fail(LocalizedString("lintra6", "Could not read %1: %2").subs(path).subs(reader.errorString()).toString());
     showText(reader.takeData());
-    setLoad(Load::Loaded);
     restoreView();
     // A downloaded copy is the part's own; only a local file tells.
     if (url().isLocalFile() && isReadOnlyFile(path))
@@ -412,9 +397,9 @@ bool TextEditorPart::openFile()
 bool TextEditorPart::saveToLocalFile()
 {
     const QString path = localFilePath();
-    if (m_load == Load::Loading)
+    if (loadState() == LoadState::Loading)
         return fail(LocalizedString("lintra6", "Could not save %1: the document is still loading.").subs(path).toString());
-    if (m_load == Load::Failed)
+    if (loadState() == LoadState::Failed)
         return fail(LocalizedString("lintra6", "Could not save %1: the document was not loaded.").subs(path).toString());
     if (isReadOnlyFile(path))
         return fail(LocalizedString("lintra6", "Could not save %1: the file is read-only.").subs(path).toString());
@@ -479,13 +464,10 @@ bool TextEditorPart::confirmEncoding(const QString &text, TextFileFormat *format
 bool TextEditorPart::handleOpenStream(const QString &mimeType)
 {
     const QMimeType type = QMimeDatabase().mimeTypeForName(mimeType);
-    if (!type.isValid() || !type.inherits(QStringLiteral("text/plain"))) {
-        setLoad(Load::Failed);
+    if (!type.isValid() || !type.inherits(QStringLiteral("text/plain")))
         return false;
-    }
     m_stream.clear();
     m_streaming = true;
-    setLoad(Load::Loading);
     Q_EMIT started(nullptr);
     return true;
 }
@@ -505,7 +487,6 @@ bool TextEditorPart::handleCloseStream()
     m_streaming = false;
     showText(m_stream);
     m_stream.clear();
-    setLoad(Load::Loaded);
     Q_EMIT completed();
     return true;
 }

@@ -59,10 +59,7 @@ protected:
     bool handleCloseStream() override;
 
 private:
-    enum class Load { None, Loading, Loaded, Failed };
-
     void setupActions();
-    void setLoad(Load load);
     void applyReadWrite();
     bool confirmEncoding(const QString &text, TextFileFormat *format);
     void showText(const QByteArray &data);
@@ -90,7 +87,6 @@ private:
     QByteArray m_stream;
     bool m_streaming = false;
     bool m_showingText = false;
-    Load m_load = Load::None;
     bool m_opening = false;
     // Where the cursor was before a reload of the same document; -1 otherwise.
     int m_reloadCursor = -1;

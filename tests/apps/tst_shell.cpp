@@ -11,8 +11,10 @@
 
 #include <QtCore/QHash>
 #include <QtCore/QMimeData>
+#include <QtCore/QPointer>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 #include <QtGui/QClipboard>
 #include <QtGui/QContextMenuEvent>
 #include <QtGui/QDropEvent>
@@ -21,6 +23,7 @@
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollBar>
@@ -101,6 +104,8 @@ private Q_SLOTS:
     void folderContextMenuOpensEntries_data();
     void folderContextMenuOpensEntries();
     void folderContextMenuOffersThePartsEdits();
+    void shiftF10OpensTheContextMenu_data();
+    void shiftF10OpensTheContextMenu();
     void openDocumentIsActivatedNotOpenedTwice_data();
     void openDocumentIsActivatedNotOpenedTwice();
     void droppedFilesOpen();
@@ -198,7 +203,7 @@ void ShellTest_::opensSampleWithItsPart()
     DocumentPane *pane = open(path);
     QVERIFY(pane);
     QCOMPARE(pluginOf(pane), pluginId);
-    QCOMPARE(pane->loadState, DocumentPane::LoadState::Loaded);
+    QCOMPARE(pane->loadState(), DocumentPane::LoadState::Loaded);
     QCOMPARE(m_window->partManager()->activePart(), pane->part());
     QVERIFY2(m_window->windowTitle().contains(QFileInfo(path).fileName()), qPrintable(m_window->windowTitle()));
 }
@@ -448,7 +453,7 @@ void ShellTest_::failedOpenShowsRetryInPane()
     // One pane that says what failed; no box to click away.
     QCOMPARE(m_window->panes().size(), 1);
     DocumentPane *pane = m_window->panes().first();
-    QCOMPARE(pane->loadState, DocumentPane::LoadState::Failed);
+    QCOMPARE(pane->loadState(), DocumentPane::LoadState::Failed);
     LoadFailureView *failure = pane->failureView();
     QVERIFY(failure && failure->isVisible());
     QVERIFY2(failure->headline().contains(name), qPrintable(failure->headline()));
@@ -466,7 +471,7 @@ void ShellTest_::failedOpenShowsRetryInPane()
         QVERIFY(waitIdle(m_window));
         QCOMPARE(m_window->panes().size(), 1);
         QCOMPARE(pluginOf(pane), pluginId);
-        QCOMPARE(pane->loadState, DocumentPane::LoadState::Loaded);
+        QCOMPARE(pane->loadState(), DocumentPane::LoadState::Loaded);
         QVERIFY(!pane->failureView());
         QCOMPARE(editorOf(pane)->toPlainText(), QString::fromUtf8(fixed));
         QVERIFY(editorOf(pane)->isVisible());
@@ -651,6 +656,53 @@ void ShellTest_::folderContextMenuOffersThePartsEdits()
     QVERIFY(findAction(menu, QStringLiteral("New Folder")));
     QVERIFY(!findAction(menu, QStringLiteral("Move to Trash")));
     menu->close();
+}
+
+void ShellTest_::shiftF10OpensTheContextMenu_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("text editor") << QStringLiteral("notes.txt");
+    QTest::newRow("markdown view") << QStringLiteral("index.md");
+    QTest::newRow("folder view") << QString();
+}
+
+void ShellTest_::shiftF10OpensTheContextMenu()
+{
+    QFETCH(QString, name);
+    DocumentPane *pane = open(name.isEmpty() ? m_dir.path() : sample(name));
+    QVERIFY(pane && pane->part());
+    QWidget *view = pane->part()->widget();
+    if (auto *tree = view->findChild<QTreeView *>()) {
+        view = tree;
+        QTRY_VERIFY(tree->model()->rowCount(tree->rootIndex()) > 0);
+        tree->setCurrentIndex(tree->model()->index(0, 0, tree->rootIndex()));
+    }
+    view->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(QApplication::focusWidget() == view || view->isAncestorOf(QApplication::focusWidget()));
+    // A widget's own menu runs a loop of its own until it closes: it is
+    // looked at, and closed, from a timer. Closed, it is deleted.
+    bool shown = false;
+    QString menuName;
+    QPointer<QWidget> menuParent;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            shown = true;
+            menuName = menu->objectName();
+            menuParent = menu->parentWidget();
+            poll.stop();
+            QTimer::singleShot(0, menu, &QMenu::close);
+        }
+    });
+    poll.start(20);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10, Qt::ShiftModifier);
+    QTRY_VERIFY(shown);
+    // The menu of the widget with the focus, not the window's tool-bar menu.
+    if (name.isEmpty())
+        QCOMPARE(menuName, QStringLiteral("itemMenu"));
+    else
+        QVERIFY(menuParent && (menuParent == view || view->isAncestorOf(menuParent)));
+    QTRY_VERIFY(!QApplication::activePopupWidget());
 }
 
 void ShellTest_::openDocumentIsActivatedNotOpenedTwice_data()

@@ -69,7 +69,8 @@ void tst_ShellCrash::cleanup()
 {
     if (m_shell)
         killShell();
-    // A crash leaves the downloaded copy of a remote document behind.
+    // The shell killed last leaves its download of a remote document behind:
+    // no start follows that would remove it.
     QDir(m_dir.filePath(QStringLiteral("tmp"))).removeRecursively();
     QDir().mkpath(m_dir.filePath(QStringLiteral("tmp")));
     for (const QString &name : recoveryFiles())
@@ -206,6 +207,11 @@ void tst_ShellCrash::killAndRecover()
     QVERIFY(edited.startsWith(typed));
     killShell();
     QCOMPARE(storedContent(), original);
+    // The killed shell's download of a remote document is left in its
+    // temporary folder, until the next start.
+    const QDir temporary(m_dir.filePath(QStringLiteral("tmp")));
+    const QStringList leftByKill = temporary.entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(leftByKill.isEmpty(), server.isEmpty());
     if (changedMeanwhile) {
         QProcess curl;
         curl.start(QStringLiteral("curl"),
@@ -220,6 +226,8 @@ void tst_ShellCrash::killAndRecover()
     QVERIFY(startShell({}));
     const QString question = waitForWindow(QStringLiteral("^Recover Documents"));
     QVERIFY(!question.isEmpty());
+    for (const QString &left : leftByKill)
+        QVERIFY2(!temporary.exists(left), qPrintable(left));
     QVERIFY(!xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), question}).isNull());
     QVERIFY(!xdotool({QStringLiteral("key"), QStringLiteral("Return")}).isNull());
     window = waitForWindow(QStringLiteral("crash\\.txt"));

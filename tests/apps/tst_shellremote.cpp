@@ -82,7 +82,7 @@ void ShellRemoteTest::editRemoteDocumentAndSaveBack()
     QCOMPARE(m_window->panes().size(), 1);
     DocumentPane *pane = m_window->panes().first();
     QCOMPARE(pluginOf(pane), QStringLiteral("texteditor"));
-    QCOMPARE(pane->loadState, DocumentPane::LoadState::Loaded);
+    QCOMPARE(pane->loadState(), DocumentPane::LoadState::Loaded);
     QPlainTextEdit *editor = editorOf(pane);
     QCOMPARE(editor->toPlainText(), QStringLiteral("remote line\n"));
 
@@ -165,7 +165,7 @@ void ShellRemoteTest::passwordForOpenAndSave()
     QCOMPARE(asked, 2);
     QCOMPARE(m_window->panes().size(), 1);
     DocumentPane *pane = m_window->panes().first();
-    QCOMPARE(pane->loadState, DocumentPane::LoadState::Loaded);
+    QCOMPARE(pane->loadState(), DocumentPane::LoadState::Loaded);
     QPlainTextEdit *editor = editorOf(pane);
     QCOMPARE(editor->toPlainText(), QStringLiteral("private line\n"));
 
@@ -258,7 +258,7 @@ void ShellRemoteTest::failedDownloadShowsRetry()
     QVERIFY(waitIdle(m_window));
     QCOMPARE(m_window->panes().size(), 1);
     DocumentPane *pane = m_window->panes().first();
-    QCOMPARE(pane->loadState, DocumentPane::LoadState::Failed);
+    QCOMPARE(pane->loadState(), DocumentPane::LoadState::Failed);
     LoadFailureView *failure = pane->failureView();
     QVERIFY(failure);
     QVERIFY2(failure->headline().contains(QLatin1String("late.txt")), qPrintable(failure->headline()));
@@ -273,7 +273,7 @@ void ShellRemoteTest::failedDownloadShowsRetry()
         QTest::mouseClick(failure->findChild<QPushButton *>(QStringLiteral("retryLoad")), Qt::LeftButton);
         QVERIFY(waitIdle(m_window));
         QVERIFY(!pane->failureView());
-        QCOMPARE(pane->loadState, DocumentPane::LoadState::Loaded);
+        QCOMPARE(pane->loadState(), DocumentPane::LoadState::Loaded);
         QCOMPARE(editorOf(pane)->toPlainText(), QStringLiteral("here now\n"));
         // Loaded now: it can be saved under a name, and again once edited.
         QVERIFY(m_window->actionCollection()->action(QStringLiteral("file_save_as"))->isEnabled());
@@ -327,7 +327,7 @@ void ShellRemoteTest::progressWithCancelInStatusBar()
     QTest::mouseClick(cancel, Qt::LeftButton);
     QVERIFY(waitIdle(m_window));
     QTRY_VERIFY(jobs->shownJobs().isEmpty());
-    QCOMPARE(m_window->panes().first()->loadState, DocumentPane::LoadState::Failed);
+    QCOMPARE(m_window->panes().first()->loadState(), DocumentPane::LoadState::Failed);
     QVERIFY2(m_window->statusBar()->currentMessage().startsWith(QLatin1String("Stopped loading")),
              qPrintable(m_window->statusBar()->currentMessage()));
     QCOMPARE(noMessage.count(), 0);

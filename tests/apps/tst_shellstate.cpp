@@ -168,7 +168,7 @@ void ShellStateTest::saveCopyWritesTheDocumentAsItIs()
     QVERIFY(waitIdle(window.get()));
     QCOMPARE(window->panes().size(), 1);
     DocumentPane *pane = window->panes().first();
-    QCOMPARE(pane->loadState, DocumentPane::LoadState::Loaded);
+    QCOMPARE(pane->loadState(), DocumentPane::LoadState::Loaded);
     if (!typed.isEmpty()) {
         auto *editor = qobject_cast<QPlainTextEdit *>(pane->part()->widget());
         QVERIFY(editor);

@@ -25,11 +25,15 @@ class StreamViewer : public TestViewer
     Q_OBJECT
 public:
     QStringList calls;
+    // Tells the load's start and end itself, as a real part does.
+    bool announce = false;
 
 protected:
     bool handleOpenStream(const QString &mimeType) override
     {
         calls.append(QLatin1String("open ") + mimeType);
+        if (announce)
+            Q_EMIT started(nullptr);
         return true;
     }
     bool handleWriteStream(const QByteArray &data) override
@@ -40,6 +44,8 @@ protected:
     bool handleCloseStream() override
     {
         calls.append(QStringLiteral("close"));
+        if (announce)
+            Q_EMIT completed();
         return true;
     }
 };
@@ -243,6 +249,18 @@ void tst_ReadOnlyPart::streams()
              (QStringList{QStringLiteral("open text/html"), QStringLiteral("write abc"), QStringLiteral("close")}));
     QCOMPARE(viewer.arguments().xOffset(), 7);
     QVERIFY(viewer.arguments().mimeType().isEmpty());
+
+    // Its state is what it says: loading when it starts, loaded when it ends.
+    StreamViewer announcing;
+    announcing.announce = true;
+    QList<ReadOnlyPart::LoadState> seen;
+    connect(&announcing, &ReadOnlyPart::started, this, [&] { seen.append(announcing.loadState()); });
+    connect(&announcing, &ReadOnlyPart::completed, this, [&] { seen.append(announcing.loadState()); });
+    QVERIFY(announcing.openStream(QStringLiteral("text/html"), streamed));
+    QVERIFY(announcing.writeStream("abc"));
+    QVERIFY(announcing.closeStream());
+    QCOMPARE(seen, (QList<ReadOnlyPart::LoadState>{ReadOnlyPart::LoadState::Loading, ReadOnlyPart::LoadState::Loaded}));
+    QCOMPARE(announcing.loadState(), ReadOnlyPart::LoadState::Loaded);
 }
 
 void tst_ReadOnlyPart::setLocalFilePathDropsTemporaryFile()

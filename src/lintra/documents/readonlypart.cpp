@@ -234,6 +234,19 @@ ReadOnlyPart::ReadOnlyPart(QObject *parent, const PluginMetaData &data)
 ReadOnlyPart::ReadOnlyPart(ReadOnlyPartPrivate &dd, QObject *parent)
     : Part(dd, parent)
 {
+    // A streamed document's outcome is told by the subclass from inside
+    // handleCloseStream(); its state changes first, as for any other load.
+    // Connected first, these run before anyone else hears the outcome.
+    connect(this, &ReadOnlyPart::completed, this, [this] {
+        Q_D(ReadOnlyPart);
+        if (d->closingStream && d->loadState == LoadState::Loading)
+            d->setLoadState(LoadState::Loaded);
+    });
+    connect(this, &ReadOnlyPart::canceled, this, [this] {
+        Q_D(ReadOnlyPart);
+        if (d->closingStream && d->loadState == LoadState::Loading)
+            d->setLoadState(LoadState::Failed);
+    });
 }
 
 ReadOnlyPart::~ReadOnlyPart()
@@ -447,6 +460,10 @@ bool ReadOnlyPart::openStream(const QString &mimeType, const QUrl &url)
     setUrl(url);
     if (!guard)
         return false;
+    // Loading before the subclass announces it with started().
+    d->setLoadState(LoadState::Loading);
+    if (!guard)
+        return false;
     const bool opened = handleOpenStream(mimeType);
     if (guard)
         d->setLoadState(opened ? LoadState::Loading : LoadState::Failed);
@@ -467,7 +484,10 @@ bool ReadOnlyPart::closeStream()
 {
     Q_D(ReadOnlyPart);
     QPointer<ReadOnlyPart> guard(this);
+    d->closingStream = true;
     const bool closed = handleCloseStream();
+    if (guard)
+        d->closingStream = false;
     if (guard && d->loadState == LoadState::Loading)
         d->setLoadState(closed ? LoadState::Loaded : LoadState::Failed);
     return closed;

@@ -52,6 +52,8 @@ public:
     bool mimeTypeAutoDetected : 1;
     bool closingForOpen = false;
     bool closingForDestruction = false;
+    // Inside handleCloseStream(), where the subclass tells the outcome.
+    bool closingStream = false;
     bool diskChangeReactionEnabled = true;
     // Watches the file of a local document; a child of the part, made on first use.
     DocumentWatcher *watcher = nullptr;

@@ -685,7 +685,7 @@ bool ReadWritePart::save()
                 return false;
             return fail(QString());
         }
-        if (expectation)
+        if (expectation && guard)
             written = expectation->written();
     }
     if (!guard)
