@@ -43,7 +43,7 @@ set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS "qt6-qpa-plugins")
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_RECOMMENDS "qt6-image-formats-plugins, libqt6svg6")
 set(CPACK_DEBIAN_RUNTIME_DESCRIPTION "Embeddable document parts for Qt 6 applications - libraries
 Shells embed parts that show and edit documents. This package has the
-libraries liblintra and liblintrahost, their translations and four sample
+libraries liblintra, liblintrahost and liblintrahostcore, their translations and four sample
 parts: a text editor, an image viewer, a Markdown viewer and a folder view.")
 
 set(CPACK_DEBIAN_DEV_PACKAGE_NAME liblintra-dev)

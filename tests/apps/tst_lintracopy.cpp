@@ -38,6 +38,7 @@ private Q_SLOTS:
     void interrupted();
     void askedOnTerminal_data();
     void askedOnTerminal();
+    void loadsNoWidgets();
 
 private:
     // Starts lintra-copy without a controlling terminal, so that it cannot ask.
@@ -243,6 +244,25 @@ void tst_LintraCopy::askedOnTerminal()
         QCOMPARE(readAll(dest + QStringLiteral("/f1.txt")), QByteArray("file 1"));
         QCOMPARE(readAll(dest + QStringLiteral("/f2.txt")), QByteArray("file 2"));
     }
+}
+
+// A copy program links the host's QtCore half only: a download over https
+// (network library and all) loads no GUI library.
+void tst_LintraCopy::loadsNoWidgets()
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LINTRA_CA_CERTIFICATES"), m_nginx.certificatePath());
+    env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(LINTRA_COPY), {expand(QStringLiteral("{https}/files/f1.txt")), m_dir->filePath(QStringLiteral("f.txt"))});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 0);
+    QCOMPARE(readAll(m_dir->filePath(QStringLiteral("f.txt"))), QByteArray("file 1"));
+    const QString log = QString::fromLocal8Bit(process.readAllStandardError());
+    QVERIFY2(log.contains(QLatin1String("liblintrahostnetwork.so")), "the loader's log names no network library");
+    for (const char *library : {"libQt6Gui.so", "libQt6Widgets.so", "libX11.so", "libGL", "libfontconfig.so"})
+        QVERIFY2(!log.contains(QLatin1String(library)), library);
 }
 
 QTEST_GUILESS_MAIN(tst_LintraCopy)

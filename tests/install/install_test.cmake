@@ -17,7 +17,7 @@ foreach(file
         include/LintraHost/guiclient.h include/LintraHost/sharedconfig.h include/LintraHost/configgroup.h
         include/LintraHost/configbase.h include/LintraHost/localizedstring.h
         include/LintraHost/pluginmetadata.h
-        ${LIBDIR}/liblintra.so.0 ${LIBDIR}/liblintrahost.so.0 ${LIBDIR}/cmake/Lintra/LintraConfig.cmake
+        ${LIBDIR}/liblintra.so.0 ${LIBDIR}/liblintrahost.so.0 ${LIBDIR}/liblintrahostcore.so.0 ${LIBDIR}/cmake/Lintra/LintraConfig.cmake
         share/locale/de/LC_MESSAGES/lintra6.mo)
     if(NOT EXISTS "${prefix}/${file}")
         message(FATAL_ERROR "not installed: ${file}")
@@ -29,7 +29,7 @@ if(private_headers)
 endif()
 
 # Exported symbols: the public classes, no private records.
-foreach(lib lintra lintrahost)
+foreach(lib lintra lintrahost lintrahostcore)
     run("${NM}" -DC --defined-only "${prefix}/${LIBDIR}/lib${lib}.so.0")
     set(symbols_${lib} "${output}")
     # Qt's own namespace QtPrivate shows up in template instances that moc
@@ -44,9 +44,9 @@ endforeach()
 expect("${symbols_lintra}" "Lintra::Part::Part(QObject*, PluginMetaData const&)")
 expect("${symbols_lintra}" "Lintra::PartBase::")
 expect("${symbols_lintra}" "Lintra::OpenUrlArguments::")
-expect("${symbols_lintrahost}" "SharedConfig::openConfig(")
-expect("${symbols_lintrahost}" "ConfigGroup::readXdgListEntry(")
-expect("${symbols_lintrahost}" "LocalizedString::toString()")
+expect("${symbols_lintrahostcore}" "SharedConfig::openConfig(")
+expect("${symbols_lintrahostcore}" "ConfigGroup::readXdgListEntry(")
+expect("${symbols_lintrahostcore}" "LocalizedString::toString()")
 expect("${symbols_lintrahost}" "GuiClient::")
 
 # An outside project, finding nothing but the prefix.
@@ -68,7 +68,7 @@ expect("${output}" "settings: a;b|c\n")
 
 # The same program built with nothing but pkg-config's flags.
 find_program(PKG_CONFIG NAMES pkg-config pkgconf REQUIRED)
-foreach(file ${LIBDIR}/pkgconfig/lintra.pc ${LIBDIR}/pkgconfig/lintrahost.pc)
+foreach(file ${LIBDIR}/pkgconfig/lintra.pc ${LIBDIR}/pkgconfig/lintrahost.pc ${LIBDIR}/pkgconfig/lintrahostcore.pc)
     if(NOT EXISTS "${prefix}/${file}")
         message(FATAL_ERROR "not installed: ${file}")
     endif()

@@ -68,7 +68,7 @@ depends() {
 }
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 lib=usr/lib/$multiarch
-contains "${debs[0]}" "$lib/liblintra.so.0" "$lib/liblintrahost.so.0" usr/share/locale/de/LC_MESSAGES/lintra6.mo \
+contains "${debs[0]}" "$lib/liblintra.so.0" "$lib/liblintrahost.so.0" "$lib/liblintrahostcore.so.0" usr/share/locale/de/LC_MESSAGES/lintra6.mo \
     "$lib/plugins/zel6/parts/texteditor.so" "$lib/plugins/zel6/parts/folderview.so"
 contains "${debs[1]}" usr/include/Lintra/part.h usr/include/LintraHost/guiclient.h usr/include/LintraTest/parttester.h \
     usr/include/LintraTest/nginxfixture.h usr/include/LintraTest/serverprocess.h "$lib/liblintra.so" "$lib/liblintratest.so.0" \
