@@ -7,6 +7,8 @@
 #include <QtTest/QTest>
 
 #include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -193,6 +195,24 @@ void tst_LintraCopy::interrupted()
              QStringList());
 }
 
+// Whether a pseudo-terminal can be opened, as script(1) needs.
+static bool canMakeTerminal()
+{
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0)
+        return false;
+    bool ok = grantpt(master) == 0 && unlockpt(master) == 0;
+    if (ok) {
+        const char *name = ptsname(master);
+        const int slave = name ? ::open(name, O_RDWR | O_NOCTTY) : -1;
+        ok = slave >= 0;
+        if (ok)
+            ::close(slave);
+    }
+    ::close(master);
+    return ok;
+}
+
 void tst_LintraCopy::askedOnTerminal_data()
 {
     QTest::addColumn<QString>("password"); // typed at the password prompt
@@ -206,6 +226,8 @@ void tst_LintraCopy::askedOnTerminal()
     QFETCH(QString, password);
     QFETCH(int, exitCode);
 
+    if (!canMakeTerminal())
+        QSKIP("no pseudo-terminal can be made here (no /dev/pts)");
     // script(1) gives it a terminal; the answers are typed once the prompts show.
     const QString dest = m_dir->filePath(QStringLiteral("into"));
     const QStringList sources{QStringLiteral("http://127.0.0.1:%1/auth/f1.txt").arg(m_nginx.port()),

@@ -81,7 +81,13 @@ void tst_HttpProxy::initTestCase()
     m_squid.setTunnelPorts({m_nginx.httpsPort()});
     m_authSquid.setTunnelPorts({m_nginx.httpsPort()});
     m_authSquid.setCredentials(QStringLiteral("proxyuser"), QStringLiteral("pr0xy:p@ss"));
-    QVERIFY2(m_squid.start(), qPrintable(m_squid.errorString()));
+    if (!m_squid.start()) {
+        // Squid keeps its tables in /dev/shm, which a chroot without its own
+        // /dev mounts lacks.
+        if (m_squid.errorString().contains(QLatin1String("shm_open")))
+            QSKIP("Squid cannot create its shared memory (/dev/shm) here");
+        QFAIL(qPrintable(m_squid.errorString()));
+    }
     QVERIFY2(m_authSquid.start(), qPrintable(m_authSquid.errorString()));
     // Nothing listens there: a request that goes to this proxy fails.
     m_deadPort = ServerProcess::freePort();
