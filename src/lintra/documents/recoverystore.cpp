@@ -462,7 +462,7 @@ QByteArray RecoveryStore::record() const
         const FileStamp version = m_d->watcher ? m_d->watcher->version() : FileStamp();
         if (version.exists) {
             record.insert(QStringLiteral("size"), version.size);
-            record.insert(QStringLiteral("modifiedNs"), version.modifiedSeconds * 1000000000 + version.modifiedNanoseconds);
+            record.insert(QStringLiteral("modifiedNs"), version.modifiedNs());
             record.insert(QStringLiteral("inode"), qint64(version.inode));
         }
     } else {

@@ -6,6 +6,8 @@
 #include <QtCore/QString>
 #include <QtCore/QtGlobal>
 
+#include <limits>
+
 struct stat;
 
 // What tells one version of a file from another without reading it: device,
@@ -37,8 +39,23 @@ public:
     // A stamp whose modification time is given in nanoseconds since the epoch.
     void setModifiedNs(qint64 ns);
 
-    // The modification time in nanoseconds since the epoch.
-    qint64 modifiedNs() const { return modifiedSeconds * 1'000'000'000 + modifiedNanoseconds; }
+    // The modification time in nanoseconds since the epoch, held at the
+    // ends of the range for a time beyond them (a damaged cache's).
+    qint64 modifiedNs() const
+    {
+        // Before the epoch the whole seconds are counted one nearer to it, so
+        // that the earliest time that fits does not overflow on the way.
+        qint64 seconds = modifiedSeconds;
+        qint64 nanoseconds = modifiedNanoseconds;
+        if (seconds < 0 && nanoseconds > 0) {
+            ++seconds;
+            nanoseconds -= 1'000'000'000;
+        }
+        qint64 ns = 0;
+        if (__builtin_mul_overflow(seconds, qint64(1'000'000'000), &ns) || __builtin_add_overflow(ns, nanoseconds, &ns))
+            return seconds < 0 ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
+        return ns;
+    }
 
     // The same version of the same file (or both missing).
     bool operator==(const FileStamp &other) const;
