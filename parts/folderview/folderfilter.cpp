@@ -3,6 +3,9 @@
 
 #include <QtCore/QMimeDatabase>
 
+#include <algorithm>
+#include <numeric>
+
 FolderFilter::FolderFilter(QObject *parent)
     : QSortFilterProxyModel(parent)
 {
@@ -80,6 +83,28 @@ bool FolderFilter::filterAcceptsRow(int sourceRow, const QModelIndex &sourcePare
     return true;
 }
 
+void FolderFilter::sortAll()
+{
+    const auto *model = static_cast<const FolderModel *>(sourceModel());
+    const int rows = model->rowCount();
+    std::vector<int> byName(static_cast<size_t>(rows));
+    std::iota(byName.begin(), byName.end(), 0);
+    std::sort(byName.begin(), byName.end(),
+              [model](int a, int b) { return model->entry(a).sortKey.compare(model->entry(b).sortKey) < 0; });
+    m_nameRank.assign(size_t(rows), 0);
+    int rank = 0;
+    for (int i = 0; i < rows; ++i) {
+        // Equal keys keep equal ranks, as they compared equal before.
+        if (i > 0 && model->entry(byName[size_t(i - 1)]).sortKey.compare(model->entry(byName[size_t(i)]).sortKey) != 0)
+            ++rank;
+        m_nameRank[size_t(byName[size_t(i)])] = rank;
+    }
+    setDynamicSortFilter(true);
+    sort(sortColumn(), sortOrder());
+    m_nameRank.clear();
+    m_nameRank.shrink_to_fit();
+}
+
 bool FolderFilter::lessThan(const QModelIndex &left, const QModelIndex &right) const
 {
     const auto *model = static_cast<const FolderModel *>(sourceModel());
@@ -105,7 +130,13 @@ bool FolderFilter::lessThan(const QModelIndex &left, const QModelIndex &right) c
     default:
         break;
     }
-    if (order == 0)
-        order = a.sortKey.compare(b.sortKey);
+    if (order == 0) {
+        if (size_t(left.row()) < m_nameRank.size() && size_t(right.row()) < m_nameRank.size()) {
+            const int ra = m_nameRank[size_t(left.row())], rb = m_nameRank[size_t(right.row())];
+            order = ra < rb ? -1 : (ra > rb ? 1 : 0);
+        } else {
+            order = a.sortKey.compare(b.sortKey);
+        }
+    }
     return order < 0;
 }

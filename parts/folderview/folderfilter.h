@@ -5,6 +5,8 @@
 #include <QtCore/QSortFilterProxyModel>
 #include <QtCore/QStringList>
 
+#include <vector>
+
 // Shows the entries whose names match the wildcard patterns, contain the
 // text, and have one of the MIME types; an empty filter lets all through.
 class FolderFilter : public QSortFilterProxyModel
@@ -20,6 +22,9 @@ public:
     QString nameText() const;
     void setMimeTypes(const QStringList &mimeTypes);
     QStringList mimeTypes() const;
+    // Sorts the whole folder once: the names are ranked first, so that the
+    // comparisons of the sort read two integers instead of two keys.
+    void sortAll();
 
 Q_SIGNALS:
     void filterChanged();
@@ -36,6 +41,7 @@ private:
     QList<QRegularExpression> m_patternExpressions;
     QString m_text;
     QStringList m_mimeTypes;
+    std::vector<int> m_nameRank; // by source row, only while sortAll() runs
 };
 
 #endif

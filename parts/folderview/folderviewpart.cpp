@@ -126,8 +126,7 @@ FolderViewPart::FolderViewPart(QWidget *parentWidget, QObject *parent, const Plu
         });
     });
     connect(m_model, &FolderModel::listingEnded, this, [this] {
-        m_filter->setDynamicSortFilter(true);
-        m_filter->sort(m_filter->sortColumn(), m_filter->sortOrder());
+        m_filter->sortAll();
         fitTypeColumn();
         if (m_listingAnnounced) {
             m_listingAnnounced = false;
