@@ -144,12 +144,7 @@ void tst_KilledWriters::killed()
 
 void tst_KilledWriters::killedAtAByte_data()
 {
-    QTest::addColumn<QString>("mode");
-    QTest::addColumn<bool>("inPlace");
-    QTest::newRow("save") << QStringLiteral("save") << false;
-    QTest::newRow("copy") << QStringLiteral("copy") << false;
-    QTest::newRow("save in place") << QStringLiteral("save") << true;
-    QTest::newRow("copy in place") << QStringLiteral("copy") << true;
+    killed_data();
 }
 
 // The kill comes at a chosen byte (the fault shim kills the writer there):
